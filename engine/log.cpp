@@ -1,0 +1,53 @@
+// The log stream.
+#include "engine/log.h"
+
+#include <execinfo.h>
+
+namespace engine {
+
+const char* LogTypeName(LogType t) {
+  switch (t) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+  }
+  return "Log";
+}
+
+Event<const std::string&, const std::string&, LogType>& LogStream() {
+  static Event<const std::string&, const std::string&, LogType> stream;
+  return stream;
+}
+
+namespace {
+
+std::string StackTrace() {
+  void* frames[32];
+  const int n = backtrace(frames, 32);
+  char** names = backtrace_symbols(frames, n);
+  std::string out;
+  for (int i = 2; names != nullptr && i < n; ++i) {
+    out += names[i];
+    out += '\n';
+  }
+  free(names);
+  return out;
+}
+
+void Emit(const std::string& message, LogType type) {
+  const bool serious = type == LogType::Error || type == LogType::Exception || type == LogType::Assert;
+  LogStream().Invoke(message, serious ? StackTrace() : std::string(), type);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace Debug {
+void Log(const std::string& message) { engine::Emit(message, engine::LogType::Log); }
+void LogWarning(const std::string& message) { engine::Emit(message, engine::LogType::Warning); }
+void LogError(const std::string& message) { engine::Emit(message, engine::LogType::Error); }
+void LogException(const std::exception& e) { engine::Emit(e.what(), engine::LogType::Exception); }
+void LogException(const std::string& what) { engine::Emit(what, engine::LogType::Exception); }
+}  // namespace Debug

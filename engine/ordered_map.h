@@ -1,0 +1,88 @@
+// Map that keeps its entries in insertion order, for every map whose order the game makes visible.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+template <class K, class V, class Hash = std::hash<K>>
+class OrderedMap {
+ public:
+  using value_type = std::pair<K, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  OrderedMap() = default;
+  OrderedMap(std::initializer_list<value_type> init) {
+    for (const auto& kv : init) (*this)[kv.first] = kv.second;
+  }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
+  bool contains(const K& key) const { return index_.find(key) != index_.end(); }
+
+  /// Inserts a default value at the end when absent.
+  V& operator[](const K& key) {
+    auto it = index_.find(key);
+    if (it != index_.end()) return entries_[it->second].second;
+    index_.emplace(key, entries_.size());
+    entries_.emplace_back(key, V{});
+    return entries_.back().second;
+  }
+  V& at(const K& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) throw std::out_of_range("OrderedMap: missing key");
+    return entries_[it->second].second;
+  }
+  const V& at(const K& key) const {
+    auto it = index_.find(key);
+    if (it == index_.end()) throw std::out_of_range("OrderedMap: missing key");
+    return entries_[it->second].second;
+  }
+  V* find(const K& key) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+  const V* find(const K& key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+  }
+  /// Adds the entry when absent; returns whether it was added.
+  bool insert(const K& key, V value) {
+    if (contains(key)) return false;
+    index_.emplace(key, entries_.size());
+    entries_.emplace_back(key, std::move(value));
+    return true;
+  }
+  /// Removes the entry, keeping the order of the others.
+  bool erase(const K& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    const size_t pos = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (size_t i = pos; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    return true;
+  }
+
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
+
+ private:
+  std::vector<value_type> entries_;
+  std::unordered_map<K, size_t, Hash> index_;
+};
+
+}  // namespace engine
