@@ -1,0 +1,18 @@
+// The game's scenes, built by code: the first scene with its gates and the game scene with every manager.
+#pragma once
+
+#include <string>
+
+namespace game {
+
+inline constexpr const char* kFirstScene = "Launch";
+inline constexpr const char* kGameScene = "KyGameScene";
+
+struct SceneOptions {
+  bool headless = true;  ///< nobody to press the consent button: it is given as if pressed
+};
+
+/// Registers every scene of the game; call once before loading the first scene.
+void RegisterGameScenes(const SceneOptions& options);
+
+}  // namespace game

@@ -1,0 +1,116 @@
+// Command-line parsing.
+#include "app/game/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace game {
+
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || end == nullptr || *end != '\0' || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ParseU64(const std::string& text, uint64_t& out) {
+  if (text.empty() || text[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || end == nullptr || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: civ [--headless] [--seconds N] [--data-dir DIR] [--seed N] [--summary] [--speed X]\n"
+         "           [--delta S] [--status] [--log] [--screenshot FILE]\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--summary") {
+      o.summary = true;
+    } else if (a == "--log") {
+      o.log = true;
+    } else if (a == "--status") {
+      o.status = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--seconds") {
+      double d;
+      if (!value(v)) return std::nullopt;
+      if (!ParseDouble(v, d) || d < 0) {
+        error = "bad value for --seconds: " + v;
+        return std::nullopt;
+      }
+      o.seconds = d;
+    } else if (a == "--speed") {
+      double d;
+      if (!value(v)) return std::nullopt;
+      if (!ParseDouble(v, d) || d <= 0) {
+        error = "bad value for --speed: " + v;
+        return std::nullopt;
+      }
+      o.speed = d;
+    } else if (a == "--delta") {
+      double d;
+      if (!value(v)) return std::nullopt;
+      if (!ParseDouble(v, d) || d <= 0 || d > 1) {
+        error = "bad value for --delta: " + v;
+        return std::nullopt;
+      }
+      o.delta = static_cast<float>(d);
+    } else if (a == "--seed") {
+      uint64_t s;
+      if (!value(v)) return std::nullopt;
+      if (!ParseU64(v, s)) {
+        error = "bad value for --seed: " + v;
+        return std::nullopt;
+      }
+      o.seed = s;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "bad value for --data-dir: empty";
+        return std::nullopt;
+      }
+      o.dataDir = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "bad value for --screenshot: empty";
+        return std::nullopt;
+      }
+      o.screenshot = v;
+    } else {
+      error = "unknown option: " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace game

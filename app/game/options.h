@@ -1,0 +1,29 @@
+// Command-line options of the game's executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct Options {
+  bool headless = false;
+  std::optional<double> seconds;   ///< game seconds to run, then leave as a player closing the game would
+  std::string dataDir;             ///< persistent data folder; empty = the user's XDG data folder
+  std::optional<uint64_t> seed;
+  bool summary = false;
+  double speed = 0;                ///< headless: 0 = as fast as possible, else × wall-clock speed
+  float delta = 1.0f / 60.0f;      ///< headless: seconds per frame
+  bool log = false;                ///< print the log stream to standard error
+  bool status = false;             ///< print one status line per economy pass
+  std::string screenshot;          ///< window: write a picture of the window to this file, then leave
+  bool help = false;
+};
+
+/// Parses argv; on a bad option or value returns nullopt and sets error to a one-line message naming it.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string Usage();
+
+}  // namespace game

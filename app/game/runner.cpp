@@ -1,0 +1,124 @@
+// The headless front end: fixed-step frames, virtual real time, and the leave-as-a-player ending.
+#include "app/game/runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app/game/game_scenes.h"
+#include "core/boot_hooks.h"
+#include "core/game_data.h"
+#include "core/game_saver.h"
+#include "core/game_time.h"
+#include "core/player_info.h"
+#include "engine/datetime.h"
+#include "engine/frame_loop.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/storage/paths.h"
+#include "engine/time.h"
+
+namespace game {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+void OnSignal(int) { g_interrupted = true; }
+
+}  // namespace
+
+std::string SummaryJson() {
+  Json j;
+  GameTime* time = GameTime::InstanceIfAny();
+  PlayerInfo* player = PlayerInfo::InstanceIfAny();
+  GameData& data = GameData::I();
+  j["passes"] = time ? time->passesCompleted : 0;
+  j["gameSeconds"] = Time::time();
+  j["money"] = data.Money().ToString();
+  j["gdp"] = player ? player->lastGdp.ToString() : "0";
+  j["population"] = player ? player->population : 0;
+  j["age"] = ToString(data.currentAge);
+  j["buildings"] = Boot().buildingCount ? Boot().buildingCount() : 0;
+  const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
+  j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
+  return j.dump();
+}
+
+std::string StatusLine() {
+  GameTime* time = GameTime::InstanceIfAny();
+  PlayerInfo* player = PlayerInfo::InstanceIfAny();
+  GameData& data = GameData::I();
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "pass %lld  t=%.1fs  money %s  gdp %s  population %lld  %s",
+                static_cast<long long>(time ? time->passesCompleted : 0), Time::time(),
+                data.Money().ToString().c_str(), player ? player->lastGdp.ToString().c_str() : "0",
+                static_cast<long long>(player ? player->population : 0), ToString(data.currentAge));
+  return buf;
+}
+
+void PrepareGame(const Options& options) {
+  if (!options.dataDir.empty()) engine::Paths::SetPersistentDataPath(options.dataDir);
+  Random::InitState(options.seed.value_or(static_cast<uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count())));
+  if (options.log) {
+    engine::LogStream().Subscribe([](const std::string& msg, const std::string&, engine::LogType type) {
+      std::cerr << "[" << engine::LogTypeName(type) << "] " << msg << "\n";
+    });
+  }
+  SceneOptions so;
+  so.headless = options.headless;
+  RegisterGameScenes(so);
+}
+
+int RunHeadless(const Options& options) {
+  // Real time is virtual here too: every frame moves the wall clock by its step.
+  auto clock = std::make_shared<engine::VirtualWallClock>(engine::SystemWallClock().UtcTicks());
+  engine::SetWallClock(clock);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  engine::SceneManager::LoadSceneNow(kFirstScene);
+  const float dt = options.delta;
+  // A run whose game time stops (a ban halts it) still ends: at most this much real time.
+  const double realLimit = options.seconds ? std::max(*options.seconds * 4.0, *options.seconds + 600.0) : 0.0;
+  int64_t lastPass = 0;
+  auto wallStart = std::chrono::steady_clock::now();
+  int status = 0;
+  for (;;) {
+    engine::FrameLoop::Step(dt);
+    clock->Advance(dt);
+    if (options.status) {
+      if (GameTime* t = GameTime::InstanceIfAny(); t != nullptr && t->passesCompleted != lastPass) {
+        lastPass = t->passesCompleted;
+        std::cout << StatusLine() << "\n";
+      }
+    }
+    if (options.speed > 0) {
+      const auto due = wallStart + std::chrono::duration<double>(Time::realtimeSinceStartup() / options.speed);
+      std::this_thread::sleep_until(due);
+    }
+    if (options.seconds && Time::time() >= *options.seconds) break;
+    if (options.seconds && Time::realtimeSinceStartup() > realLimit) {
+      std::cerr << "civ: game time stopped at " << Time::time() << " s; leaving\n";
+      status = 1;
+      break;
+    }
+    if (g_interrupted || Application::QuitRequested()) break;
+  }
+  // Leave as a player closing the game would: sent away (which saves), then quit.
+  engine::FrameLoop::SendApplicationPause(true);
+  engine::FrameLoop::SendApplicationQuit();
+  if (options.summary) std::cout << SummaryJson() << std::endl;
+  engine::FrameLoop::Reset();
+  engine::SetWallClock(nullptr);
+  return status;
+}
+
+}  // namespace game

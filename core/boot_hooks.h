@@ -1,0 +1,52 @@
+// The steps of the boot and of saving that belong to subsystems built on top of core, each replaceable.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/game_records.h"
+#include "core/game_types.h"
+#include "engine/routine.h"
+
+/// Each later subsystem installs its step when the game scene is built; the defaults do the least the boot
+/// needs, so the boot runs end to end with whatever is installed.
+struct BootHooks {
+  std::function<void()> startCrashReporter;
+  std::function<void()> mapStart;        ///< begins the map generation
+  std::function<bool()> mapInited;       ///< the map generation has finished
+  std::function<int()> mapSize;          ///< cells per side of the map grid
+  std::function<void(int, int)> cellGetRound;  ///< one cell caches its neighbours
+  /// Visits every cell of the map grid, first index outer, with its location and type.
+  std::function<void(const std::function<void(Location, CellType)>&)> forEachMapCell;
+  /// Puts one saved cell record on the map (its terrain and its building).
+  std::function<void(CellData&)> restoreCellRecord;
+  std::function<void()> setStartBuilding;       ///< a new world's start buildings
+  std::function<void()> refreshAdjoinAll;       ///< recompute every building's adjacency
+  std::function<void(int64_t level)> marketRestoreLevel;  ///< bring the market to its saved level
+  std::function<void()> startDecision;   ///< legacy conversion, new world or newest save
+  std::function<engine::Routine()> loadRoutine;  ///< turns the loaded record into the running game; sets isLoadDone
+  std::function<void()> playTeach;
+  std::function<void()> marketPricesInit;
+  std::function<void(CiviliztionType)> enterCivilisation;
+  std::function<void()> startWarOffers;
+  std::function<void()> dailyMissionOnLoad;
+  std::function<void()> technologyOnLoad;
+  std::function<void()> legacyCheckRewardBuilding;
+  std::function<void()> officialLoad;
+  std::function<void()> hideConfirmBox;
+  std::function<void()> guideInit;
+  std::function<void()> buildListOnLoadDone;
+  std::function<void(int)> refreshTime;  ///< offline timer correction with the seconds away
+  std::function<void()> loadSaleData;
+  std::function<void()> fixOldLoadDone;
+  std::function<void()> uiRefresh;
+  std::function<void()> save;            ///< writes a save file and the settings file
+  std::function<void()> offlineReward;   ///< on regaining the focus after a pause
+  std::function<void(const std::string&)> openUrl;
+  std::function<int()> buildingCount;            ///< placed buildings (status and summary)
+  std::function<std::string()> newestSaveFile;   ///< path of the newest save file, "" when none
+};
+
+BootHooks& Boot();
+void ResetBoot();

@@ -1,0 +1,252 @@
+// The game record's operations: the live record, money, cell setters, load/save conversion, queues.
+#include "core/game_data.h"
+
+#include <utility>
+
+#include "core/core_links.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace {
+
+GameData* g_bound = nullptr;
+
+CellData* FindCell(Int2 index) {
+  std::shared_ptr<CellData>* rec = GameData::CellDataMap().find(index);
+  return rec != nullptr ? rec->get() : nullptr;
+}
+
+template <class T>
+T PopFront(std::vector<T>& queue) {
+  T first = std::move(queue.front());
+  queue.erase(queue.begin());
+  return first;
+}
+
+}  // namespace
+
+GameData& GameData::I() {
+  if (g_bound != nullptr) return *g_bound;
+  static GameData fallback;
+  return fallback;
+}
+
+void GameData::Bind(GameData* record) { g_bound = record; }
+
+BigInteger GameData::Money() {
+  if (money.empty()) money = "0";
+  BigInteger value;
+  if (BigInteger::TryParse(money, value)) return value;
+  // Reported once per bad text: the money is read every frame.
+  static std::string lastReported;
+  if (lastReported != money) {
+    lastReported = money;
+    Debug::LogError("GameData: money text \"" + money + "\" is not a decimal integer; read as 0");
+  }
+  return BigInteger(0);
+}
+
+void GameData::SetMoney(const BigInteger& value) { money = value.ToString(); }
+
+GameData::CellMap& GameData::CellDataMap() {
+  static CellMap map;
+  return map;
+}
+
+void GameData::SetCell(Int2 index, CellType cellType) {
+  if (CellData* rec = FindCell(index)) {
+    rec->cellType = cellType;
+    return;
+  }
+  auto rec = std::make_shared<CellData>();
+  rec->cellType = cellType;
+  rec->location = Location(index.x, index.y);
+  CellDataMap().insert(index, std::move(rec));
+}
+
+void GameData::SetCellType(Int2 index, CellType type) {
+  if (CellData* rec = FindCell(index)) rec->cellType = type;
+}
+
+void GameData::BuildBuilding(Int2 index, const std::string& buildingType) {
+  if (CellData* rec = FindCell(index)) {
+    rec->buildingID = buildingType;
+    rec->isBuildingOpen = true;
+  }
+}
+
+void GameData::SetBuilding(Int2 index, const std::string& buildingType, int32_t buildingLevel, bool isBuildingOpen) {
+  if (CellData* rec = FindCell(index)) {
+    rec->buildingID = buildingType;
+    rec->buildingLevel = buildingLevel;
+    rec->isBuildingOpen = isBuildingOpen;
+  }
+}
+
+void GameData::SetBuildingOpen(Int2 index, bool isOpen) {
+  if (CellData* rec = FindCell(index)) rec->isBuildingOpen = isOpen;
+}
+
+void GameData::SetBuildingIndustry(Int2 index, bool type) {
+  if (CellData* rec = FindCell(index)) {
+    rec->isIndustry = type;
+    Debug::Log("工业化已保存");
+  }
+}
+
+void GameData::SetAdjoin(Int2 int2, float adjoinAddtional) {
+  if (CellData* rec = FindCell(int2)) rec->adjoinAddtional = adjoinAddtional;
+}
+
+void GameData::DestoryBuilding(Int2 index) {
+  if (CellData* rec = FindCell(index)) {
+    rec->buildingType = BuildingType::None;
+    rec->ClearBuilding();
+  }
+}
+
+void GameData::AfterLoad() {
+  if (!changeSave) {
+    changeSave = true;
+    for (const auto& [key, rec] : cellDatas) cellDataListNew.push_back(std::make_shared<CellData>(rec));
+    cellDatas.clear();
+  }
+  CellMap& live = CellDataMap();
+  live.clear();
+  for (const auto& rec : cellDataListNew) {
+    if (rec) live.insert(Int2(rec->location), rec);  // the first record for a location wins
+  }
+}
+
+void GameData::BeforeSave() {
+  cellDataListNew.clear();
+  for (const auto& [key, rec] : CellDataMap()) cellDataListNew.push_back(std::make_shared<CellData>(*rec));
+}
+
+void GameData::NewStart() {
+  cellList.clear();
+  CellDataMap().clear();
+  Debug::Log("删除区格信息" + std::to_string(CellDataMap().size()));
+  discoveredLandId.clear();
+  sailDatas.clear();
+  techPoint = 0;
+  MarketLevel = 1;
+  savedAgeMission.clear();
+  firstEnableAgeType.clear();
+  allSaleRes.clear();
+  orderMission.clear();
+  currentGeneral = "";
+  kyType = CiviliztionType::None;
+  currentAge = AgeType::PrimitiveAge;
+  matketRefreshTime = 0.0f;
+  money = "0";
+  playerRes.clear();
+  warMissions.clear();
+  warMissionRefreshTime = 0;
+  playerTroops.clear();
+  playerKnownType.clear();
+  groupReword = false;
+  prices.clear();
+  guideMission = "";
+  reviewReword = false;
+  const CoreLinks& links = Links();
+  leaveTime = links.networkTime ? links.networkTime() : DateTime::MinValue();
+  moneyIncome = 0;
+  resIncome.clear();
+  resPrice.clear();
+  troopsMis.clear();
+  hasPlayedBefore = false;
+  allUnLockTechsID.clear();
+  allShowenTechName.clear();
+}
+
+void GameData::AddGDPRecord(const BigInteger& gdp) {
+  // A longer history (an edited or damaged save) is cut back to the limit too.
+  while (gdps.size() > 100) gdps.erase(gdps.begin());
+  gdps.push_back(gdp.ToString());
+}
+
+ChanceByRes GameData::GetChance() {
+  if (cChangce.size() <= 1) GetNewChance();
+  if (cChangce.empty()) {
+    Debug::LogError("GameData.GetChance: no pre-rolled official chance left");
+    return ChanceByRes(0, "");
+  }
+  return PopFront(cChangce);
+}
+
+int32_t GameData::GetUpgradeChance() {
+  if (uChance.size() <= 1) GetNewChanceUpgrade();
+  return PopFront(uChance);  // the refill always appends
+}
+
+std::vector<std::string> GameData::GetGeneralChance() {
+  if (generalChangces.size() <= 1) GetNewGeneralChance();
+  if (generalChangces.empty()) {
+    Debug::LogError("GameData.GetGeneralChance: no pre-rolled general left");
+    return {};
+  }
+  return PopFront(generalChangces).tacticID;
+}
+
+void GameData::GetNewChance() {
+  const CoreLinks& links = Links();
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>& ids = links.allResourceIds ? links.allResourceIds() : kNone;
+  if (ids.empty()) {
+    Debug::LogError("GameData.GetNewChance: no resource ids to roll official chances from");
+    return;
+  }
+  const int count = static_cast<int>(ids.size());
+  cChangce.reserve(cChangce.size() + kQueueBatch);
+  for (int i = 0; i < kQueueBatch; ++i) {
+    const int chance = Random::Range(0, 101);
+    cChangce.emplace_back(chance, ids[static_cast<size_t>(Random::Range(0, count))]);
+  }
+}
+
+void GameData::GetNewChanceUpgrade() {
+  Debug::Log("新ukey");
+  uChance.reserve(uChance.size() + kQueueBatch);
+  for (int i = 0; i < kQueueBatch; ++i) uChance.push_back(Random::Range(0, 1001));
+}
+
+void GameData::GetNewGeneralChance() {
+  const CoreLinks& links = Links();
+  for (int i = 0; i < kQueueBatch; ++i) {
+    GeneralRarity roll;
+    for (int k = 0; k < 3; ++k) {
+      const int r = Random::Range(0, 100);
+      const int rarity = r < 10 ? 4 : r < 20 ? 3 : r < 30 ? 2 : r < 60 ? 1 : 0;
+      const std::vector<std::string>* ids = links.tacticIdsByRarity ? links.tacticIdsByRarity(rarity) : nullptr;
+      if (ids == nullptr || ids->empty()) {
+        Debug::LogError("GameData.GetNewGeneralChance: no tactics of rarity " + std::to_string(rarity));
+        return;
+      }
+      roll.tacticID.push_back((*ids)[static_cast<size_t>(Random::Range(0, static_cast<int>(ids->size())))]);
+    }
+    generalChangces.push_back(std::move(roll));
+  }
+}
+
+void GameData::AddGeneral(const General& general) { allGenerals.insert(general.sncCode, general); }
+
+bool GameData::HasConquered(const std::string& neededId) const {
+  if (neededId.empty()) return false;
+  for (const auto& id : allConqueredID)
+    if (id == neededId) return true;
+  return false;
+}
+
+ConquerData* GameData::GetMapData(const std::string& id) { return allConquerDIc.find(id); }
+
+void GameData::AddConquer(const std::string& current, int32_t i) {
+  if (ConquerData* data = allConquerDIc.find(current)) {
+    data->currenrProgress += static_cast<float>(i);
+    return;
+  }
+  ConquerData data;
+  data.id = current;
+  data.currenrProgress = static_cast<float>(i);
+  allConquerDIc.insert(current, std::move(data));
+}

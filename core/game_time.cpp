@@ -1,0 +1,195 @@
+// The clock loop, the economy pass over its buckets, pass speed, the low-performance switch and pause.
+#include "core/game_time.h"
+
+#include "core/core_links.h"
+#include "core/game_data.h"
+#include "core/game_saver.h"
+#include "core/player_info.h"
+#include "engine/log.h"
+#include "engine/storage/assets.h"
+#include "engine/time.h"
+
+using engine::NextFrame;
+using engine::Routine;
+using engine::WaitForSeconds;
+
+void GameTime::StartTime() {
+  Application::SetRunInBackground(false);
+  isRunning = true;
+  StartCoroutine(Running());
+  StartCoroutine(BuildingPass());
+}
+
+Routine GameTime::Running() {
+  while (isRunning) {
+    Buildingpass.Invoke(playerInfo);
+    TimePass.Invoke();
+    co_await WaitForSeconds(defaultUnitTime);
+  }
+}
+
+Routine GameTime::BuildingPass() {
+  startProtect = true;
+  int passCounter = 0;
+  for (;;) {
+    if (!gameObject()->activeInHierarchy() || !isRunning) co_return;
+    CoreLinks& links = Links();
+    if (links.moneyBuildingsPassBegin) links.moneyBuildingsPassBegin();
+    if (passCounter == 1) startProtect = false;
+    ++passCounter;
+    if (playerInfo != nullptr) playerInfo->OnBuildingRefreshBegin();
+    const float delay = buildingActions.empty() ? 0.0f : unitTime / static_cast<float>(buildingActions.size());
+
+    for (size_t b = 0; b < buildingActions.size(); ++b) {
+      walkBucket_ = static_cast<int>(b);
+      // The size is read at every step: actions queued meanwhile run too.
+      for (walkIndex_ = 0; walkIndex_ < buildingActions[b].size(); ++walkIndex_) {
+        // Copy: the action may remove itself (a sold building) while it runs.
+        BuildingAction act = buildingActions[b][walkIndex_];
+        act.OnAction();
+      }
+      walkBucket_ = -1;
+      co_await WaitForSeconds(delay);
+    }
+
+    if (links.moneyBuildingsProfit) {
+      const BigInteger profit = links.moneyBuildingsProfit();
+      GameData& data = GameData::I();
+      data.moneyIncome = (BigInteger(data.moneyIncome) + profit).ToInt64Saturated();
+    }
+    if (links.statusBarPassEnd && playerInfo != nullptr)
+      links.statusBarPassEnd(playerInfo->_workPowerLeft, playerInfo->workerLeft);
+    if (links.sailingPass) links.sailingPass();
+
+    co_await NextFrame();
+    if (playerInfo != nullptr) playerInfo->OnBuildingRefreshOver();
+    ++passesCompleted;
+    OnBuildingProfitRefreshDone.Invoke();
+  }
+}
+
+uint64_t GameTime::AddBuildingPass(BuildingAction action) {
+  action.id = ++lastActionId_;
+  const uint64_t id = action.id;
+  if (static_cast<int>(buildingActions.size()) < defaultAmount) {
+    buildingActions.emplace_back();
+    buildingActions.back().push_back(std::move(action));
+    return id;
+  }
+  if (currentIndex >= static_cast<int>(buildingActions.size())) currentIndex = 0;
+  buildingActions[static_cast<size_t>(currentIndex)].push_back(std::move(action));
+  ++currentIndex;
+  if (currentIndex >= static_cast<int>(buildingActions.size())) currentIndex = 0;
+  return id;
+}
+
+void GameTime::RemoveAt(size_t bucket, size_t index) {
+  auto& list = buildingActions[bucket];
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  // The pass is walking this bucket: an action before (or at) its position moved the rest down by one.
+  if (walkBucket_ == static_cast<int>(bucket) && index <= walkIndex_ && walkIndex_ > 0) --walkIndex_;
+  else if (walkBucket_ == static_cast<int>(bucket) && index == 0 && walkIndex_ == 0) walkIndex_ = static_cast<size_t>(-1);
+}
+
+void GameTime::MinusBuildingPass(Location loc) {
+  for (size_t b = 0; b < buildingActions.size(); ++b) {
+    auto& list = buildingActions[b];
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].loc.x == loc.x && list[i].loc.y == loc.y) {
+        RemoveAt(b, i);
+        return;
+      }
+    }
+  }
+}
+
+bool GameTime::MinusBuildingPassById(uint64_t id) {
+  for (size_t b = 0; b < buildingActions.size(); ++b) {
+    auto& list = buildingActions[b];
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].id == id) {
+        RemoveAt(b, i);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+size_t GameTime::QueuedActionCount() const {
+  size_t n = 0;
+  for (const auto& b : buildingActions) n += b.size();
+  return n;
+}
+
+void GameTime::SetDelayRate(float v) {
+  Debug::Log("设置低性能");
+  unitTime = (v * 0.25f + 1.0f) * defaultUnitTime;
+  if (Links().setBuildingUpdateOffset) Links().setBuildingUpdateOffset(defaltpassOffset * v);
+}
+
+Routine GameTime::Delayed(std::function<void()> action, float time) {
+  co_await WaitForSeconds(time);
+  action();
+}
+
+void GameTime::DelayDo(std::function<void()> action, float time) {
+  if (!action) return;
+  StartCoroutine(Delayed(std::move(action), time));
+}
+
+void GameTime::OnApplicationQuit() {
+  isRunning = false;
+  StopAllCoroutines();
+}
+
+// ---- settings ----
+
+GameSettingSO& GolboSetting::setting() {
+  static GameSettingSO loaded;
+  static bool done = false;
+  if (!done) {
+    done = true;
+    try {
+      for (const Json& j : engine::Assets::LoadFolder("Setting")) {
+        loaded.soundOff = j.value("soundOff", false);
+        loaded.lowPreformance = j.value("lowPreformance", false);
+      }
+    } catch (const std::exception& e) {
+      Debug::LogError(e.what());
+    }
+  }
+  return loaded;
+}
+
+bool GolboSetting::isLowPre() {
+  GameSaver* saver = GameSaver::InstanceIfAny();
+  return saver != nullptr && saver->config.lowPreformance;
+}
+
+void GolboSetting::SetIsLowPre(bool on) {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->config.lowPreformance = on;
+  OnlowChange(on);
+}
+
+bool GolboSetting::isSoundOff() { return setting().soundOff; }
+void GolboSetting::SetIsSoundOff(bool on) { setting().soundOff = on; }
+
+void GolboSetting::OnlowChange(bool on) {
+  if (GameTime* t = GameTime::InstanceIfAny()) t->SetDelayRate(on ? 3.0f : 1.0f);
+  Application::SetTargetFrameRate(on ? 30 : -1);
+  if (LowPreformanceSwtich* s = LowPreformanceSwtich::InstanceIfAny()) {
+    if (s->on != nullptr) s->on->SetActive(!on);
+    if (s->off != nullptr) s->off->SetActive(on);
+  }
+}
+
+void Pause::OnPause() {
+  if (Time::timeScale() != 1.0f) {
+    if (text != nullptr) text->color = normal;
+    Time::SetTimeScale(1);
+  } else {
+    if (text != nullptr) text->color = pauseColor;
+    Time::SetTimeScale(0);
+  }
+}

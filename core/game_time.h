@@ -1,0 +1,102 @@
+// The game clock and the economy tick: the clock loop, the bucketed building pass, pass speed and pause.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/game_types.h"
+#include "engine/event.h"
+#include "engine/mono_singleton.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+
+class PlayerInfo;
+
+/// One building's step of the economy pass.
+struct BuildingAction {
+  std::function<void()> action;
+  Location loc;
+  uint64_t id = 0;  ///< given by AddBuildingPass; identifies this action for removal
+  void OnAction() const {
+    if (action) action();
+  }
+};
+
+class GameTime : public MonoSingleton<GameTime> {
+ public:
+  PlayerInfo* playerInfo = nullptr;
+  float defaultUnitTime = 1.0f;   ///< seconds of game time between clock ticks; base of the pass time
+  float unitTime = 1.25f;         ///< seconds of game time one economy pass takes
+  float defaltpassOffset = 0.005f;
+  int defaultAmount = 20;         ///< number of buckets
+  std::vector<std::vector<BuildingAction>> buildingActions;
+  int currentIndex = 0;
+  static inline bool startProtect = false;
+  bool isRunning = true;
+
+  engine::Event<PlayerInfo*> Buildingpass;
+  engine::Event<> TimePass;
+  engine::Event<> OnBuildingProfitRefreshDone;
+
+  int64_t passesCompleted = 0;  ///< economy passes closed since the clock started (status and summary)
+
+  void StartTime();
+  /// Queues a building's action; returns the id that removes exactly this action.
+  uint64_t AddBuildingPass(BuildingAction action);
+  /// Removes the first queued action of the building at loc (first bucket that holds one).
+  void MinusBuildingPass(Location loc);
+  /// Removes the action with this id; false when none is queued.
+  bool MinusBuildingPassById(uint64_t id);
+  size_t QueuedActionCount() const;
+
+  void SetDelayRate(float v);
+  void FastMode() { unitTime = 1; }
+  void NormalMode() { unitTime = 1.2f; }
+  /// Runs action after time seconds of game time; nothing when action is empty.
+  void DelayDo(std::function<void()> action, float time);
+
+  void OnApplicationQuit() override;
+
+ private:
+  engine::Routine Running();
+  engine::Routine BuildingPass();
+  static engine::Routine Delayed(std::function<void()> action, float time);
+  void RemoveAt(size_t bucket, size_t index);
+
+  uint64_t lastActionId_ = 0;
+  // Position of the pass walking the buckets, so a removal during the walk skips nothing.
+  int walkBucket_ = -1;
+  size_t walkIndex_ = 0;
+};
+
+/// The settings asset "Setting" and the saved low-performance flag.
+struct GameSettingSO {
+  bool soundOff = false;
+  bool lowPreformance = false;
+};
+
+class GolboSetting : public MonoSingleton<GolboSetting> {
+ public:
+  static bool isLowPre();
+  static void SetIsLowPre(bool on);
+  static bool isSoundOff();
+  static void SetIsSoundOff(bool on);
+  static void OnlowChange(bool on);
+  static GameSettingSO& setting();
+};
+
+class LowPreformanceSwtich : public MonoSingleton<LowPreformanceSwtich> {
+ public:
+  engine::SceneObject* on = nullptr;
+  engine::SceneObject* off = nullptr;
+};
+
+/// The pause button: toggles the time scale between 1 and 0.
+class Pause : public engine::Component {
+ public:
+  Color normal = Color::white();
+  Color pauseColor = Color(1, 0.5f, 0.5f, 1);
+  engine::Image* text = nullptr;
+  void OnPause();
+};

@@ -1,0 +1,41 @@
+// The first scene: the once-per-process gates (crash reporter, anti-addiction check, privacy consent) and the
+// launch counter, then the asynchronous load of the game scene.
+#pragma once
+
+#include <string>
+
+#include "engine/event.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+/// The first-run anti-addiction check. Until the platform login exists it is a stand-in that passes and
+/// records its preference as the real check does.
+class FangChenMiFirstOnly : public engine::Component {
+ public:
+  engine::Event<> OnSuccess;
+  engine::Event<> OnFail;
+  void Start() override;
+};
+
+class LoadScence : public engine::Component {
+ public:
+  std::string scenceName = "KyGameScene";
+  engine::SceneObject* loading = nullptr;
+  FangChenMiFirstOnly* _fangChenMiFirstOnly = nullptr;
+  engine::SceneObject* failNotice = nullptr;
+  engine::SceneObject* protical = nullptr;
+  engine::Button* enterBtn = nullptr;
+  static inline bool inited = false;
+  /// Headless runs have nobody to press the consent button: consent is given as if pressed.
+  static inline bool autoConsent = false;
+
+  void Awake() override;
+  void Start() override;
+  void OnFangChenMiPass();
+  void OnAccecpt();
+  void OnLoadScene();
+  void Quit();
+};
+
+/// An object of the first scene whose steps do nothing.
+class FirstScene : public engine::Component {};

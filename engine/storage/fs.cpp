@@ -1,0 +1,191 @@
+// File-system helpers: atomic replace through a synced temporary, reads, listings, copies.
+#include "engine/storage/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "engine/datetime.h"
+
+namespace engine::fs {
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> failBeforeRename{false};
+
+constexpr const char* kTempSuffix = ".tmp";
+
+void SetError(std::string* error, std::string message) {
+  if (error != nullptr) *error = std::move(message);
+}
+
+std::string Errno(const std::string& what, const stdfs::path& p) {
+  return what + " " + p.string() + ": " + std::strerror(errno);
+}
+
+bool IsTemporaryName(const std::string& name) {
+  // "." + target name + ".XXXXXX" + ".tmp", as made by WriteFileAtomic.
+  return name.size() > 12 && name.front() == '.' && name.ends_with(kTempSuffix);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolder(const stdfs::path& folder) {
+  // Makes the rename itself durable; some file systems refuse to sync a folder, which is harmless.
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void SetFailBeforeRenameForTest(bool fail) { failBeforeRename = fail; }
+
+bool WriteFileAtomic(const stdfs::path& p, std::string_view bytes, std::string* error) {
+  if (p.filename().empty()) {
+    SetError(error, "not a file name: " + p.string());
+    return false;
+  }
+  const stdfs::path folder = p.parent_path();
+  if (!folder.empty() && !EnsureDir(folder)) {
+    SetError(error, "cannot create folder " + folder.string());
+    return false;
+  }
+  std::string temp = (folder / ("." + p.filename().string() + ".XXXXXX" + kTempSuffix)).string();
+  const int fd = ::mkostemps(temp.data(), static_cast<int>(std::strlen(kTempSuffix)), O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, Errno("cannot create a temporary beside", p));
+    return false;
+  }
+  auto fail = [&](std::string message) {
+    ::unlink(temp.c_str());
+    SetError(error, std::move(message));
+    return false;
+  };
+  ::fchmod(fd, 0644);
+  if (!WriteAll(fd, bytes)) {
+    std::string message = Errno("cannot write", temp);
+    ::close(fd);
+    return fail(std::move(message));
+  }
+  if (::fsync(fd) != 0) {
+    std::string message = Errno("cannot sync", temp);
+    ::close(fd);
+    return fail(std::move(message));
+  }
+  if (::close(fd) != 0) return fail(Errno("cannot close", temp));
+  if (failBeforeRename) return fail("interrupted before replacing " + p.string());
+  if (::rename(temp.c_str(), p.c_str()) != 0) return fail(Errno("cannot replace", p));
+  SyncFolder(folder);
+  return true;
+}
+
+std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error) {
+  std::error_code ec;
+  if (!stdfs::is_regular_file(p, ec)) {
+    SetError(error, "no such file: " + p.string());
+    return std::nullopt;
+  }
+  std::ifstream in(p, std::ios::binary);
+  if (!in) {
+    SetError(error, Errno("cannot open", p));
+    return std::nullopt;
+  }
+  std::string bytes;
+  const auto size = stdfs::file_size(p, ec);
+  if (!ec) bytes.reserve(static_cast<size_t>(size));
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    SetError(error, Errno("cannot read", p));
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::vector<FileInfo> ListFiles(const stdfs::path& folder, const std::string& extension) {
+  std::string wanted = extension;
+  if (!wanted.empty() && wanted.front() != '.') wanted.insert(wanted.begin(), '.');
+  std::vector<FileInfo> out;
+  std::error_code ec;
+  for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (!it->is_regular_file(fileEc)) continue;
+    const stdfs::path& path = it->path();
+    if (IsTemporaryName(path.filename().string())) continue;
+    if (!wanted.empty() && path.extension().string() != wanted) continue;
+    FileInfo info;
+    info.path = path;
+    info.size = it->file_size(fileEc);
+    if (fileEc) continue;  // removed while listing
+    const auto written = it->last_write_time(fileEc);
+    if (fileEc) continue;
+    const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    info.writeTicks =
+        DateTime::kUnixEpochTicks + std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() / 100;
+    out.push_back(std::move(info));
+  }
+  std::sort(out.begin(), out.end(), [](const FileInfo& a, const FileInfo& b) {
+    return a.path.filename().string() < b.path.filename().string();
+  });
+  return out;
+}
+
+bool EnsureDir(const stdfs::path& p) {
+  std::error_code ec;
+  stdfs::create_directories(p, ec);
+  return stdfs::is_directory(p, ec);
+}
+
+bool CopyFile(const stdfs::path& from, const stdfs::path& to) {
+  const auto bytes = ReadFile(from);
+  return bytes.has_value() && WriteFileAtomic(to, *bytes);
+}
+
+bool RemoveFile(const stdfs::path& p) {
+  std::error_code ec;
+  return stdfs::remove(p, ec) && !ec;
+}
+
+std::optional<stdfs::path> MoveAside(const stdfs::path& p, const std::string& suffix, std::string* error) {
+  stdfs::path target = p.string() + suffix;
+  std::error_code ec;
+  for (int n = 1; stdfs::exists(target, ec) && n < 1000; ++n) target = p.string() + suffix + "." + std::to_string(n);
+  if (stdfs::exists(target, ec)) {
+    SetError(error, "no free name to keep " + p.string() + " aside");
+    return std::nullopt;
+  }
+  stdfs::rename(p, target, ec);
+  if (ec) {
+    SetError(error, "cannot move " + p.string() + " aside: " + ec.message());
+    return std::nullopt;
+  }
+  SyncFolder(p.parent_path());
+  return target;
+}
+
+}  // namespace engine::fs

@@ -1,0 +1,51 @@
+// File-system helpers for the persistent data folder: atomic writes, reads, listings, copies.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::fs {
+
+/// Replaces p with bytes so that a reader (or the next start after a crash) sees either the old file
+/// or the new one, never a mix: a temporary in the same folder is written and synced, renamed over p,
+/// and the folder synced. Missing parent folders are created. On failure p is untouched, the temporary
+/// is removed, false is returned and error (if given) says why.
+bool WriteFileAtomic(const std::filesystem::path& p, std::string_view bytes, std::string* error = nullptr);
+
+/// The whole file, or nothing (with error set) when it is missing or unreadable.
+std::optional<std::string> ReadFile(const std::filesystem::path& p, std::string* error = nullptr);
+
+struct FileInfo {
+  std::filesystem::path path;
+  int64_t writeTicks = 0;  ///< last write, in DateTime ticks, UTC
+  uintmax_t size = 0;      ///< bytes
+};
+
+/// Regular files of folder (not recursive), sorted by file name; extension ("sav" or ".sav") filters
+/// on the last extension. Temporaries left by an interrupted write are not listed. A missing folder
+/// gives an empty list.
+std::vector<FileInfo> ListFiles(const std::filesystem::path& folder, const std::string& extension = "");
+
+/// Creates the folder and its parents as needed; true when it exists afterwards.
+bool EnsureDir(const std::filesystem::path& p);
+
+/// Copies from over to; the destination is replaced atomically.
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+/// True when a file was removed; false when there was none or it could not be removed.
+bool RemoveFile(const std::filesystem::path& p);
+
+/// Renames an unreadable file out of the way to p + suffix (p + suffix + ".N" when that is taken), so
+/// that a fresh file can take its place without destroying what the player had. Returns the new name.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& p, const std::string& suffix,
+                                               std::string* error = nullptr);
+
+/// Makes every WriteFileAtomic stop after the temporary is written and before the rename, as a crash
+/// there would, and report failure.
+void SetFailBeforeRenameForTest(bool fail);
+
+}  // namespace engine::fs

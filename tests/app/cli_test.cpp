@@ -1,0 +1,69 @@
+// The executable's contract: options, exit statuses and a reproducible summary.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/json.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result Exec(const std::string& args) {
+  const std::string cmd = std::string(CIV_EXE) + " " + args + " 2>/dev/null";
+  Result r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+std::string LastLine(const std::string& out) {
+  std::string s = out;
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  const auto pos = s.rfind('\n');
+  return pos == std::string::npos ? s : s.substr(pos + 1);
+}
+
+std::filesystem::path FreshDir(const std::string& name) {
+  auto d = std::filesystem::temp_directory_path() / ("civ_cli_" + name);
+  std::filesystem::remove_all(d);
+  return d;
+}
+
+}  // namespace
+
+TEST(Cli, BadOptionsExitWithTwo) {
+  for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seed x", "--speed 0"}) {
+    EXPECT_EQ(Exec(bad).status, 2) << bad;
+  }
+}
+
+TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
+  const auto dir = FreshDir("summary");
+  const std::string args = "--headless --seconds 20 --seed 1 --summary --data-dir " + dir.string();
+  const Result first = Exec(args);
+  ASSERT_EQ(first.status, 0);
+  std::filesystem::remove_all(dir);
+  const Result second = Exec(args);
+  ASSERT_EQ(second.status, 0);
+  std::filesystem::remove_all(dir);
+  const std::string line = LastLine(first.out);
+  EXPECT_EQ(line, LastLine(second.out));
+  const Json j = Json::parse(line);
+  for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile"})
+    EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_GT(j["passes"].get<int64_t>(), 0);
+  EXPECT_GE(j["gameSeconds"].get<double>(), 20.0);
+  EXPECT_EQ(j["age"], "PrimitiveAge");
+}
