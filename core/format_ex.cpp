@@ -12,11 +12,16 @@
 
 namespace {
 
+// The doubled-letter suffixes AA to ZZ, two characters each.
+constexpr char kPairs[] = "AABBCCDDEEFFGGHHIIJJKKLLMMNNOOPPQQRRSSTTUUVVWWXXYYZZ";
+constexpr std::string_view Pair(int i) { return std::string_view(kPairs + 2 * i, 2); }
+
 // Suffixes by power of ten / 3: 0 (never reached), K M B T, doubled letters from 15 to 90, long names to 306.
 constexpr std::array<std::string_view, 103> kScales = {
     "hundred", "K", "M", "B", "T",
-    "AA", "BB", "CC", "DD", "EE", "FF", "GG", "HH", "II", "JJ", "KK", "LL", "MM", "NN", "OO", "PP",
-    "QQ", "RR", "SS", "TT", "UU", "VV", "WW", "XX", "YY", "ZZ",
+    Pair(0), Pair(1), Pair(2), Pair(3), Pair(4), Pair(5), Pair(6), Pair(7), Pair(8), Pair(9), Pair(10),
+    Pair(11), Pair(12), Pair(13), Pair(14), Pair(15), Pair(16), Pair(17), Pair(18), Pair(19), Pair(20),
+    Pair(21), Pair(22), Pair(23), Pair(24), Pair(25),
     "trigintillion", "untrigintillion", "duotrigintillion", "tretrigintillion",
     "quattuortrigintillion", "quintrigintillion", "sextrigintillion", "septentrigintillion",
     "octotrigintillion", "novemtrigintillion", "quadragintillion", "unquadragintillion",
