@@ -5,6 +5,7 @@
 
 #include "app/game/options.h"
 #include "app/game/runner.h"
+#include "app/game/window_runner.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,13 +19,7 @@ int main(int argc, char** argv) {
     std::cout << game::Usage();
     return 0;
   }
-  if (!options->headless) {
-    // No window yet: the same game runs in the terminal at wall-clock speed with a line per pass.
-    std::cerr << "civ: the desktop window is not available in this build; running in the terminal\n";
-    options->headless = true;
-    if (options->speed == 0) options->speed = 1;
-    options->status = true;
-  }
   game::PrepareGame(*options);
-  return game::RunHeadless(*options);
+  if (options->headless) return game::RunHeadless(*options);
+  return game::RunWindow(*options);
 }

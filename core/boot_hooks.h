@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/game_records.h"
 #include "core/game_types.h"
@@ -46,6 +47,32 @@ struct BootHooks {
   std::function<void(const std::string&)> openUrl;
   std::function<int()> buildingCount;            ///< placed buildings (status and summary)
   std::function<std::string()> newestSaveFile;   ///< path of the newest save file, "" when none
+
+  // ---- saving and loading: calls into subsystems built later; an empty slot is skipped ----
+  std::function<int()> versionIndex;                    ///< the build's version index (default: GameSaver's)
+  std::function<void(const std::string&)> postToast;    ///< a toast through the toast window's message list
+  std::function<void(const std::string&)> showConfirm;  ///< the confirm box with a text and no action
+  std::function<void(bool)> setSoundOff;                ///< the sound manager's mute flag
+  std::function<void()> cloudUpload;                    ///< upload the newest save to the cloud slots
+  std::function<void()> listBackups;                    ///< rebuild and show the backup list
+  std::function<void()> communityRewardStart;           ///< start the community-reward check
+  std::function<void()> communityRewardStop;            ///< stop its routines and hide its button
+  std::function<void()> warMissionsLoad;                ///< the war-mission manager takes the record's offers
+  std::function<void()> legacyResourceTypesToString;    ///< the legacy record translates its resource types
+  std::function<void(bool)> setTeachActive;             ///< first-run teaching enabled or not
+  std::function<void(bool)> showVersionButton;          ///< the version-notice button shown or hidden
+  std::function<void(const std::vector<AgeType>&)> ageLoadFirstInto;  ///< ages already entered once
+  std::function<void(const std::string&)> guideSetLastStep;           ///< the tutorial's last finished step
+  std::function<void(const std::string&)> ageMissionDone;  ///< every age mission with this id counts as done
+  std::function<void()> ageCheckPlayerAge;
+  std::function<void()> showCivilisationWindow;
+  std::function<void(AgeType, CiviliztionType)> ageUnlockUniqueBuilding;
+  std::function<void()> ageOnLoadUnlock;     ///< a new world's first unlocks
+  std::function<void()> technologyRefresh;   ///< a new world's technology list
+  std::function<void()> officialRestart;     ///< the officials' reset when the civilisation is sold
+  std::function<void()> marketRefreshGolboRes;  ///< refresh the market's sale entries
+  std::function<void()> openForum;              ///< the store platform's forum page
+  std::function<void()> fetchForumNotifications;
 };
 
 BootHooks& Boot();

@@ -3,7 +3,7 @@
 CIV_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgmp-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-microhei
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-microhei xvfb xauth
   libgtest-dev libbenchmark-dev python3 ca-certificates
 )
 

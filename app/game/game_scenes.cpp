@@ -8,7 +8,10 @@
 #include "core/loading_text.h"
 #include "core/player_info.h"
 #include "engine/scene.h"
+#include "engine/camera.h"
 #include "engine/ui.h"
+#include "engine/ui_build.h"
+#include "shell/shell_scene.h"
 
 namespace game {
 
@@ -33,10 +36,13 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
   loader->protical = s.CreateObject("Protical");
   loader->enterBtn = s.CreateObject("EnterButton", loader->protical)->AddComponent<engine::Button>();
   loader->protical->SetActive(false);
-  LoadScence::autoConsent = options.headless;
+  // The consent panel is a stand-in until the platform login exists: consent is given as if pressed.
+  (void)options;
+  LoadScence::autoConsent = true;
 }
 
 void BuildGameScene(engine::Scene& s) {
+  InstallShellLinks();
   // GameSaver first: its constructor makes the live record that every later object may read.
   auto* saver = Make<GameSaver>(s, "GameSaver");
   auto* time = Make<GameTime>(s, "GameTime");
@@ -49,23 +55,39 @@ void BuildGameScene(engine::Scene& s) {
   lowSwitch->on = s.CreateObject("LowOn", lowSwitch->gameObject());
   lowSwitch->off = s.CreateObject("LowOff", lowSwitch->gameObject());
 
-  engine::SceneObject* mask = s.CreateObject("LoadingMask");
+  // The camera over the map and the interface canvas (720 × 1280 reference units, origin top-left).
+  engine::SceneObject* cam = s.CreateObject("Main Camera");
+  auto* camera = cam->AddComponent<engine::Camera>();
+  cam->AddComponent<engine::PinchZoomCamera>()->camera = camera;
+  engine::Canvas* canvas = engine::ui::MakeCanvas("Canvas", 0);
+  engine::SceneObject* ui = canvas->gameObject();
+
+  engine::SceneObject* status = engine::ui::MakePanel(ui, "StatusBar", {0, 0, 720, 96}, Color(0, 0, 0, 0.55f))->gameObject();
+  player->gdp = engine::ui::MakeText(status, "GDP", {16, 8, 340, 40}, "", 26, Color::white(), engine::TextAnchor::MiddleLeft);
+  player->lossText =
+      engine::ui::MakeText(status, "Loss", {16, 52, 688, 36}, "", 22, Color(1, 0.45f, 0.4f, 1), engine::TextAnchor::MiddleLeft);
+  player->repairMask = engine::ui::MakePanel(ui, "RepairMask", {0, 0, 720, 1280}, Color(0, 0, 0, 0.6f))->gameObject();
+  player->repairMask->SetActive(false);
+
+  // The loading screen covers everything until the boot's last step hides it.
+  engine::Canvas* loadingCanvas = engine::ui::MakeCanvas("LoadingCanvas", 100);
+  engine::SceneObject* mask =
+      engine::ui::MakePanel(loadingCanvas->gameObject(), "LoadingMask", {0, 0, 720, 1280}, Color::FromBytes(0x22, 0x2B, 0x33))
+          ->gameObject();
   saver->loadingMask = mask;
   auto* loading = mask->AddComponent<LoadingDeltialText>();
-  loading->loadingDetial = s.CreateObject("Detail", mask)->AddComponent<engine::Text>();
-  loading->progressText = s.CreateObject("Percent", mask)->AddComponent<engine::Text>();
-  loading->progress = s.CreateObject("Bar", mask)->AddComponent<engine::Image>();
-  loading->tips = s.CreateObject("Tip", mask)->AddComponent<engine::Text>();
+  engine::ui::MakeText(mask, "Title", {0, 380, 720, 90}, "文明", 72, Color::FromBytes(0xF2, 0xD4, 0x8A));
+  loading->loadingDetial = engine::ui::MakeText(mask, "Detail", {40, 760, 640, 44}, "", 28);
+  engine::ui::MakePanel(mask, "BarBack", {80, 820, 560, 24}, Color(1, 1, 1, 0.15f));
+  loading->progress = engine::ui::MakePanel(mask, "Bar", {80, 820, 560, 24}, Color::FromBytes(0x6F, 0xC2, 0x6B));
+  loading->progressText = engine::ui::MakeText(mask, "Percent", {80, 852, 560, 40}, "0%", 26);
+  loading->tips = engine::ui::MakeText(mask, "Tip", {40, 1120, 640, 80}, "", 24, Color(1, 1, 1, 0.8f));
   loading->tipStrs = {
       "建筑每一轮都会生产和消耗资源", "市场价格会起伏，高价时出售更划算", "稳定度来自控制力",
       "升级建筑可以提高产量", "完成时代任务进入新的时代",
   };
 
-  engine::SceneObject* status = s.CreateObject("StatusBar");
-  player->gdp = s.CreateObject("GDP", status)->AddComponent<engine::Text>();
-  player->lossText = s.CreateObject("Loss", status)->AddComponent<engine::Text>();
-  player->repairMask = s.CreateObject("RepairMask");
-  player->repairMask->SetActive(false);
+  BuildShellObjects(s);
 }
 
 }  // namespace

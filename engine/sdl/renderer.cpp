@@ -1,0 +1,276 @@
+// The frame painter: world tiles and labels, then the canvases in order, then an open dropdown on top.
+#include "engine/sdl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/storage/paths.h"
+#include "engine/time.h"
+#include "engine/ui_events.h"
+#include "engine/ui_scroll_list.h"
+
+namespace engine::sdl {
+
+namespace {
+
+Uint8 B(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color Darker(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
+
+/// The world through the main camera (or a resting one when the scene has none).
+class SdlWorldPainter : public WorldPainter {
+ public:
+  SdlWorldPainter(SDL_Renderer* r, TextPainter& text, const Camera& cam) : r_(r), text_(text), cam_(cam) {}
+  void FillRect(Vec2 center, Vec2 size, Color color) override {
+    if (color.a <= 0 || !Visible(center, size)) return;
+    const SDL_FRect px = Px(center, size);
+    SDL_SetRenderDrawColor(r_, B(color.r), B(color.g), B(color.b), B(color.a));
+    SDL_RenderFillRectF(r_, &px);
+  }
+  void OutlineRect(Vec2 center, Vec2 size, Color color, float thickness) override {
+    if (color.a <= 0 || !Visible(center, size)) return;
+    const SDL_FRect px = Px(center, size);
+    SDL_SetRenderDrawColor(r_, B(color.r), B(color.g), B(color.b), B(color.a));
+    const float t = std::max(1.0f, thickness);
+    const SDL_FRect sides[4] = {{px.x, px.y, px.w, t}, {px.x, px.y + px.h - t, px.w, t}, {px.x, px.y, t, px.h},
+                                {px.x + px.w - t, px.y, t, px.h}};
+    SDL_RenderFillRectsF(r_, sides, 4);
+  }
+  void Label(Vec2 center, const std::string& text, float height, Color color) override {
+    const int px = static_cast<int>(std::lround(height / cam_.unitsPerPixel()));
+    if (px < 7 || text.empty() || !Visible(center, {height * 8, height})) return;
+    const Vec2 s = cam_.WorldToScreenPoint(center);
+    text_.DrawCentered(text, s.x, s.y, px, color);
+  }
+  const Camera& camera() const override { return cam_; }
+
+ private:
+  SDL_FRect Px(Vec2 c, Vec2 size) const {
+    const Vec2 tl = cam_.WorldToScreenPoint({c.x - size.x / 2, c.y + size.y / 2});
+    const Vec2 br = cam_.WorldToScreenPoint({c.x + size.x / 2, c.y - size.y / 2});
+    return SDL_FRect{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+  }
+  SDL_Renderer* r_;
+  TextPainter& text_;
+  const Camera& cam_;
+};
+
+}  // namespace
+
+SDL_FRect Renderer::Map::Apply(const Rect& r) const {
+  return SDL_FRect{r.x * scale * kx + tx, r.y * scale * ky + ty, r.w * scale * kx, r.h * scale * ky};
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, TextPainter& text) : renderer_(renderer), text_(text) {}
+
+Renderer::~Renderer() {
+  for (auto& [id, t] : sprites_)
+    if (t != nullptr) SDL_DestroyTexture(t);
+}
+
+void Renderer::Fill(const SDL_FRect& r, Color c) {
+  if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
+  SDL_SetRenderDrawColor(renderer_, B(c.r), B(c.g), B(c.b), B(c.a));
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Renderer::Outline(const SDL_FRect& r, Color c) {
+  SDL_SetRenderDrawColor(renderer_, B(c.r), B(c.g), B(c.b), B(c.a));
+  SDL_RenderDrawRectF(renderer_, &r);
+}
+
+SDL_Texture* Renderer::Sprite(const std::string& id) {
+  if (id.empty()) return nullptr;
+  auto it = sprites_.find(id);
+  if (it != sprites_.end()) return it->second;
+  SDL_Texture* t = nullptr;
+  // Pictures are optional: "sprites/<id>.bmp" under the data folder; without one the colour is drawn.
+  const auto file = Paths::DataPath() / "sprites" / (id + ".bmp");
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    if (SDL_Surface* s = SDL_LoadBMP(file.string().c_str())) {
+      t = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+  sprites_[id] = t;
+  return t;
+}
+
+void Renderer::PushClip(const SDL_FRect& r) {
+  SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), static_cast<int>(std::ceil(r.w)),
+             static_cast<int>(std::ceil(r.h))};
+  if (!clips_.empty()) {
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&clips_.back(), &c, &out)) out = SDL_Rect{c.x, c.y, 0, 0};
+    c = out;
+  }
+  clips_.push_back(c);
+  SDL_RenderSetClipRect(renderer_, &clips_.back());
+}
+
+void Renderer::PopClip() {
+  clips_.pop_back();
+  SDL_RenderSetClipRect(renderer_, clips_.empty() ? nullptr : &clips_.back());
+}
+
+void Renderer::DrawImage(const Image& img, const SDL_FRect& r, SceneObject* o) {
+  Color c = img.color;
+  if (auto* b = o->GetComponent<Button>(); b != nullptr && !b->interactable) c = Darker(c, 0.6f);
+  const float fill = std::clamp(std::isnan(img.fillAmount) ? 0.0f : img.fillAmount, 0.0f, 1.0f);
+  SDL_FRect part = r;
+  if (img.fillVertical) {
+    part.h = r.h * fill;
+    part.y = r.y + r.h - part.h;
+  } else {
+    part.w = r.w * fill;
+  }
+  if (part.w <= 0 || part.h <= 0 || c.a <= 0) return;
+  if (SDL_Texture* t = Sprite(img.sprite)) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    const SDL_Rect src{img.fillVertical ? 0 : 0, img.fillVertical ? static_cast<int>(th * (1 - fill)) : 0,
+                       img.fillVertical ? tw : static_cast<int>(tw * fill), img.fillVertical ? static_cast<int>(th * fill) : th};
+    SDL_SetTextureColorMod(t, B(c.r), B(c.g), B(c.b));
+    SDL_SetTextureAlphaMod(t, B(c.a));
+    SDL_RenderCopyF(renderer_, t, &src, &part);
+    return;
+  }
+  Fill(part, c);
+}
+
+void Renderer::DrawToggle(const Toggle& t, const SDL_FRect& r) {
+  const float side = std::min(r.w, r.h);
+  const SDL_FRect box{r.x, r.y + (r.h - side) / 2, side, side};
+  Fill(box, t.interactable ? Color::white() : Color(0.7f, 0.7f, 0.7f));
+  Outline(box, Color::FromBytes(0x57, 0x60, 0x6F));
+  if (t.isOn()) {
+    const float m = side * 0.2f;
+    Fill(SDL_FRect{box.x + m, box.y + m, side - 2 * m, side - 2 * m}, Color::FromBytes(0x44, 0xBD, 0x32));
+  }
+}
+
+void Renderer::DrawSlider(const Slider& s, const SDL_FRect& r) {
+  const float v = s.normalizedValue();
+  const SDL_FRect track{r.x, r.y + r.h * 0.3f, r.w, r.h * 0.4f};
+  Fill(SDL_FRect{track.x, track.y, track.w * v, track.h}, s.fillColor);
+  const float hw = std::max(6.0f, r.h * 0.6f);
+  Fill(SDL_FRect{r.x + r.w * v - hw / 2, r.y - r.h * 0.1f, hw, r.h * 1.2f}, s.interactable ? Color::white() : Color(0.7f, 0.7f, 0.7f));
+}
+
+void Renderer::DrawInput(const InputField& f, const SDL_FRect& r, float pxPerUnit) {
+  const int size = std::max(6, static_cast<int>(std::lround(static_cast<float>(f.fontSize) * pxPerUnit)));
+  const float pad = 8 * pxPerUnit;
+  const SDL_FRect inner{r.x + pad, r.y, r.w - 2 * pad, r.h};
+  PushClip(r);
+  std::string shown = f.text();
+  if (f.isFocused()) shown += composition_;
+  if (shown.empty() && !f.placeholder.empty()) {
+    text_.Draw(f.placeholder, inner, size, Color(0.55f, 0.55f, 0.55f), TextAnchor::MiddleLeft, false, false);
+  } else {
+    text_.Draw(shown, inner, size, f.textColor, TextAnchor::MiddleLeft, false, false);
+  }
+  if (f.isFocused() && std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.6) {
+    const float x = inner.x + static_cast<float>(text_.Measure(shown, size)) + 1;
+    Fill(SDL_FRect{x, r.y + r.h * 0.2f, std::max(1.0f, pxPerUnit * 2), r.h * 0.6f}, f.textColor);
+  }
+  PopClip();
+  if (f.isFocused()) Outline(r, Color::FromBytes(0x48, 0xDB, 0xFB));
+}
+
+void Renderer::DrawDropdown(const Dropdown& d, const SDL_FRect& r, float pxPerUnit) {
+  const int size = std::max(6, static_cast<int>(std::lround(static_cast<float>(d.fontSize) * pxPerUnit)));
+  const float pad = 10 * pxPerUnit;
+  text_.Draw(d.captionText(), SDL_FRect{r.x + pad, r.y, r.w - 2 * pad - r.h * 0.5f, r.h}, size, d.textColor,
+             TextAnchor::MiddleLeft, false, false);
+  // A downward arrow at the right end.
+  const float s = r.h * 0.3f, cx = r.x + r.w - pad - s / 2, cy = r.y + r.h / 2;
+  const SDL_Color c{B(d.textColor.r), B(d.textColor.g), B(d.textColor.b), B(d.textColor.a)};
+  const SDL_Vertex v[3] = {{{cx - s / 2, cy - s / 4}, c, {0, 0}}, {{cx + s / 2, cy - s / 4}, c, {0, 0}},
+                           {{cx, cy + s / 3}, c, {0, 0}}};
+  SDL_RenderGeometry(renderer_, nullptr, v, 3, nullptr, 0);
+}
+
+void Renderer::DrawOpenDropdown() {
+  Dropdown* d = UiRaycast::OpenDropdown();
+  if (d == nullptr) return;
+  const Canvas* canvas = Canvas::Find(d->gameObject());
+  const float s = canvas ? canvas->scaleFactor() : 1;
+  Map map;
+  map.scale = s;
+  const int size = std::max(6, static_cast<int>(std::lround(static_cast<float>(d->fontSize) * s)));
+  for (int i = 0; i < static_cast<int>(d->options.size()); ++i) {
+    const SDL_FRect r = map.Apply(d->OptionRect(i));
+    Fill(r, i == d->value() ? Darker(d->listColor, 0.85f) : d->listColor);
+    Outline(r, Color(0.6f, 0.6f, 0.6f));
+    text_.Draw(d->options[static_cast<size_t>(i)], SDL_FRect{r.x + 10 * s, r.y, r.w - 20 * s, r.h}, size, d->textColor,
+               TextAnchor::MiddleLeft, false, false);
+  }
+}
+
+void Renderer::DrawObject(SceneObject* o, Map map, const Canvas& canvas) {
+  if (o->destroyed() || !o->activeSelf()) return;
+  const SDL_FRect raw = map.Apply(CanvasRectOf(o));
+  // The object's scale (a punch, a fold) about its own centre, for itself and its children.
+  const Vec2 k = o->transform.localScale;
+  if (k.x != 1 || k.y != 1) {
+    const float cx = raw.x + raw.w / 2, cy = raw.y + raw.h / 2;
+    map.kx *= k.x;
+    map.ky *= k.y;
+    map.tx = map.tx * k.x + cx * (1 - k.x);
+    map.ty = map.ty * k.y + cy * (1 - k.y);
+  }
+  const SDL_FRect r = map.Apply(CanvasRectOf(o));
+  const float px = map.scale * map.ky;  // pixels per canvas unit here
+  ScrollList* list = nullptr;
+  for (const auto& c : o->components()) {
+    if (c->destroyed() || !c->enabled()) continue;
+    Component* comp = c.get();
+    if (auto* img = dynamic_cast<Image*>(comp)) {
+      DrawImage(*img, r, o);
+    } else if (auto* t = dynamic_cast<Text*>(comp)) {
+      const int size = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * px));
+      if (size >= 4) text_.Draw(t->text, r, size, t->color, t->alignment, t->richText, t->wrap);
+    } else if (auto* tg = dynamic_cast<Toggle*>(comp)) {
+      DrawToggle(*tg, r);
+    } else if (auto* sl = dynamic_cast<Slider*>(comp)) {
+      DrawSlider(*sl, r);
+    } else if (auto* in = dynamic_cast<InputField*>(comp)) {
+      DrawInput(*in, r, px);
+    } else if (auto* dd = dynamic_cast<Dropdown*>(comp)) {
+      DrawDropdown(*dd, r, px);
+    } else if (auto* sc = dynamic_cast<ScrollList*>(comp)) {
+      list = sc;
+    }
+  }
+  if (list != nullptr) PushClip(r);
+  for (SceneObject* child : o->children()) DrawObject(child, map, canvas);
+  if (list != nullptr) PopClip();
+}
+
+void Renderer::DrawFrame(const std::function<void(WorldPainter&)>& world, const std::string& composition) {
+  composition_ = composition;
+  const Camera* cam = Camera::main();
+  const Camera& view = cam ? *cam : fallback_;
+  const Color bg = view.background;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, B(bg.r), B(bg.g), B(bg.b), 255);
+  SDL_RenderClear(renderer_);
+  if (world) {
+    SdlWorldPainter painter(renderer_, text_, view);
+    world(painter);
+  }
+  for (Canvas* c : Canvas::ActiveInOrder()) {
+    Map map;
+    map.scale = c->scaleFactor();
+    clips_.clear();
+    DrawObject(c->gameObject(), map, *c);
+  }
+  clips_.clear();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  DrawOpenDropdown();
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,251 @@
+// Font lookup, line breaking of Chinese and Latin text, rich-text runs and cached glyph textures.
+#include "engine/sdl/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/ui_rich_text.h"
+
+namespace engine::sdl {
+
+namespace {
+
+/// Decodes one UTF-8 character at i (advancing i); invalid bytes read as U+FFFD.
+uint32_t NextChar(const std::string& s, size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+  i += static_cast<size_t>(len);
+  return cp;
+}
+
+bool IsCjk(uint32_t cp) {
+  return (cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+         (cp >= 0x20000 && cp <= 0x2FFFF);
+}
+
+uint32_t Pack(Color c) {
+  auto b = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
+}
+
+/// Break units: a Chinese character alone, a run of other letters with its trailing spaces.
+std::vector<std::string> Units(const std::string& s) {
+  std::vector<std::string> out;
+  std::string word;
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t start = i;
+    const uint32_t cp = NextChar(s, i);
+    const std::string ch = s.substr(start, i - start);
+    if (IsCjk(cp)) {
+      if (!word.empty()) out.push_back(std::move(word)), word.clear();
+      out.push_back(ch);
+    } else if (cp == ' ') {
+      word += ch;
+      out.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.empty()) out.push_back(std::move(word));
+  return out;
+}
+
+}  // namespace
+
+std::string FindCjkFont() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("CIV_FONT"); env != nullptr && fs::exists(env)) return env;
+  const char* known[] = {
+      "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+      "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+      "/usr/share/fonts/noto-cjk/NotoSansCJK-Regular.ttc",
+      "/usr/share/fonts/truetype/arphic/uming.ttc",
+  };
+  for (const char* p : known)
+    if (fs::exists(p)) return p;
+  // Any file under the font folders whose name says it covers Chinese.
+  for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      std::string name = it->path().filename().string();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      const bool font = name.ends_with(".ttc") || name.ends_with(".ttf") || name.ends_with(".otf");
+      if (font && (name.find("wqy") != std::string::npos || name.find("cjk") != std::string::npos ||
+                   name.find("droidsansfallback") != std::string::npos))
+        return it->path().string();
+    }
+  }
+  return {};
+}
+
+TextPainter::TextPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+TextPainter::~TextPainter() {
+  for (auto& [key, c] : cache_) SDL_DestroyTexture(c.texture);
+  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+}
+
+bool TextPainter::Open(const std::string& fontPath, std::string& error) {
+  TTF_Font* probe = TTF_OpenFontIndex(fontPath.c_str(), 16, 0);
+  if (probe == nullptr) {
+    error = std::string("cannot open font ") + fontPath + ": " + TTF_GetError();
+    return false;
+  }
+  fonts_[16] = probe;
+  path_ = fontPath;
+  return true;
+}
+
+TTF_Font* TextPainter::Font(int sizePx) {
+  sizePx = std::clamp(sizePx, 6, 400);
+  if (auto it = fonts_.find(sizePx); it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFontIndex(path_.c_str(), sizePx, 0);
+  fonts_[sizePx] = f;
+  return f;
+}
+
+int TextPainter::Measure(const std::string& text, int sizePx) {
+  TTF_Font* f = ready() ? Font(sizePx) : nullptr;
+  int w = 0, h = 0;
+  if (f == nullptr || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+void TextPainter::Count(const std::string& text, TTF_Font* font) {
+  ++stats_.textsDrawn;
+  bool cjk = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint32_t cp = NextChar(text, i);
+    if (cp < 0x20) continue;
+    if (IsCjk(cp)) cjk = true;
+    if (font != nullptr && !TTF_GlyphIsProvided32(font, cp)) ++stats_.missingGlyphs;
+  }
+  if (cjk) {
+    ++stats_.cjkTexts;
+    stats_.lastCjk = text;
+  }
+}
+
+std::vector<TextPainter::Line> TextPainter::Layout(const std::string& text, int sizePx, Color color, bool rich,
+                                                   float maxWidth) {
+  std::vector<TextRun> runs = rich ? ParseRichText(text, color) : std::vector<TextRun>{{text, color}};
+  std::vector<Line> lines(1);
+  auto add = [&](const std::string& unit, Color c) {
+    const int w = Measure(unit, sizePx);
+    Line& line = lines.back();
+    if (maxWidth > 0 && line.width > 0 && static_cast<float>(line.width + w) > maxWidth) lines.emplace_back();
+    Line& target = lines.back();
+    if (!target.pieces.empty() && target.pieces.back().color == c) {
+      target.pieces.back().text += unit;
+      target.pieces.back().width = Measure(target.pieces.back().text, sizePx);
+    } else {
+      target.pieces.push_back(Piece{unit, c, w});
+    }
+    int total = 0;
+    for (const auto& p : target.pieces) total += p.width;
+    target.width = total;
+  };
+  for (const auto& run : runs) {
+    size_t start = 0;
+    while (start <= run.text.size()) {
+      const size_t nl = run.text.find('\n', start);
+      std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      std::erase(part, '\r');
+      if (maxWidth > 0) {
+        for (const auto& u : Units(part)) add(u, run.color);
+      } else if (!part.empty()) {
+        add(part, run.color);
+      }
+      if (nl == std::string::npos) break;
+      lines.emplace_back();
+      start = nl + 1;
+    }
+  }
+  return lines;
+}
+
+TextPainter::Cached* TextPainter::Texture(const std::string& text, int sizePx, Color color) {
+  auto key = std::make_tuple(text, sizePx, Pack(color));
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    TTF_Font* f = Font(sizePx);
+    if (f == nullptr) return nullptr;
+    const SDL_Color c{static_cast<Uint8>(std::lround(std::clamp(color.r, 0.0f, 1.0f) * 255)),
+                      static_cast<Uint8>(std::lround(std::clamp(color.g, 0.0f, 1.0f) * 255)),
+                      static_cast<Uint8>(std::lround(std::clamp(color.b, 0.0f, 1.0f) * 255)), 255};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), c);
+    if (s == nullptr) return nullptr;
+    Cached made;
+    made.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    made.w = s->w;
+    made.h = s->h;
+    SDL_FreeSurface(s);
+    if (made.texture == nullptr) return nullptr;
+    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(made.texture, static_cast<Uint8>(std::lround(std::clamp(color.a, 0.0f, 1.0f) * 255)));
+    it = cache_.emplace(key, made).first;
+  }
+  it->second.lastFrame = frame_;
+  return &it->second;
+}
+
+void TextPainter::Draw(const std::string& text, const SDL_FRect& box, int sizePx, Color color, TextAnchor align,
+                       bool rich, bool wrap) {
+  if (!ready() || text.empty() || color.a <= 0) return;
+  TTF_Font* font = Font(sizePx);
+  if (font == nullptr) return;
+  Count(rich ? StripRichText(text) : text, font);
+  const auto lines = Layout(text, sizePx, color, rich, wrap ? box.w : 0);
+  const int skip = TTF_FontLineSkip(font);
+  const float total = static_cast<float>(skip) * static_cast<float>(lines.size());
+  const int a = static_cast<int>(align);
+  const int col = a % 3, row = a / 3;
+  float y = row == 0 ? box.y : row == 1 ? box.y + (box.h - total) / 2 : box.y + box.h - total;
+  for (const auto& line : lines) {
+    float x = col == 0 ? box.x : col == 1 ? box.x + (box.w - static_cast<float>(line.width)) / 2
+                                          : box.x + box.w - static_cast<float>(line.width);
+    for (const auto& piece : line.pieces) {
+      if (piece.text.empty()) continue;
+      if (Cached* t = Texture(piece.text, sizePx, piece.color)) {
+        const SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)};
+        SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+        x += static_cast<float>(t->w);
+      }
+    }
+    y += static_cast<float>(skip);
+  }
+}
+
+void TextPainter::DrawCentered(const std::string& text, float cx, float cy, int sizePx, Color color) {
+  const float w = 4000, h = static_cast<float>(sizePx) * 3;
+  Draw(text, SDL_FRect{cx - w / 2, cy - h / 2, w, h}, sizePx, color, TextAnchor::MiddleCenter, true, false);
+}
+
+void TextPainter::EndFrame() {
+  ++frame_;
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (frame_ - it->second.lastFrame > 120) {
+      SDL_DestroyTexture(it->second.texture);
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine::sdl

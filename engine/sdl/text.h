@@ -1,0 +1,78 @@
+// Text drawing for the window: the CJK font, wrapped and aligned rich-text layout, and a texture cache.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/ui.h"
+
+namespace engine::sdl {
+
+/// What the texts of the frames drawn so far looked like (for the window's own checks and tests).
+struct TextStats {
+  long textsDrawn = 0;    ///< text elements drawn
+  long cjkTexts = 0;      ///< of which hold Chinese characters
+  long missingGlyphs = 0; ///< characters the font has no glyph for (drawn as boxes)
+  std::string lastCjk;    ///< the last Chinese text drawn
+};
+
+/// The font file to use: $CIV_FONT, else a Chinese-capable font found under the system's font folders;
+/// empty when there is none.
+std::string FindCjkFont();
+
+class TextPainter {
+ public:
+  explicit TextPainter(SDL_Renderer* renderer);
+  ~TextPainter();
+  TextPainter(const TextPainter&) = delete;
+  TextPainter& operator=(const TextPainter&) = delete;
+
+  bool Open(const std::string& fontPath, std::string& error);
+  bool ready() const { return !path_.empty(); }
+
+  /// Draws a (rich) text inside a pixel rectangle with the alignment; sizePx is the font's pixel size.
+  void Draw(const std::string& text, const SDL_FRect& box, int sizePx, Color color, TextAnchor align, bool rich,
+            bool wrap);
+  /// One line centred on a point.
+  void DrawCentered(const std::string& text, float cx, float cy, int sizePx, Color color);
+  /// The width of a plain single line in pixels.
+  int Measure(const std::string& text, int sizePx);
+  /// Frees the textures not used for a while; call once a frame.
+  void EndFrame();
+  const TextStats& stats() const { return stats_; }
+
+ private:
+  struct Piece {
+    std::string text;
+    Color color;
+    int width = 0;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    int width = 0;
+  };
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    long lastFrame = 0;
+  };
+  TTF_Font* Font(int sizePx);
+  std::vector<Line> Layout(const std::string& text, int sizePx, Color color, bool rich, float maxWidth);
+  Cached* Texture(const std::string& text, int sizePx, Color color);
+  void Count(const std::string& text, TTF_Font* font);
+
+  SDL_Renderer* renderer_;
+  std::string path_;
+  std::map<int, TTF_Font*> fonts_;
+  std::map<std::tuple<std::string, int, uint32_t>, Cached> cache_;
+  long frame_ = 0;
+  TextStats stats_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,25 @@
+// The rich-text colour tags of interface texts: "<color=#RRGGBB>…</color>" split into coloured runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/color.h"
+
+namespace engine {
+
+struct TextRun {
+  std::string text;
+  Color color;
+  friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+/// Splits a text into runs of one colour each. Tags nest; "#RRGGBBAA" carries an alpha (multiplied by the
+/// base alpha); a closing tag without an opening one and any tag that is not a well-formed colour tag stay
+/// in the text as written. Runs of the same colour next to each other are merged; empty runs are dropped.
+std::vector<TextRun> ParseRichText(const std::string& text, Color base);
+
+/// The text without its colour tags (what a player reads).
+std::string StripRichText(const std::string& text);
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// The small interface controls: double click, background cancel, drag, switch, notes and tap zoom.
+#include "shell/window_controls.h"
+
+#include "engine/log.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/ui_build.h"
+
+namespace ui = engine::ui;
+
+void PlaceAtCanvasPoint(engine::SceneObject* object, engine::Vec2 p) {
+  if (object == nullptr) return;
+  auto* rt = object->GetComponent<engine::RectTransform>();
+  if (rt == nullptr) {
+    object->transform.position = p;
+    return;
+  }
+  const engine::Rect r = engine::CanvasRectOf(object);
+  const engine::Vec2 pivot{r.x + rt->pivot.x * r.w, r.y + rt->pivot.y * r.h};
+  rt->anchoredPosition.x += p.x - pivot.x;
+  rt->anchoredPosition.y += p.y - pivot.y;
+}
+
+void TapZoom(engine::SceneObject* object, float rest) {
+  if (object == nullptr) return;
+  engine::PunchScale(object, {rest, rest}, {rest * 0.1f, rest * 0.1f}, 0.2f, 10, 1);
+}
+
+// ---- WindowButton ----
+
+void WindowButton::Awake() { rectTransform = gameObject()->GetComponent<engine::RectTransform>(); }
+
+void WindowButton::OnPointerClick(engine::PointerEventData& e) {
+  if (e.button != engine::PointerEventData::Left) return;
+  if (isDouble) DoubleClick.Invoke();
+  Click.Invoke();
+  if (isActiveAndEnabled()) StartCoroutine(DoubleWindow());
+}
+
+engine::Routine WindowButton::DoubleWindow() {
+  isDouble = true;
+  // Real time: a paused game still tells a double click from two clicks.
+  co_await engine::WaitForSecondsRealtime(isDoubleDelay);
+  isDouble = false;
+}
+
+void WindowButton::OnPointerEnter(engine::PointerEventData&) { Enter.Invoke(); }
+
+void WindowButton::OnPointerExit(engine::PointerEventData&) { Exit.Invoke(); }
+
+void WindowButton::OnDrag(engine::PointerEventData& e) {
+  if (e.button != engine::PointerEventData::Left) return;
+  PlaceAtCanvasPoint(gameObject(), e.canvasPosition);
+}
+
+// ---- BackGroundUI ----
+
+namespace {
+void CollectButtons(engine::SceneObject* o, std::vector<WindowButton*>& out) {
+  if (o->destroyed() || !o->activeInHierarchy()) return;
+  for (const auto& c : o->components())
+    if (auto* b = dynamic_cast<WindowButton*>(c.get()); b != nullptr && !b->destroyed()) out.push_back(b);
+  for (engine::SceneObject* ch : o->children()) CollectButtons(ch, out);
+}
+}  // namespace
+
+void BackGroundUI::Start() {
+  CollectButtons(gameObject(), allWindwo);
+  Debug::Log(std::to_string(allWindwo.size()));
+}
+
+void BackGroundUI::OnPointerDown(engine::PointerEventData&) {
+  OnClick.Invoke();
+  for (WindowButton* b : allWindwo)
+    if (b != nullptr && !b->destroyed()) b->OnPointerCancel();
+}
+
+void BackGroundUI::EnterGame() { engine::SceneManager::LoadSceneAsync(scencename); }
+
+void BackGroundUI::Exit() { Application::Quit(); }
+
+// ---- UiDrag ----
+
+void UiDrag::Awake() {
+  if (rect == nullptr) rect = gameObject()->GetComponent<engine::RectTransform>();
+  if (btn == nullptr) btn = gameObject()->GetComponent<engine::Button>();
+  if (btn) btn->onClick.Subscribe([] { Debug::Log("点击"); }, this);
+}
+
+void UiDrag::OnBeginDrag(engine::PointerEventData&) {
+  if (btn) btn->interactable = false;
+}
+
+void UiDrag::OnDrag(engine::PointerEventData& e) { PlaceAtCanvasPoint(gameObject(), e.canvasPosition); }
+
+void UiDrag::OnEndDrag(engine::PointerEventData&) {
+  if (btn) btn->interactable = true;
+}
+
+// ---- SwtichUI ----
+
+namespace {
+/// Moves the handle onto a marker: the marker's pivot point on the canvas.
+void MoveOnto(engine::SceneObject* handle, engine::SceneObject* marker) {
+  if (handle == nullptr || marker == nullptr) return;
+  const engine::Rect r = engine::CanvasRectOf(marker);
+  engine::Vec2 p{r.x, r.y};
+  if (auto* rt = marker->GetComponent<engine::RectTransform>()) p = {r.x + rt->pivot.x * r.w, r.y + rt->pivot.y * r.h};
+  PlaceAtCanvasPoint(handle, p);
+}
+}  // namespace
+
+void SwtichUI::OnPointerClick(engine::PointerEventData& e) {
+  if (e.button != engine::PointerEventData::Left) return;
+  if (openSelf) {
+    Close();
+  } else {
+    Open();
+  }
+}
+
+void SwtichUI::Open() {
+  OnOpen.Invoke();
+  OpenFun();
+}
+
+void SwtichUI::Close() {
+  OnClose.Invoke();
+  CloseFun();
+}
+
+void SwtichUI::OpenFun() {
+  openSelf = true;
+  if (thisRender) thisRender->color.a = 1;
+  MoveOnto(handler, enPos);
+}
+
+void SwtichUI::CloseFun() {
+  openSelf = false;
+  if (thisRender) thisRender->color.a = 0;
+  MoveOnto(handler, starPos);
+}
+
+// ---- NoteUI, NoteButton, ButtonZoom ----
+
+void NoteUI::Build() {
+  engine::SceneObject* self = gameObject();
+  if (close != nullptr && titleText != nullptr && contentText != nullptr) return;
+  if (engine::Canvas::Find(self) == nullptr) self->AddComponent<engine::Canvas>()->sortingOrder = 160;
+  if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Place(self, {60, 360, 600, 560});
+  if (self->GetComponent<engine::Image>() == nullptr) self->AddComponent<engine::Image>()->color = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+  if (titleText == nullptr) titleText = ui::MakeText(self, "Title", {20, 16, 560, 60}, "", 32, Color::FromBytes(0xF9, 0xCA, 0x24));
+  if (contentText == nullptr) contentText = ui::MakeText(self, "Content", {20, 90, 560, 360}, "", 26);
+  if (close == nullptr) close = ui::MakeButton(self, "Close", {200, 466, 200, 76}, "关闭");
+}
+
+void NoteUI::Awake() {
+  MonoSingleton<NoteUI>::Awake();
+  Build();
+  close->onClick.Subscribe([this] { Close(); }, this);
+  gameObject()->SetActive(false);
+}
+
+void NoteUI::Show(const std::string& title, const std::string& content) {
+  gameObject()->SetActive(true);
+  if (titleText) titleText->text = title;
+  if (contentText) contentText->text = content;
+}
+
+void NoteUI::Close() { gameObject()->SetActive(false); }
+
+void NoteButton::Awake() {
+  orginalValue = gameObject()->transform.localScale.x;
+  if (auto* b = gameObject()->GetComponent<engine::Button>()) b->onClick.Subscribe([this] { ShowNote(); }, this);
+}
+
+void NoteButton::ShowNote() {
+  NoteUI::Instance()->Show(title, content);
+  DoZoom();
+}
+
+void ButtonZoom::Awake() {
+  orginalValue = gameObject()->transform.localScale.x;
+  button = gameObject()->GetComponent<engine::Button>();
+  if (button) button->onClick.Subscribe([this] { DoZoom(); }, this);
+}
