@@ -121,6 +121,18 @@ void SceneObject::SetParent(SceneObject* parent) {
   if (was != now) ActivationChanged(now);
 }
 
+void SceneObject::SetAsLastSibling() {
+  if (parent_ != nullptr) {
+    auto& sib = parent_->children_;
+    auto it = std::find(sib.begin(), sib.end(), this);
+    if (it != sib.end()) std::rotate(it, it + 1, sib.end());
+    return;
+  }
+  auto& all = scene_->objects_;
+  auto it = std::find_if(all.begin(), all.end(), [this](const std::unique_ptr<SceneObject>& o) { return o.get() == this; });
+  if (it != all.end()) std::rotate(it, it + 1, all.end());
+}
+
 SceneObject* SceneObject::FindChild(const std::string& childName) const {
   for (auto* ch : children_)
     if (!ch->destroyed_ && ch->name_ == childName) return ch;

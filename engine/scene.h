@@ -105,6 +105,8 @@ class SceneObject {
   SceneObject* parent() const { return parent_; }
   const std::vector<SceneObject*>& children() const { return children_; }
   void SetParent(SceneObject* parent);
+  /// Moves the object to the last place among its siblings (drawn above them), with no activation change.
+  void SetAsLastSibling();
   /// The direct child of that name, or null.
   SceneObject* FindChild(const std::string& childName) const;
 

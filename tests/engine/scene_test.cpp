@@ -205,3 +205,15 @@ TEST_F(SceneFixture, ZeroWaitResumesOncePerFrameAndStopsWithItsOwner) {
   EXPECT_EQ(ticks, 5);
   EXPECT_EQ(Scheduler::Count(), 0u);
 }
+
+TEST_F(SceneFixture, SetAsLastSiblingReordersWithoutActivationChanges) {
+  SceneObject* parent = CreateObject("p");
+  SceneObject* a = CreateObject("a", parent);
+  SceneObject* b = CreateObject("b", parent);
+  auto* probe = a->AddComponent<Probe>("a");
+  g_log.clear();
+  a->SetAsLastSibling();
+  EXPECT_EQ(parent->children(), (std::vector<SceneObject*>{b, a}));
+  EXPECT_TRUE(g_log.empty());
+  (void)probe;
+}
