@@ -2,6 +2,7 @@
 #include "core/game_saver.h"
 
 #include "core/boot_hooks.h"
+#include "core/data_manager.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
 #include "core/loading_text.h"
@@ -40,9 +41,13 @@ void GameSaver::Awake() {
   MonoSingleton<GameSaver>::Awake();
   GetTime::Start();
   Application::SetTargetFrameRate(60);
+  InstallSaveHooks();
 }
 
-void GameSaver::Start() { StartCoroutine(GameProgress()); }
+void GameSaver::Start() {
+  if (dataManager == nullptr) dataManager = DataManager::Instance();
+  StartCoroutine(GameProgress());
+}
 
 void GameSaver::OnDestroy() {
   if (&GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
@@ -124,7 +129,40 @@ Routine GameSaver::GameProgress() {
 }
 
 void GameSaver::Save() {
+  Debug::Log("开始i保持");
+  if (!isLoadDone) {
+    Debug::Log("保存失败-上次保存");
+    return;
+  }
   if (Boot().save) Boot().save();
+}
+
+void GameSaver::WriteSave() {
+  // The leave time is stamped before the file is written, so the file holds the time of this save.
+  if (const auto [can, time] = GetTime::Snapshot(); can) GameData::I().leaveTime = time;
+  DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
+  manager->Save();  // reports its own failure
+  try {
+    SaveFile::Save(kConfigKey, config, ConfigSettings());
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("保存设置失败: ") + e.what());
+  }
+}
+
+SaveSettings GameSaver::ConfigSettings() {
+  SaveSettings s = SaveFile::Default();
+  s.path = kConfigFile;
+  return s;
+}
+
+int GameSaver::VersionIndex() { return Boot().versionIndex ? Boot().versionIndex() : kDefaultVersionIndex; }
+
+void GameSaver::Record(ISavable* savable) {
+  if (savable == nullptr) return;
+  GameSaver* saver = Instance();
+  saver->OnSaveEvent.Subscribe([savable] { savable->Save(); }, savable);
+  saver->OnLoadEvent.Subscribe([savable] { savable->Load(); }, savable);
+  saver->OnDeleteDataEvent.Subscribe([savable] { savable->DeleteSaveData(); }, savable);
 }
 
 Routine GameSaver::AutoSave() {

@@ -1,14 +1,29 @@
 // The game saver: owner of the live game record and driver of the boot routine, saves and the settings.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/game_data.h"
+#include "engine/event.h"
 #include "engine/json.h"
 #include "engine/mono_singleton.h"
 #include "engine/ordered_map.h"
 #include "engine/routine.h"
+#include "engine/storage/save_file.h"
+
+class DataManager;
+
+/// An object whose own saved state follows the game's loads (only the load event is raised).
+class ISavable {
+ public:
+  virtual ~ISavable() = default;
+  virtual void Save() = 0;
+  virtual void Load() = 0;
+  virtual void DeleteSaveData() = 0;
+};
 
 class GameSaver : public MonoSingleton<GameSaver> {
  public:
@@ -18,8 +33,15 @@ class GameSaver : public MonoSingleton<GameSaver> {
     bool lowPreformance = false;
   };
 
+  /// Version index of this build when nothing else publishes one.
+  static constexpr int kDefaultVersionIndex = 11100;
+  static constexpr const char* kConfigFile = "config.sav";
+  static constexpr const char* kConfigKey = "config";
+
   GameSaver();
   ~GameSaver() override;
+
+  DataManager* dataManager = nullptr;  ///< found (or made) when the boot starts if not wired
 
   std::unique_ptr<GameData> staitcGameData;  ///< the live record; GameData::I() reads this
   engine::SceneObject* loadingMask = nullptr;
@@ -32,6 +54,14 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::OrderedMap<TroopType, int64_t> offLineTroopReward;
   std::string sb;
   bool bootDone = false;  ///< the boot routine has run its last step
+  /// The world was created in this scene: its cells and buildings are already on the map.
+  bool worldCreatedHere = false;
+  /// The record's savedVersion as the load found it, before the load stamps this build's; the largest
+  /// int until a load has run, so that no fix runs.
+  int32_t loadedVersion = INT32_MAX;
+  engine::Event<> OnSaveEvent;
+  engine::Event<> OnLoadEvent;
+  engine::Event<> OnDeleteDataEvent;
 
   /// Replaces the live record (a loaded or converted save); GameData::I() follows.
   void ReplaceRecord(std::unique_ptr<GameData> record);
@@ -43,9 +73,39 @@ class GameSaver : public MonoSingleton<GameSaver> {
   void OnApplicationFocus(bool focused) override;
 
   engine::Routine GameProgress();
+  /// Saves the game and the settings: refused until the load has finished.
   void Save();
+  /// The writing steps of Save: leave time, save file, settings file (the boot's save hook).
+  void WriteSave();
   engine::Routine AutoSave();
   bool isSoundOff() const { return config.isSoundOff; }
+
+  /// Subscribes the object's operations to the three events; unsubscribe with the object as owner.
+  static void Record(ISavable* savable);
+
+  // ---- loading ----
+  /// The load routine: turns the record from the start decision into the running game; sets isLoadDone.
+  engine::Routine OnLoad();
+  /// Reads the settings file; unreadable settings count as sound on and low-performance off.
+  void LoadConfig();
+  /// Puts every record of the live cell map on the map; sets isLoadGameDataDone.
+  engine::Routine LoadGameData();
+  /// Turns the sale list of older saves into sale entries, one id a frame.
+  engine::Routine LoadSaleData();
+  void LoadAgeMission();
+  /// The version fixes of older records, by savedVersion.
+  void FixOld();
+  /// Merges the player's troops into one entry per type, amounts summed.
+  void FixTroop();
+  /// The version fix that needs the buildings: after the boot.
+  void FixOld_LoadDone();
+  /// Creates a new world and saves it.
+  void OnNewGameStart();
+  /// Resets the live state when the civilisation is sold.
+  void SellKY();
+
+  static int VersionIndex();
+  static SaveSettings ConfigSettings();
 
   void QuitFun();
   void GoToMicroblog();

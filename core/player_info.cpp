@@ -42,8 +42,10 @@ bool PlayerInfo::Unlimited() const { return GameTime::startProtect || fixOldVers
 void PlayerInfo::AddRes(const std::string& resID, int64_t amount) {
   auto& stock = GameData::I().playerRes;
   if (int64_t* held = stock.find(resID)) {
-    // An add that would leave the entry negative is ignored as a whole.
-    if (*held + amount >= 0) *held += amount;
+    // An add that would leave the entry negative is ignored as a whole; one past the 64-bit range stops there.
+    int64_t sum;
+    if (__builtin_add_overflow(*held, amount, &sum)) sum = amount > 0 ? std::numeric_limits<int64_t>::max() : -1;
+    if (sum >= 0) *held = sum;
     if (*held < 0) *held = 0;
   } else {
     stock[resID] = amount < 0 ? 0 : amount;

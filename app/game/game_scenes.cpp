@@ -11,6 +11,8 @@
 #include "engine/camera.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
+#include "city/city_scene.h"
+#include "city/market_scene.h"
 #include "shell/shell_scene.h"
 
 namespace game {
@@ -43,6 +45,8 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
 
 void BuildGameScene(engine::Scene& s) {
   InstallShellLinks();
+  InstallCityHooks();
+  InstallMarketHooks();  // before the catalogue loads: the market template must build the market
   // GameSaver first: its constructor makes the live record that every later object may read.
   auto* saver = Make<GameSaver>(s, "GameSaver");
   auto* time = Make<GameTime>(s, "GameTime");
@@ -88,6 +92,8 @@ void BuildGameScene(engine::Scene& s) {
   };
 
   BuildShellObjects(s);
+  BuildCityObjects(s);
+  BuildMarketObjects(s);
 }
 
 }  // namespace

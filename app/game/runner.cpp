@@ -1,6 +1,7 @@
 // The headless front end: fixed-step frames, virtual real time, and the leave-as-a-player ending.
 #include "app/game/runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -11,6 +12,7 @@
 
 #include "app/game/game_scenes.h"
 #include "core/boot_hooks.h"
+#include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
@@ -29,6 +31,9 @@ namespace game {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+
+/// 2024-01-01 00:00:00 UTC.
+constexpr int64_t kSeededStartTicks = DateTime::kUnixEpochTicks + 1'704'067'200LL * DateTime::kTicksPerSecond;
 
 void OnSignal(int) { g_interrupted = true; }
 
@@ -78,8 +83,13 @@ void PrepareGame(const Options& options) {
 }
 
 int RunHeadless(const Options& options) {
-  // Real time is virtual here too: every frame moves the wall clock by its step.
-  auto clock = std::make_shared<engine::VirtualWallClock>(engine::SystemWallClock().UtcTicks());
+  // Real time is virtual here too: every frame moves the wall clock by its step. A seeded run starts at a
+  // fixed instant, so that its save files get the same names every time; any run starts after the newest
+  // save file of the data folder, so that the clock of the saves never goes backwards.
+  int64_t startTicks = options.seed ? kSeededStartTicks : engine::SystemWallClock().UtcTicks();
+  if (const int64_t newest = DataManager::NewestSaveTicks(); newest > 0)
+    startTicks = std::max(startTicks, newest + DateTime::kTicksPerSecond);
+  auto clock = std::make_shared<engine::VirtualWallClock>(startTicks);
   engine::SetWallClock(clock);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

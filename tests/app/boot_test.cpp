@@ -11,6 +11,7 @@
 #include "core/game_time.h"
 #include "core/load_scence.h"
 #include "core/loading_text.h"
+#include "core/player_info.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
@@ -40,6 +41,16 @@ struct BootFixture : ::testing::Test {
     engine::SceneManager::ClearRegistry();
     ResetBoot();
     std::filesystem::remove_all(dir);
+  }
+  /// The game scene with only the boot's own managers, so a test's hooks are the only ones installed.
+  static void UseMinimalGameScene() {
+    engine::SceneManager::RegisterScene(game::kGameScene, [](engine::Scene& s) {
+      auto* saver = s.CreateObject("GameSaver")->AddComponent<GameSaver>();
+      auto* time = s.CreateObject("GameTime")->AddComponent<GameTime>();
+      time->playerInfo = s.CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
+      saver->loadingMask = s.CreateObject("LoadingMask");
+      saver->loadingMask->AddComponent<LoadingDeltialText>();
+    });
   }
   /// Steps frames until the boot routine has ended; false when it never does.
   bool RunBoot(int maxFrames = 5000) {
@@ -89,6 +100,7 @@ TEST_F(BootFixture, FailedAntiAddictionCheckRunsAgain) {
 
 TEST_F(BootFixture, CellPassWritesALineEveryFiftyCells) {
   int visited = 0;
+  UseMinimalGameScene();
   Boot().mapSize = [] { return 50; };
   Boot().cellGetRound = [&](int, int) { ++visited; };
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
@@ -103,6 +115,7 @@ TEST_F(BootFixture, CellPassWritesALineEveryFiftyCells) {
 }
 
 TEST_F(BootFixture, BootStepsRunInOrderAndTheClockStartsAfterTheLoad) {
+  UseMinimalGameScene();
   std::vector<std::string> order;
   bool mapDone = false;
   Boot().mapStart = [&] {

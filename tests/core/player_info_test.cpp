@@ -60,6 +60,9 @@ TEST_F(EconomyFixture, AddAndMinusRes) {
   }
   PlayerInfo::MinusRes("", 5);
   EXPECT_EQ(record.playerRes.size(), 0u);
+  Stock("A", std::numeric_limits<int64_t>::max() - 1);
+  PlayerInfo::AddRes("A", 10);
+  EXPECT_EQ(record.playerRes.at("A"), std::numeric_limits<int64_t>::max()) << "a full stock stays full";
 }
 
 TEST_F(EconomyFixture, MoneyNeverBelowZero) {

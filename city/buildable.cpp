@@ -1,0 +1,114 @@
+// The placeable base: prices of the upgrade curve, the upgrade operations, and the registry of data kinds.
+#include "city/buildable.h"
+
+#include <algorithm>
+#include <map>
+
+#include "city/city_links.h"
+#include "city/city_math.h"
+#include "city/map.h"
+
+using citymath::BigTrunc;
+using citymath::FinitePow;
+
+void Buildable::Awake() {
+  Zoom::Awake();
+  // Every building re-prices itself when the civilisation is set.
+  kySetToken_ = OnKySet().Subscribe([this] { RefreshUpgradeCost(); }, this);
+}
+
+void Buildable::OnDestroy() { OnKySet().UnsubscribeOwner(this); }
+
+int64_t Buildable::moneyCost() const {
+  return citymath::SatI64(static_cast<float>(baseMoneyCost) * KyFixRate(FixType::BuildPrice, bulidngID));
+}
+
+int64_t Buildable::NearCell() const { return level / 10 * 10 + 10 - level; }
+
+const std::vector<Cell*>& Buildable::round() {
+  static const std::vector<Cell*> none;
+  if (cell == nullptr && gameObject() != nullptr && gameObject()->parent() != nullptr)
+    cell = gameObject()->parent()->GetComponent<Cell>();
+  return cell != nullptr ? cell->round : none;
+}
+
+void Buildable::OnBuild(bool /*findadjtion*/) {}
+
+void Buildable::RaiseLevel(int64_t by) { level = citymath::SatAdd(level, by); }
+
+void Buildable::RaiseLevelToCeil() { level = citymath::SatAdd(level / 10 * 10, 10); }
+
+void Buildable::Upgrade() {
+  RaiseLevel(1);
+  RefreshUpgradeCost();
+}
+
+void Buildable::Upgradex5() {
+  RaiseLevel(5);
+  RefreshUpgradeCost();
+}
+
+void Buildable::UpgradeToCeil() {
+  RaiseLevelToCeil();
+  RefreshUpgradeCost();
+}
+
+void Buildable::RefreshUpgradeCost() {
+  const int64_t L = level;
+  // The exponent steps by 0.35 each time the next level reaches a multiple of ten.
+  const float d = static_cast<float>(citymath::SatAdd(L, 1) / 10) * 0.35f;
+  const float e = powAmount + d;
+  const double cost = static_cast<double>(moneyCost());
+  auto term = [&](int64_t n) { return BigTrunc(static_cast<double>(FinitePow(static_cast<float>(n), e)) * cost); };
+
+  upGradeCost = term(citymath::SatAdd(L, 1));
+  sellPrice = term(L) / BigInteger(2);
+  const BigInteger floor = BigInteger(baseMoneyCost / 2);
+  if (sellPrice <= floor) sellPrice = floor;
+  BigInteger x5;
+  for (int64_t i = 1; i <= 5; ++i) x5 += term(citymath::SatAdd(L, i));
+  upGradeCostx5 = x5;
+  BigInteger x10;
+  const int64_t near = NearCell();
+  for (int64_t i = 1; i <= near; ++i) x10 += term(citymath::SatAdd(L, i));
+  upGradeCostx10 = x10;
+  fixRate = std::max<int32_t>(1, citymath::SatI32(L / 10 + 1));
+}
+
+void Buildable::ApplyDef(const BuildingDef& d) {
+  def = &d;
+  bulidngID = d.bulidngID;
+  bulidngName = d.bulidngName;
+  kind = d.kind;
+  sprite = d.sprite;
+  if (d.kind == "Market") {
+    // The market's prices are set on its template, not derived by the catalogue.
+    baseMoneyCost = d.baseMoneyCost;
+    powAmount = d.powAmount;
+    level = d.level;
+  }
+}
+
+void Buildable::CopyDerived(const Buildable& tmpl) {
+  baseMoneyCost = tmpl.baseMoneyCost;
+  powAmount = tmpl.powAmount;
+}
+
+// ---- kinds ----
+
+namespace {
+std::map<std::string, BuildableMaker>& Kinds() {
+  static std::map<std::string, BuildableMaker> kinds;
+  return kinds;
+}
+}  // namespace
+
+void RegisterBuildableKind(const std::string& kind, BuildableMaker make) { Kinds()[kind] = std::move(make); }
+
+bool HasBuildableKind(const std::string& kind) { return Kinds().count(kind) != 0; }
+
+Buildable* AddBuildableKind(const std::string& kind, engine::SceneObject* o) {
+  auto it = Kinds().find(kind);
+  if (it == Kinds().end() || !it->second) return nullptr;
+  return it->second(o);
+}

@@ -1,0 +1,642 @@
+// The building model: placement, the production pass, adjacency, industrialisation, open, close, sell, registries.
+#include "city/building.h"
+
+#include <algorithm>
+
+#include "city/all_buildings.h"
+#include "city/building_kinds.h"
+#include "city/city_links.h"
+#include "city/city_math.h"
+#include "city/map.h"
+#include "city/res_ledger.h"
+#include "city/res_mgr.h"
+#include "core/game_data.h"
+#include "core/game_time.h"
+#include "core/helpers.h"
+#include "core/player_info.h"
+#include "engine/log.h"
+
+using citymath::SatAdd;
+using citymath::SatI32;
+using citymath::SatI64;
+using citymath::SatMul;
+using citymath::SatSub;
+
+namespace {
+
+const Color kClosedGrey(0.5f, 0.5f, 0.5f, 1.0f);
+
+Int2 KeyOf(const Cell* c) { return c != nullptr ? Int2(c->location) : Int2(); }
+
+}  // namespace
+
+Building::Building() = default;
+
+void Building::Awake() {
+  Buildable::Awake();
+  incomes.clear();
+  maintainCosts.clear();
+  allRenderers.clear();
+  if (spriteRenderer != nullptr) allRenderers.push_back(spriteRenderer);
+}
+
+void Building::OnDestroy() {
+  Buildable::OnDestroy();
+  // An object destroyed without a sale (a scene unloading) must not stay in the registries.
+  if (registered_) {
+    RemoveBuilding(this);
+    std::erase(allbuildings, this);
+    registered_ = false;
+    SyncSums();
+  }
+  std::erase(LastSelectedBuildings, this);
+  if (actionId_ != 0) {
+    if (GameTime* t = GameTime::InstanceIfAny()) t->MinusBuildingPassById(actionId_);
+    actionId_ = 0;
+  }
+}
+
+// ---- template fields ----
+
+void Building::ApplyDef(const BuildingDef& d) {
+  Buildable::ApplyDef(d);
+  buildingSortType = d.buildingSortType;
+  isReward = d.isReward;
+  needCell = d.needCell;
+  functionType = d.functionType;
+  baseIncomes = d.baseIncomes;
+  baseMaintainCosts = d.baseMaintainCosts;
+  isKySpecial = d.isKySpecial;
+  ky = d.ky;
+  buildingAge = d.buildingAge;
+  canIndustry = d.canIndustry;
+  baseControlForceCost = d.baseControlForceCost;
+}
+
+void Building::CopyDerived(const Buildable& tmpl) {
+  Buildable::CopyDerived(tmpl);
+  if (const auto* t = dynamic_cast<const Building*>(&tmpl)) {
+    buildingSortType = t->buildingSortType;
+    baseworkPowerCost = t->baseworkPowerCost;
+    baseControlForceCost = t->baseControlForceCost;
+  }
+}
+
+// ---- life ----
+
+void Building::Init() {
+  if (City().setLevelText) levelText = City().setLevelText(gameObject()->transform.position, level);
+  if (!registered_) allbuildings.push_back(this);
+  isActive = true;
+  level = 1;
+  controlForceCost = baseControlForceCost;
+  workPowerCost = baseworkPowerCost;
+  incomes.clear();
+  currentProfit.clear();
+  profiFromStability.clear();
+  incomeRes_.clear();
+  for (const Res& r : baseIncomes) {
+    incomes.push_back(r);
+    currentProfit.emplace_back(r.resID, 0);
+    profiFromStability.emplace_back(r.resID, 0);
+    incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
+  }
+  maintainCosts.clear();
+  currentCost.clear();
+  costRes_.clear();
+  for (const Res& r : baseMaintainCosts) {
+    maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
+    currentCost.emplace_back(r.resID, 0);
+    costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
+  }
+  AddBuilding(this);
+  registered_ = true;
+  sold_ = false;
+  SyncSums();
+}
+
+void Building::OnBuild(bool findadjtion) {
+  isActive = true;
+  controlForceCost = SatAdd(SatMul(baseControlForceCost, level), 1);
+  SyncSums();
+  BuildingAction action;
+  action.action = [this] { OnPass(PlayerInfo::Instance()); };
+  action.loc = cell != nullptr ? cell->location : Location();
+  actionId_ = GameTime::Instance()->AddBuildingPass(std::move(action));
+  Open(findadjtion);
+}
+
+// ---- the pass ----
+
+void Building::OnPass(PlayerInfo* info) {
+  if (!isActive) return;
+  // The step reads and writes five small lists of its own: ask for them all at once rather than one
+  // memory wait after the other.
+  __builtin_prefetch(maintainCosts.data());
+  __builtin_prefetch(incomes.data());
+  __builtin_prefetch(currentCost.data(), 1);
+  __builtin_prefetch(currentProfit.data(), 1);
+  __builtin_prefetch(profiFromStability.data(), 1);
+  SyncSums();
+  passPlayer_ = info;
+  CalculateProduction(GetProduceRate());
+  passPlayer_ = nullptr;
+}
+
+PlayerInfo& Building::Player() { return passPlayer_ != nullptr ? *passPlayer_ : *PlayerInfo::Instance(); }
+
+float Building::PassStability() {
+  PlayerInfo& p = Player();
+  // Stability is a power of the control-force sums: the same sums give the same value (and side effect).
+  struct Key {
+    const PlayerInfo* player;
+    int64_t income, cost;
+    bool unlimited;
+    bool operator==(const Key&) const = default;
+  };
+  static Key last{nullptr, 0, 0, false};
+  static float value = 1;
+  const Key now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
+  if (!(now == last)) {
+    value = p.Stability();
+    last = now;
+  }
+  return value;
+}
+
+float Building::GetProduceRate() {
+  float rate = 1.0f;
+  const float a = adjoinAddtional;
+  for (size_t i = 0; i < maintainCosts.size(); ++i) {
+    const int64_t stock = Ledger::GetRes(*costRes_[i]);
+    const float full = (1.0f + a) * static_cast<float>(maintainCosts[i].amount);
+    const int64_t need = SatI64(full);
+    if (stock < need) rate = std::min(rate, static_cast<float>(stock) / full);
+  }
+  if (rate < 0) return 0;
+  ControlAnim(rate != 0);
+  return rate;
+}
+
+void Building::SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount) {
+  // The per-pass lists are refilled in place, no allocation: entry i always stands for the i-th income or
+  // maintenance entry (the lists only ever shrink from the end and grow back in entry order).
+  if (i < list.size()) {
+    list[i].amount = amount;
+  } else {
+    list.emplace_back(id, amount);
+  }
+}
+
+void Building::PushProfit(size_t entry, int64_t yielded, int64_t fromStability) {
+  const std::string& id = incomes[entry].resID;
+  SetRecord(profiFromStability, profitCount_, id, fromStability);
+  SetRecord(currentProfit, profitCount_, id, yielded);
+  ++profitCount_;
+}
+
+void Building::SetGdp(int64_t value) {
+  if (gdpSet_ && value == gdpValue_) return;  // unchanged: no new big integer
+  gdpSet_ = true;
+  gdpValue_ = value;
+  gdp = BigInteger(value);
+  lastgdp = gdp;
+}
+
+void Building::CalculateProduction(float produceRate) {
+  float ind = GetBaseIndustryRate();
+  if (isIndustary) ind += CalculateIndustryRate();
+  industary = ind;
+  const float wp = GetWorkPower();
+  ControlAnim(wp > 0);
+  profitCount_ = 0;
+  const float f = kyProductFixRate();
+  const float a = adjoinAddtional;
+  const float pe = industary * (f * (wp * ((1.0f + a) * produceRate)));
+
+  PlayerInfo& player = Player();
+  int64_t sum = 0;
+  for (size_t i = 0; i < maintainCosts.size(); ++i) {
+    ResInfo& h = *costRes_[i];
+    const int64_t amount = maintainCosts[i].amount;
+    const int32_t c = SatI32(pe * static_cast<float>(amount));
+    SetRecord(currentCost, i, maintainCosts[i].resID, c);
+    Ledger::MinusRes(h, c);
+    // A pass that consumed nothing books what it would have needed, so the shortage shows.
+    const int64_t booked = c != 0 ? c : SatI64(f * (wp * (1.0f + a)) * static_cast<float>(amount));
+    Ledger::AddResCost(player, h, booked);
+    sum = SatAdd(sum, SatMul(h.basePrice, c));
+  }
+  currentCost.resize(maintainCosts.size());
+  Production(pe, StabilityFix());
+  if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
+  if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
+  SetGdp(sum);
+}
+
+float Building::ProductIncomeFix(const std::string& /*resID*/) { return 1.0f; }
+float Building::StabilityFix() { return 1.0f; }
+float Building::GetBaseIndustryRate() { return 1.0f; }
+void Building::MidUpgrade() {}
+
+float Building::GetWorkPower() { return CalculateWorkFroce(Player()._workPowerLeft); }
+
+float Building::CalculateWorkFroce(int64_t& workForce) {
+  const int64_t need = SatI64(manpowerFixRate() * static_cast<float>(workPowerCost));
+  workPowerCostFix = need;
+  if (need == 0) return 1.0f;
+  if (workForce >= need) {
+    currentWorkPower = need;
+    workForce = SatSub(workForce, need);
+    return 1.0f;
+  }
+  if (workForce < 1) {
+    currentWorkPower = 0;
+    workForce = SatSub(workForce, need);
+    return 0.0f;
+  }
+  currentWorkPower = workForce;
+  const float r = static_cast<float>(workForce) / static_cast<float>(need);
+  workForce = SatSub(workForce, need);
+  return r;
+}
+
+float Building::CalculateIndustryRate() {
+  PlayerInfo& p = Player();
+  const int64_t energyUse = EnergyUsage();
+  p.energyNeed = SatAdd(p.energyNeed, energyUse);
+  currentEnergyUsage = 0;
+  const int64_t W = WorkerUsage();
+  float r;
+  if (p.workerLeft >= W) {
+    p.workerLeft = SatSub(p.workerLeft, W);
+    currentWorker = W;
+    r = 1.0f;
+  } else if (p.workerLeft < 1) {
+    p.workerLeft = SatSub(p.workerLeft, W);
+    currentWorker = 0;
+    return 0.0f;
+  } else {
+    currentWorker = p.workerLeft;
+    r = static_cast<float>(p.workerLeft) / static_cast<float>(W);
+    p.workerLeft = SatSub(p.workerLeft, W);
+  }
+  const int64_t E = SatI64(r * static_cast<float>(energyUse));
+  if (E == 0) {
+    currentEnergyUsage = 0;
+    return r;
+  }
+  if (p.energy >= E) {
+    currentEnergyUsage = E;
+    p.energy = SatSub(p.energy, E);
+    return r;
+  }
+  if (p.energy < 1) {
+    p.energy = SatSub(p.energy, E);
+    currentEnergyUsage = 0;
+    return 0.0f;
+  }
+  // A partial supply takes r × E again from the pool, unlike the other branches.
+  currentEnergyUsage = p.energy;
+  const int64_t e0 = p.energy;
+  p.energy = SatSub(p.energy, SatI64(r * static_cast<float>(E)));
+  r = r * (static_cast<float>(e0) / static_cast<float>(E));
+  return r;
+}
+
+int64_t Building::EnergyUsage() const {
+  int64_t sum = 0;
+  for (size_t i = 0; i < incomes.size(); ++i) sum = SatAdd(sum, ResMgr::EnergyUsage(*incomeRes_[i], incomes[i].amount));
+  return sum < 2 ? 1 : sum;
+}
+
+int64_t Building::WorkerUsage() const {
+  int64_t sum = 0;
+  for (size_t i = 0; i < incomes.size(); ++i) sum = SatAdd(sum, ResMgr::WorkerUsage(*incomeRes_[i], incomes[i].amount));
+  return sum < 2 ? 1 : sum;
+}
+
+int64_t Building::MechPartNeed() const {
+  const int64_t n = (sellPrice * BigInteger(850) / BigInteger(PlayerInfo::mechPartPrice)).ToInt64Saturated();
+  return n < 2 ? 1 : n;
+}
+
+BigInteger Building::Gdp() const { return lastgdp * BigInteger(60); }
+
+std::vector<Res> Building::ProfitLimit() {
+  std::vector<Res> out;
+  const float a = adjoinAddtional;
+  for (const Res& r : incomes) {
+    const float v = industary * (kyProductFixRate() * ((a + 1.0f) * static_cast<float>(r.amount))) *
+                    (ProductIncomeFix(r.resID) + 1.0f);
+    out.emplace_back(r.resID, SatI32(v));
+  }
+  return out;
+}
+
+std::vector<Res> Building::CostLimit() {
+  std::vector<Res> out;
+  const float a = adjoinAddtional;
+  for (const Res& r : maintainCosts)
+    out.emplace_back(r.resID, SatI32(industary * (costFixRate() * ((a + 1.0f) * static_cast<float>(r.amount)))));
+  return out;
+}
+
+float Building::kyProductFixRate() const { return KyFixRate(FixType::Profit, bulidngID); }
+float Building::manpowerFixRate() const { return KyFixRate(FixType::Manpower, bulidngID); }
+float Building::costFixRate() const { return KyFixRate(FixType::Cost, bulidngID); }
+float Building::controlForceFixRate() const { return KyFixRate(FixType::ControlForce, bulidngID); }
+float Building::buildingPriceFixRate() const { return KyFixRate(FixType::BuildPrice, bulidngID); }
+
+// ---- upgrades ----
+
+void Building::RefreshUpgradeCost() {
+  Buildable::RefreshUpgradeCost();
+  if (levelText != nullptr) levelText->SetLevel(level);
+}
+
+void Building::AfterLevelChange() {
+  const int64_t L = level;
+  controlForceCost =
+      SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost))), 1);
+  fixRate = std::max<int32_t>(1, SatI32(L / 10 + 1));
+  const int64_t factor = SatMul(fixRate, L);
+  for (size_t i = 0; i < incomes.size() && i < baseIncomes.size(); ++i)
+    incomes[i].amount = SatMul(factor, baseIncomes[i].amount);
+  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts.size(); ++i)
+    maintainCosts[i].amount = SatMul(factor, baseMaintainCosts[i].amount);
+  workPowerCost = SatMul(SatMul(baseworkPowerCost, L), fixRate);
+  MidUpgrade();
+  SyncSums();
+  if (City().refreshControlPower) City().refreshControlPower();
+  GameData::SetBuilding(KeyOf(cell), bulidngID, SatI32(L), isActive);
+}
+
+void Building::Upgrade() {
+  RaiseLevel(1);
+  RefreshUpgradeCost();
+  AfterLevelChange();
+}
+
+void Building::Upgradex5() {
+  RaiseLevel(5);
+  RefreshUpgradeCost();
+  AfterLevelChange();
+}
+
+void Building::UpgradeToCeil() {
+  RaiseLevelToCeil();
+  RefreshUpgradeCost();
+  AfterLevelChange();
+}
+
+// ---- adjacency and industrialisation ----
+
+void Building::FindAdjoin() {
+  float a = 0;
+  for (Cell* c : round()) {
+    if (CellHelper::CheckBuildingType(c, bulidngID)) a += AllBuildings::AdjoinRate();
+    if (c->currentBuilding != nullptr && c->currentBuilding != this) c->currentBuilding->FindAdjoinRound();
+  }
+  adjoinAddtional = a;
+  GameData::SetAdjoin(KeyOf(cell), a);
+}
+
+void Building::FindAdjoinRound() {
+  float a = 0;
+  for (Cell* c : round())
+    if (CellHelper::CheckBuildingType(c, bulidngID)) a += AllBuildings::AdjoinRate();
+  adjoinAddtional = a;
+  GameData::SetAdjoin(KeyOf(cell), a);
+}
+
+void Building::OnIndustryed() {
+  SetIndustry();
+  GameData::SetBuildingIndustry(KeyOf(cell), true);
+}
+
+void Building::SetIndustry() {
+  if (isIndustary) {
+    Debug::Log("已经工业化，不要重复");
+    return;
+  }
+  isIndustary = true;
+  engine::SceneObject* sign = engine::CreateObject(AllBuildings::IndustrySignName(), gameObject());
+  sign->transform.position = IndustrySignPos;
+  industrySign = sign;
+}
+
+// ---- open, close, sell ----
+
+void Building::Open(bool finadjtion) {
+  isActive = true;
+  if (spriteRenderer != nullptr) spriteRenderer->color = Color::white();
+  ControlAnim(true);
+  CellHelper::RecordBuildingType(cell, bulidngID);
+  SyncSums();
+  if (finadjtion) OnActiveChange();
+}
+
+void Building::Close() {
+  StopAllCoroutines();
+  SetGdp(0);
+  CellHelper::OnRemove(cell);
+  for (Res& r : currentProfit) r.amount = 0;
+  isActive = false;
+  if (spriteRenderer != nullptr) spriteRenderer->color = kClosedGrey;
+  ControlAnim(false);
+  SyncSums();
+  OnActiveChange();
+}
+
+void Building::OnActiveChange() {
+  GameData::SetBuildingOpen(KeyOf(cell), isActive);
+  FindAdjoin();
+}
+
+void Building::OnDestory() {
+  if (sold_) return;  // a building is paid and removed once
+  sold_ = true;
+  if (actionId_ != 0) {
+    if (GameTime* t = GameTime::InstanceIfAny()) t->MinusBuildingPassById(actionId_);
+    actionId_ = 0;
+  }
+  isActive = false;
+  if (cell != nullptr) cell->OnDestory();
+  PlayerInfo::AddMoney(sellPrice);
+  RemoveBuilding(this);
+  std::erase(allbuildings, this);
+  std::erase(LastSelectedBuildings, this);
+  registered_ = false;
+  SyncSums();
+  CellHelper::OnRemove(cell);
+  OnActiveChange();
+  if (levelText != nullptr && City().collectLevelText) City().collectLevelText(levelText);
+  levelText = nullptr;
+  GameData::DestoryBuilding(KeyOf(cell));
+  engine::Destroy(gameObject());
+}
+
+// ---- the all-of-an-id routines ----
+
+void Building::OpenAllTheType() { StartCoroutine(OpenAll()); }
+void Building::CloseAllTheType() { StartCoroutine(CloseAll()); }
+void Building::SellAll() { StartCoroutine(StartSellAll()); }
+
+namespace {
+std::vector<Building*>* ListOf(const std::string& id) {
+  auto it = Building::allBuildingByType.find(id);
+  return it == Building::allBuildingByType.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+engine::Routine Building::OpenAll() {
+  const std::string id = bulidngID;
+  if (ListOf(id) == nullptr) co_return;
+  // The list is looked up again at every step: buildings come and go between the frames.
+  for (size_t i = 0;; ++i) {
+    std::vector<Building*>* list = ListOf(id);
+    if (list == nullptr || i >= list->size()) break;
+    Building* b = (*list)[i];
+    if (b->isActive) continue;
+    b->Open(true);
+    co_await engine::NextFrame();
+  }
+}
+
+engine::Routine Building::CloseAll() {
+  const std::string id = bulidngID;
+  if (ListOf(id) != nullptr) {
+    for (size_t i = 0;; ++i) {
+      std::vector<Building*>* list = ListOf(id);
+      if (list == nullptr || i >= list->size()) break;
+      Building* b = (*list)[i];
+      if (b == this || !b->isActive) continue;
+      b->Close();
+      co_await engine::NextFrame();
+    }
+  }
+  Close();  // last: it also ends this routine
+}
+
+engine::Routine Building::StartSellAll() {
+  const std::string id = bulidngID;
+  if (std::vector<Building*>* list = ListOf(id)) {
+    Debug::Log("当前建筑数量" + std::to_string(list->size()));
+    size_t i = 0;
+    for (;;) {
+      list = ListOf(id);
+      if (list == nullptr || i >= list->size()) break;
+      Building* b = (*list)[i];
+      if (b == this || b->IsSold()) {
+        ++i;
+        continue;
+      }
+      b->OnDestory();  // leaves the list: the walk stays on the same index
+      co_await engine::NextFrame();
+    }
+  }
+  OnDestory();
+}
+
+// ---- selection ----
+
+void Building::ControlAnim(bool bol) {
+  // isWorking mirrors the indicator from the first opening on: an unchanged state touches nothing.
+  if (progressImage != nullptr && bol != isWorking) progressImage->SetActive(bol);
+  isWorking = bol;
+}
+
+void Building::OnSelected() {
+  const Color c = ColorMgr::Instance()->selectColor;
+  for (engine::Image* r : allRenderers)
+    if (r != nullptr) r->color = c;
+}
+
+void Building::OnDisSelected() {
+  const Color c = isActive ? buildingColor : kClosedGrey;
+  for (engine::Image* r : allRenderers)
+    if (r != nullptr) r->color = c;
+}
+
+void Building::OnBuildingSelected(const std::string& buildingID) {
+  for (Building* b : LastSelectedBuildings) b->OnDisSelected();
+  LastSelectedBuildings.clear();
+  std::vector<Building*>* list = ListOf(buildingID);
+  if (list == nullptr) return;
+  for (Building* b : *list) {
+    b->OnSelected();
+    LastSelectedBuildings.push_back(b);
+  }
+}
+
+void Building::OnCancelSelected() {
+  for (Building* b : LastSelectedBuildings) b->OnDisSelected();
+}
+
+// ---- registries ----
+
+void Building::InitStatic() {
+  for (Building* b : allbuildings) {
+    b->registered_ = false;
+    b->countedCost_ = 0;
+    b->countedIncome_ = 0;
+  }
+  allbuildings.clear();
+  LastSelectedBuildings.clear();
+  allBuildingByType.clear();
+  MoneyBuilding::allMoneyBuilding.clear();
+  TechBuilding::allTechBuilding.clear();
+  ControlForceBuilding::allControllforcebuilding.clear();
+  controlCostSum_ = 0;
+  controlIncomeSum_ = 0;
+}
+
+void Building::AddBuilding(Building* building) {
+  if (building == nullptr) {
+    Debug::LogError("增加的建筑为空 = static void AddBuilding(Building building)");
+    return;
+  }
+  std::vector<Building*>& list = allBuildingByType[building->bulidngID];
+  if (std::find(list.begin(), list.end(), building) == list.end()) list.push_back(building);
+}
+
+void Building::RemoveBuilding(Building* building) {
+  if (building == nullptr) {
+    Debug::LogError("移除的建筑为空 = static void AddBuilding(Building building)");
+    return;
+  }
+  if (std::vector<Building*>* list = ListOf(building->bulidngID)) std::erase(*list, building);
+}
+
+void Building::RefreshAdjoin() {
+  Debug::Log("刷新相邻加成");
+  for (Building* b : allbuildings) b->FindAdjoin();
+}
+
+void Building::SyncSums() {
+  const bool counted = registered_ && isActive;
+  const int64_t cost = counted ? controlForceCost : 0;
+  const int64_t income = counted ? ControlIncomeShare() : 0;
+  controlCostSum_ = SatAdd(controlCostSum_, SatSub(cost, countedCost_));
+  controlIncomeSum_ = SatAdd(controlIncomeSum_, SatSub(income, countedIncome_));
+  countedCost_ = cost;
+  countedIncome_ = income;
+}
+
+void Building::RecountSums() {
+  controlCostSum_ = 0;
+  controlIncomeSum_ = 0;
+  for (Building* b : allbuildings) {
+    b->countedCost_ = 0;
+    b->countedIncome_ = 0;
+    b->SyncSums();
+  }
+}
+
+int64_t Building::WorkPowerCostSum() {
+  int64_t sum = 0;
+  for (const Building* b : allbuildings)
+    if (b->isActive) sum = SatAdd(sum, b->workPowerCostFix);
+  return sum;
+}

@@ -1,0 +1,229 @@
+// A producing building on one map cell: its fields, the production pass, adjacency, industrialisation,
+// opening, closing, selling, the registries of live buildings and the all-of-an-id routines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "city/buildable.h"
+#include "city/city_types.h"
+#include "core/game_records.h"
+#include "engine/big_integer.h"
+#include "engine/color.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+
+class PlayerInfo;
+struct ResInfo;
+
+/// The level number over a building.
+class BuildingLevelText : public engine::Component {
+ public:
+  engine::Text* level = nullptr;
+  int64_t shown = 0;
+  void SetLevel(int64_t l) {
+    shown = l;
+    if (level != nullptr) level->text = std::to_string(l);
+  }
+};
+
+/// The resources of a building's entries, kept inside the building for the first few (the pass reads
+/// them every time, and a separate block of memory per building costs a cache miss each).
+class ResInfoList {
+ public:
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+  void push_back(ResInfo* r) {
+    if (n_ < kInline) first_[n_] = r;
+    else more_.push_back(r);
+    ++n_;
+  }
+  ResInfo* operator[](size_t i) const { return i < kInline ? first_[i] : more_[i - kInline]; }
+  size_t size() const { return n_; }
+
+ private:
+  static constexpr size_t kInline = 6;
+  ResInfo* first_[kInline] = {};
+  std::vector<ResInfo*> more_;
+  size_t n_ = 0;
+};
+
+class Building : public Buildable {
+ public:
+  static constexpr engine::Vec2 IndustrySignPos{-0.374f, 0.359f};  ///< local position of the industry marker
+
+  // ---- registries of the placed buildings (emptied when the map wakes) ----
+  static inline std::vector<Building*> allbuildings;
+  static inline std::unordered_map<std::string, std::vector<Building*>> allBuildingByType;
+  static inline std::vector<Building*> LastSelectedBuildings;
+  static inline float updateOffset = 0;  ///< set by the pass speed; read by nothing else
+
+  // ---- what every pass reads and writes, kept together in memory ----
+  bool isActive = false;  ///< open (producing)
+  bool isIndustary = false;
+  bool isWorking = false;
+  float adjoinAddtional = 0;  ///< adjacency bonus, a fraction (0.1 = +10 %)
+  float industary = 1;        ///< industry rate of the last pass
+  int64_t workPowerCost = 0;     ///< manpower at the current level
+  int64_t workPowerCostFix = 0;  ///< manpower asked for in the last pass
+  int64_t currentWorkPower = 0;  ///< manpower obtained in the last pass
+  int64_t controlForceCost = 0;
+  std::vector<Res> maintainCosts;       ///< consumed per pass at full rate now
+  std::vector<Res> incomes;             ///< produced per pass at full rate now
+  std::vector<Res> currentCost;         ///< per maintenance entry: what it consumed in the last pass
+  std::vector<Res> currentProfit;       ///< per income entry: what it yielded in the last pass
+  std::vector<Res> profiFromStability;  ///< per income entry: the part that came from stability
+  engine::SceneObject* progressImage = nullptr;  ///< the "working" indicator
+
+ private:
+  ResInfoList incomeRes_;
+  ResInfoList costRes_;
+  uint64_t actionId_ = 0;  ///< the queued step of the economy pass
+  bool registered_ = false;
+  bool sold_ = false;
+  int64_t countedCost_ = 0;
+  int64_t countedIncome_ = 0;
+  int64_t gdpValue_ = 0;
+  bool gdpSet_ = false;
+
+ public:
+  // ---- template fields ----
+  engine::SceneObject* industrySign = nullptr;  ///< the industry marker once industrialised
+  std::string buildingSortType;                 ///< category label of the build list
+  bool isReward = false;
+  CellType needCell = CellType::None;
+  BuildingLevelText* levelText = nullptr;
+  FunctionType functionType = FunctionType::Normal;
+  std::vector<Res> baseMaintainCosts;  ///< consumed per pass at level 1
+  std::vector<Res> baseIncomes;        ///< produced per pass at level 1
+  int64_t baseworkPowerCost = 0;       ///< manpower at level 1 (derived by the catalogue)
+  bool isKySpecial = false;
+  CiviliztionType ky = CiviliztionType::None;
+  bool generateManpower = false;
+  int64_t baseControlForceCost = 0;
+  AgeType buildingAge = AgeType::PrimitiveAge;
+  bool isOnMap = true;    ///< false for the catalogue's templates
+  std::vector<engine::Image*> allRenderers;
+  Color buildingColor = Color::white();
+  bool canIndustry = false;
+  int64_t currentEnergyUsage = 0;
+  int64_t currentWorker = 0;
+  BigInteger gdp;      ///< base-price value of what the last pass consumed
+  BigInteger lastgdp;
+
+  Building();
+  void Awake() override;
+  void OnDestroy() override;
+
+  /// A fresh building at level 1, right after it was placed on its cell.
+  void Init();
+  void OnBuild(bool findadjtion) override;
+  /// The building's step of the economy pass.
+  virtual void OnPass(PlayerInfo* info);
+  virtual void Open(bool finadjtion);
+  virtual void Close();
+  virtual float ProductIncomeFix(const std::string& resID);
+  virtual float StabilityFix();
+  virtual float CalculateIndustryRate();
+  virtual float GetBaseIndustryRate();
+  virtual void Production(float productEffective, float stability) = 0;
+  virtual float GetWorkPower();
+  /// Sells the building (once, whatever happens in between).
+  virtual void OnDestory();
+  virtual void OnActiveChange();
+  virtual void MidUpgrade();
+  virtual const std::vector<Res>& BaseMaintainCosts() = 0;
+  virtual const std::vector<Res>& BaseIncome() = 0;
+
+  void Upgrade() override;
+  void Upgradex5() override;
+  void UpgradeToCeil() override;
+  void RefreshUpgradeCost() override;
+  void ApplyDef(const BuildingDef& d) override;
+  void CopyDerived(const Buildable& tmpl) override;
+
+  /// The share of the maintenance the stock can pay, 0 to 1.
+  float GetProduceRate();
+  void CalculateProduction(float produceRate);
+  /// Takes the building's manpower from the pool (which may go negative); 0 to 1.
+  float CalculateWorkFroce(int64_t& workForce);
+
+  void FindAdjoin();
+  void FindAdjoinRound();
+  void OnIndustryed();
+  void SetIndustry();
+  void OpenAllTheType();
+  void CloseAllTheType();
+  void SellAll();
+  void ControlAnim(bool bol);
+  void OnSelected();
+  void OnDisSelected();
+
+  BigInteger Gdp() const;  ///< lastgdp × 60
+  int64_t EnergyUsage() const;
+  int64_t WorkerUsage() const;
+  int64_t MechPartNeed() const;
+  std::vector<Res> ProfitLimit();
+  std::vector<Res> CostLimit();
+  float kyProductFixRate() const;
+  float manpowerFixRate() const;
+  float costFixRate() const;
+  float controlForceFixRate() const;
+  float buildingPriceFixRate() const;
+
+  bool IsSold() const { return sold_; }
+  /// The income and maintenance entries' resources, in entry order.
+  const ResInfoList& IncomeInfo() const { return incomeRes_; }
+  const ResInfoList& CostInfo() const { return costRes_; }
+  /// This pass's GDP as a 64-bit number (the GDP of a pass is a 64-bit sum).
+  int64_t GdpValue() const { return gdpValue_; }
+
+  static void InitStatic();
+  static void AddBuilding(Building* building);
+  static void RemoveBuilding(Building* building);
+  static void OnBuildingSelected(const std::string& buildingID);
+  static void OnCancelSelected();
+  static void RefreshAdjoin();
+
+  // ---- control-force sums kept up to date as buildings change ----
+  /// Σ controlForceCost over the open placed buildings.
+  static int64_t ControlForceCostSum() { return controlCostSum_; }
+  /// Σ controFroceprofit over the open control-force buildings.
+  static int64_t ControlForceIncomeSum() { return controlIncomeSum_; }
+  /// Σ workPowerCostFix over the open placed buildings.
+  static int64_t WorkPowerCostSum();
+  /// Recounts the sums from the registries (the start of every pass does it).
+  static void RecountSums();
+
+ protected:
+  /// Brings this building's share of the sums up to date with its fields.
+  void SyncSums();
+  /// The control force this building adds to the income sum while open (control-force kind).
+  virtual int64_t ControlIncomeShare() const { return 0; }
+  /// After the level changed: costs, incomes and manpower from the new level (steps shared by the upgrades).
+  void AfterLevelChange();
+  /// Writes the next per-pass income record (reusing the list's entries).
+  void PushProfit(size_t entry, int64_t yielded, int64_t fromStability);
+  void SetGdp(int64_t value);
+  /// The player of the pass now running (the step's argument), else the singleton.
+  static PlayerInfo& Player();
+  /// PlayerInfo's stability, computed again only when what it depends on has changed.
+  static float PassStability();
+
+  size_t profitCount_ = 0;  ///< records written by the kind's Production in this pass
+
+ private:
+  engine::Routine OpenAll();
+  engine::Routine CloseAll();
+  engine::Routine StartSellAll();
+  static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
+
+
+  static inline int64_t controlCostSum_ = 0;
+  static inline int64_t controlIncomeSum_ = 0;
+  static inline PlayerInfo* passPlayer_ = nullptr;
+};

@@ -1,0 +1,425 @@
+// The kinds' production rules and level-dependent outputs.
+#include "city/building_kinds.h"
+
+#include <cmath>
+
+#include "city/city_links.h"
+#include "city/city_math.h"
+#include "city/map.h"
+#include "city/res_ledger.h"
+#include "city/res_mgr.h"
+#include "core/game_time.h"
+#include "engine/log.h"
+
+using citymath::FinitePow;
+using citymath::RoundI32;
+using citymath::RoundI64;
+using citymath::SatI32;
+using citymath::SatI64;
+
+namespace {
+void RefreshLimits() {
+  if (City().refreshTroopLimits) City().refreshTroopLimits();
+}
+void InfoPanelRefresh() {
+  if (City().infoPanelRefresh) City().infoPanelRefresh();
+}
+/// floor(L / 10) + 1 as a float: the tier factor of the formulas.
+float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
+}  // namespace
+
+// ---- camps ----
+
+void Camp::ApplyDef(const BuildingDef& d) {
+  Building::ApplyDef(d);
+  basePoint = d.basePoint;
+  cosumableType = static_cast<CosumableType>(d.cosumableType);
+}
+
+void Camp::RefreshPoint() {
+  point = SatI64(Tier(level) * (static_cast<float>(level) * static_cast<float>(basePoint)));
+}
+
+void Camp::OnBuild(bool findadjtion) {
+  Building::OnBuild(findadjtion);
+  RefreshPoint();
+}
+
+void Camp::Upgrade() {
+  Building::Upgrade();
+  RefreshPoint();
+  InfoPanelRefresh();
+}
+
+void Camp::Upgradex5() {
+  Building::Upgradex5();
+  RefreshPoint();
+  InfoPanelRefresh();
+}
+
+void Camp::UpgradeToCeil() {
+  Building::UpgradeToCeil();
+  RefreshPoint();
+  InfoPanelRefresh();
+}
+
+void Camp::Open(bool finadjtion) {
+  isActive = true;
+  Building::Open(finadjtion);
+}
+
+void Camp::Close() {
+  Building::Close();
+  pointProfit = 0;
+}
+
+void Camp::Production(float productEffective, float /*stability*/) {
+  pointProfit = SatI64(static_cast<float>(point) * productEffective);
+  Player().AddConsumablePoint(pointProfit, cosumableType);
+}
+
+void Camp::OnDestory() {
+  if (IsSold()) return;
+  Building::OnDestory();
+  InfoPanelRefresh();
+}
+
+// ---- work places ----
+
+float WorkPlace::ProductIncomeFix(const std::string& resID) { return PlayerInfo::GetResourcesRate(resID); }
+
+float WorkPlace::StabilityFix() { return PassStability(); }
+
+void WorkPlace::Production(float productEffective, float stability) {
+  PlayerInfo& player = Player();
+  const ResInfoList& handles = IncomeInfo();
+  for (size_t i = 0; i < incomes.size(); ++i) {
+    const int32_t c = SatI32((ProductIncomeFix(incomes[i].resID) + 1.0f) *
+                             (static_cast<float>(incomes[i].amount) * productEffective));
+    const int32_t f = SatI32(static_cast<float>(c) * stability);
+    PushProfit(i, f, static_cast<int64_t>(f) - c);
+    // An entry that yields nothing ends the building's output for this pass.
+    if (f <= 0) break;
+    Ledger::AddResProduction(player, *handles[i], f);
+    Ledger::AddRes(*handles[i], f);
+  }
+}
+
+void InBuilding::OnBuild(bool findadjtion) {
+  WorkPlace::OnBuild(findadjtion);
+  industary = 1;
+}
+
+// ---- money ----
+
+void MoneyBuilding::ApplyDef(const BuildingDef& d) {
+  Building::ApplyDef(d);
+  baseMoneyIncome = d.baseMoneyIncome;
+}
+
+void MoneyBuilding::RefreshIncome() {
+  const float L = static_cast<float>(level);
+  const float factor = L * 0.05f + static_cast<float>(level / 10) + 1.0f;
+  moneyIncome64_ = SatI64(factor * (L * static_cast<float>(baseMoneyIncome)));
+  moneyIncome = BigInteger(moneyIncome64_);
+}
+
+void MoneyBuilding::OnBuild(bool findadjtion) {
+  Building::OnBuild(findadjtion);
+  if (std::find(allMoneyBuilding.begin(), allMoneyBuilding.end(), this) == allMoneyBuilding.end())
+    allMoneyBuilding.push_back(this);
+}
+
+void MoneyBuilding::RefreshUpgradeCost() {
+  Building::RefreshUpgradeCost();
+  RefreshIncome();
+}
+
+void MoneyBuilding::MidUpgrade() { RefreshIncome(); }
+
+void MoneyBuilding::Close() {
+  Building::Close();
+  lastMoneyIncome = 0;
+  paid64_ = -1;
+}
+
+void MoneyBuilding::Production(float productEffective, float stability) {
+  const float v = static_cast<float>(moneyIncome64_) * productEffective * stability;
+  if (v >= 0.0f && v < 3.0e18f) {
+    const int64_t paid = SatI64(v) * 3;
+    if (paid != paid64_) {  // an unchanged payment reuses the numbers of the last pass
+      paid64_ = paid;
+      currentMoneyIncome = BigInteger(paid);
+      lastMoneyIncome = currentMoneyIncome;
+    }
+  } else {
+    paid64_ = -1;
+    currentMoneyIncome = citymath::BigTrunc(static_cast<double>(v)) * BigInteger(3);
+    lastMoneyIncome = currentMoneyIncome;
+  }
+  allProfit += currentMoneyIncome;
+  if (!currentMoneyIncome.IsZero()) PlayerInfo::AddMoney(currentMoneyIncome);
+}
+
+void MoneyBuilding::OnDestory() {
+  if (IsSold()) return;
+  Building::OnDestory();
+  std::erase(allMoneyBuilding, this);
+}
+
+void MoneyBuilding::OnDestroy() {
+  Building::OnDestroy();
+  std::erase(allMoneyBuilding, this);
+}
+
+// ---- technology ----
+
+void TechBuilding::ApplyDef(const BuildingDef& d) {
+  Building::ApplyDef(d);
+  baseTechIncome = d.baseTechIncome;
+}
+
+void TechBuilding::RefreshTechIncome() {
+  const int32_t perLevel = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome));
+  techIncome = citymath::SatMul32(SatI32(level / 10 + 1), perLevel);
+}
+
+void TechBuilding::OnBuild(bool findadjtion) {
+  Building::OnBuild(findadjtion);
+  techIncome = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome));
+  if (std::find(allTechBuilding.begin(), allTechBuilding.end(), this) == allTechBuilding.end())
+    allTechBuilding.push_back(this);
+}
+
+void TechBuilding::RefreshUpgradeCost() {
+  Building::RefreshUpgradeCost();
+  RefreshTechIncome();
+}
+
+void TechBuilding::MidUpgrade() { RefreshTechIncome(); }
+
+void TechBuilding::Close() {
+  Building::Close();
+  lastTechProfress = 0;
+}
+
+int32_t TechBuilding::TechImcomeLimit() const {
+  return RoundI32(kyProductFixRate() * static_cast<float>(techIncome) * (adjoinAddtional + 1.0f));
+}
+
+int32_t TechBuilding::TechIncomePreMin(int minus) const {
+  return RoundI32(lastTechProfress * 60.0f * static_cast<float>(minus) * static_cast<float>(techIncome));
+}
+
+void TechBuilding::Production(float productEffective, float stability) {
+  const float g = productEffective * progressIncome * stability;
+  currentProgressIncome = g;
+  lastTechProfress = g;
+  progress += g;
+  if (progress > 1.0f) {
+    const float n = std::floor(progress);
+    PlayerInfo::AddTechPoint(citymath::SatMul(SatI64(n), TechImcomeLimit()));
+    progress -= n;
+  }
+}
+
+void TechBuilding::OnDestory() {
+  if (IsSold()) return;
+  Building::OnDestory();
+  std::erase(allTechBuilding, this);
+}
+
+void TechBuilding::OnDestroy() {
+  Building::OnDestroy();
+  std::erase(allTechBuilding, this);
+}
+
+// ---- control force ----
+
+void ControlForceBuilding::Awake() {
+  Building::Awake();
+  allControllforcebuilding.push_back(this);
+}
+
+void ControlForceBuilding::OnDestroy() {
+  Building::OnDestroy();
+  std::erase(allControllforcebuilding, this);
+}
+
+void ControlForceBuilding::ApplyDef(const BuildingDef& d) {
+  Building::ApplyDef(d);
+  basecontrolForceIncome = d.basecontrolForceIncome;
+  troopType = d.troopType;
+}
+
+void ControlForceBuilding::MidUpgrade() {
+  controlForceIncome = RoundI64(static_cast<float>(basecontrolForceIncome) * static_cast<float>(level) *
+                                static_cast<float>(fixRate));
+}
+
+void ControlForceBuilding::RefreshUpgradeCost() {
+  Building::RefreshUpgradeCost();
+  currentTroopLimit = RoundI64(FinitePow(static_cast<float>(level), 1.8f) * 30.0f);
+  RefreshLimits();
+}
+
+void ControlForceBuilding::OnBuild(bool findadjtion) {
+  Building::OnBuild(findadjtion);
+  currentTroopLimit = baseTroopLimit;
+  RefreshLimits();
+}
+
+void ControlForceBuilding::Open(bool finadjtion) {
+  Building::Open(finadjtion);
+  MidUpgrade();
+  RefreshLimits();
+}
+
+void ControlForceBuilding::Close() {
+  Building::Close();
+  RefreshLimits();
+  lastProgressPerSecond = 0;
+}
+
+float ControlForceBuilding::StabilityFix() { return PassStability(); }
+
+void ControlForceBuilding::Production(float productEffective, float /*stability*/) {
+  controFroceprofit = RoundI64(static_cast<float>(controlForceIncome) * productEffective);
+  SyncSums();
+  if (controFroceprofit <= 0) return;
+  const float a = adjoinAddtional;
+  float p = (productEffective * 0.5f) * (static_cast<float>(level) * baseProgressPerSecond);
+  p = p + a * p * 0.25f;
+  currentProgress = p;
+  lastProgressPerSecond = p;
+  trainingProgress += p;
+  if (trainingProgress > 1.0f) {
+    const float n = std::floor(trainingProgress);
+    trainingProgress -= n;
+    if (City().addTroops) City().addTroops(troopType, citymath::SatMul(SatI64(n), TroopIncome()));
+  }
+}
+
+void ControlForceBuilding::OnDestory() {
+  if (IsSold()) return;
+  Building::OnDestory();
+  RefreshLimits();
+  std::erase(allControllforcebuilding, this);
+}
+
+int32_t ControlForceBuilding::TroopIncome() const { return citymath::SatI32(level / 5 * 2 + 3); }
+
+float ControlForceBuilding::ProgressPerSecond() const { return static_cast<float>(level) * baseProgressPerSecond; }
+
+int64_t ControlForceBuilding::ControlForceIncomeLimit() const {
+  return RoundI64(controlForceFixRate() *
+                  ((adjoinAddtional + 1.0f) * (static_cast<float>(basecontrolForceIncome) *
+                                               static_cast<float>(level) * static_cast<float>(fixRate))));
+}
+
+int32_t ControlForceBuilding::NextLevelTroopLimit() const {
+  return RoundI32(FinitePow(static_cast<float>(level + 1), 1.8f) * 30.0f);
+}
+
+float ControlForceBuilding::GetTroopProucePerMin(int mins) const {
+  return lastProgressPerSecond * 60.0f * static_cast<float>(mins) * static_cast<float>(TroopIncome());
+}
+
+// ---- centre government ----
+
+void CenterGoverment::ApplyDef(const BuildingDef& d) {
+  Building::ApplyDef(d);
+  range = d.range;
+  collectDelay = d.collectDelay;
+}
+
+void CenterGoverment::OnBuild(bool /*findadjtion*/) {
+  Building::OnBuild(true);
+  testLocaltion = cell != nullptr ? cell->location : Location();
+  locations.clear();
+  allTargetCells.clear();
+  Map* map = Map::InstanceIfAny();
+  for (int32_t i = -range; i <= range; ++i) {
+    for (int32_t j = -range; j <= range; ++j) {
+      locations.emplace_back(j, i);
+      Cell* c = map != nullptr ? map->GetCell(Location(testLocaltion.x + j, testLocaltion.y + i)) : nullptr;
+      if (c == nullptr) continue;
+      allTargetCells.push_back(c);
+      c->isUnLocke = true;
+    }
+  }
+}
+
+void CenterGoverment::OnPass(PlayerInfo* /*info*/) {
+  // Collects on its own clock, open or closed.
+  currentTime += GameTime::Instance()->unitTime;
+  if (collectDelay <= currentTime) {
+    currentTime = 0;
+    OnTaxCollect();
+  }
+}
+
+void CenterGoverment::OnTaxCollect() {
+  Debug::Log("政府建筑");
+  // Σ lastgdp × 60, in 64 bits while it fits.
+  int64_t sum = 0;
+  bool fits = true;
+  for (const Cell* c : allTargetCells) {
+    if (c->currentBuilding == nullptr) continue;
+    int64_t g;
+    if (__builtin_mul_overflow(c->currentBuilding->GdpValue(), int64_t{60}, &g) || __builtin_add_overflow(sum, g, &sum))
+      fits = false;
+  }
+  BigInteger tax;
+  if (fits) {
+    tax = BigInteger(sum);
+  } else {
+    for (const Cell* c : allTargetCells)
+      if (c->currentBuilding != nullptr) tax += c->currentBuilding->Gdp();
+  }
+  lastGdp = tax;
+  Debug::Log(tax.ToString());
+  PlayerInfo::AddMoney(tax);
+}
+
+// ---- lord hall ----
+
+void LongHouse::Awake() {
+  Buildable::Awake();
+  Instance = this;
+}
+
+void LongHouse::OnDestroy() {
+  Buildable::OnDestroy();
+  if (Instance == this) Instance = nullptr;
+}
+
+void LongHouse::ApplyDef(const BuildingDef& d) {
+  Buildable::ApplyDef(d);
+  baseMaintians = d.baseMaintians;
+  baseIncomes = d.baseIncomes;
+  type = d.type;
+}
+
+// ---- registration ----
+
+namespace {
+template <class T>
+BuildableMaker Maker() {
+  return [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); };
+}
+}  // namespace
+
+void RegisterCityKinds() {
+  RegisterBuildableKind("Camp", Maker<Camp>());
+  RegisterBuildableKind("WorkerCamp", Maker<WorkerCamp>());
+  RegisterBuildableKind("PowerGenerate", Maker<PowerGenerate>());
+  RegisterBuildableKind("WorkPlace", Maker<WorkPlace>());
+  RegisterBuildableKind("InBuilding", Maker<InBuilding>());
+  RegisterBuildableKind("MoneyBuilding", Maker<MoneyBuilding>());
+  RegisterBuildableKind("TechBuilding", Maker<TechBuilding>());
+  RegisterBuildableKind("ControlForceBuilding", Maker<ControlForceBuilding>());
+  RegisterBuildableKind("CenterGoverment", Maker<CenterGoverment>());
+  RegisterBuildableKind("LongHouse", Maker<LongHouse>());
+  if (!HasBuildableKind("Market")) RegisterBuildableKind("Market", Maker<Buildable>());
+}

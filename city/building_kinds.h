@@ -1,0 +1,195 @@
+// The building kinds: camps (manpower, workers, energy), work places, industry buildings, money, technology,
+// control-force and centre-government buildings, and the lord hall.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "city/building.h"
+#include "core/game_types.h"
+#include "core/player_info.h"
+
+/// Feeds one of the per-pass pools (manpower, workers or energy).
+class Camp : public Building {
+ public:
+  int64_t basePoint = 0;  ///< points per pass at level 1
+  CosumableType cosumableType = CosumableType::None;
+  int64_t point = 0;        ///< points per pass at full rate now
+  int64_t pointProfit = 0;  ///< points given in the last pass
+
+  Camp() { generateManpower = true; }
+  void ApplyDef(const BuildingDef& d) override;
+  void OnBuild(bool findadjtion) override;
+  void Upgrade() override;
+  void Upgradex5() override;
+  void UpgradeToCeil() override;
+  void Open(bool finadjtion) override;
+  void Close() override;
+  void Production(float productEffective, float stability) override;
+  void OnDestory() override;
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+
+ private:
+  void RefreshPoint();
+};
+
+class WorkerCamp : public Camp {};
+class PowerGenerate : public Camp {};
+
+/// Turns its maintenance into its incomes, scaled by stability and the resources' bonuses.
+class WorkPlace : public Building {
+ public:
+  float ProductIncomeFix(const std::string& resID) override;
+  float StabilityFix() override;
+  void Production(float productEffective, float stability) override;
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+};
+
+/// A work place without manpower that produces only once industrialised, at its worker and energy share.
+class InBuilding : public WorkPlace {
+ public:
+  void OnBuild(bool findadjtion) override;
+  float GetBaseIndustryRate() override { return 0.0f; }
+  float GetWorkPower() override { return 1.0f; }
+};
+
+class MoneyBuilding : public Building {
+ public:
+  static inline std::vector<MoneyBuilding*> allMoneyBuilding;
+  static inline BigInteger allProfit;      ///< paid by all money buildings in the current pass
+  static inline BigInteger lastAllProfit;  ///< the same for the previous pass
+
+  int64_t baseMoneyIncome = 0;  ///< money per pass at level 1 before the level factor
+  BigInteger moneyIncome;       ///< money per pass at full rate now
+  BigInteger currentMoneyIncome;
+  BigInteger lastMoneyIncome;  ///< 0 after closing
+
+  void ApplyDef(const BuildingDef& d) override;
+  void OnBuild(bool findadjtion) override;
+  void RefreshUpgradeCost() override;
+  void Close() override;
+  void Production(float productEffective, float stability) override;
+  void OnDestory() override;
+  void MidUpgrade() override;
+  void OnDestroy() override;
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+
+ private:
+  void RefreshIncome();
+  int64_t moneyIncome64_ = 0;
+  int64_t paid64_ = -1;  ///< the last payment while it fit 64 bits (so an unchanged one makes no new number)
+};
+
+class TechBuilding : public Building {
+ public:
+  static inline std::vector<TechBuilding*> allTechBuilding;
+  static constexpr float progressIncome = 0.1f;  ///< progress per unit of the production factor
+
+  int32_t baseTechIncome = 0;  ///< points per whole progress point at level 1
+  int32_t techIncome = 0;      ///< points per whole progress point now
+  float progress = 0;          ///< research progress not yet turned into points
+  float currentProgressIncome = 0;
+  float lastTechProfress = 0;  ///< 0 after closing
+
+  int32_t TechImcomeLimit() const;
+  int32_t TechIncomePreMin(int minus) const;
+
+  void ApplyDef(const BuildingDef& d) override;
+  void OnBuild(bool findadjtion) override;
+  void RefreshUpgradeCost() override;
+  void Close() override;
+  void Production(float productEffective, float stability) override;
+  void OnDestory() override;
+  void MidUpgrade() override;
+  void OnDestroy() override;
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+
+ private:
+  void RefreshTechIncome();
+};
+
+class ControlForceBuilding : public Building {
+ public:
+  /// Every placed control-force building; users count the open ones.
+  static inline std::vector<ControlForceBuilding*> allControllforcebuilding;
+  static constexpr float baseProgressPerSecond = 0.005f;
+  static constexpr int baseTroopIncomeAmount = 3;
+  static constexpr int baseTroopLimit = 30;
+
+  int64_t basecontrolForceIncome = 0;
+  TroopType troopType = TroopType::None;
+  int64_t controlForceIncome = 0;  ///< control force per pass at full rate
+  int64_t controFroceprofit = 0;   ///< control force produced in the last pass
+  float trainingProgress = 0;      ///< troop training not yet turned into troops
+  float currentProgress = 0;
+  float lastProgressPerSecond = 0;  ///< 0 after closing
+  int64_t currentTroopLimit = 0;    ///< troop capacity this building adds
+
+  int32_t TroopIncome() const;
+  float ProgressPerSecond() const;
+  int64_t ControlForceIncomeLimit() const;
+  int32_t NextLevelTroopLimit() const;
+  float GetTroopProucePerMin(int mins) const;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void ApplyDef(const BuildingDef& d) override;
+  void OnBuild(bool findadjtion) override;
+  void RefreshUpgradeCost() override;
+  void Open(bool finadjtion) override;
+  void Close() override;
+  float StabilityFix() override;
+  void Production(float productEffective, float stability) override;
+  void OnDestory() override;
+  void MidUpgrade() override;
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+
+ protected:
+  int64_t ControlIncomeShare() const override { return controFroceprofit; }
+};
+
+/// Collects, every collectDelay seconds of game time, the GDP of the buildings in its square as tax.
+class CenterGoverment : public Building {
+ public:
+  int32_t range = 0;         ///< radius of the taxed square
+  float collectDelay = 0;    ///< seconds of game time between collections
+  Location testLocaltion;    ///< its own cell
+  std::vector<Location> locations;  ///< offsets of the taxed square
+  std::vector<Cell*> allTargetCells;
+  float currentTime = 0;  ///< since the last collection
+  BigInteger lastGdp;     ///< the last tax collected
+
+  void ApplyDef(const BuildingDef& d) override;
+  void OnBuild(bool findadjtion) override;
+  void OnPass(PlayerInfo* info) override;
+  void OnTaxCollect();
+  void Production(float, float) override {}
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+};
+
+/// The lord hall at the centre of the map: placed, never ticked or priced.
+class LongHouse : public Buildable {
+ public:
+  static inline LongHouse* Instance = nullptr;
+
+  std::vector<Res> baseMaintians;
+  std::vector<Res> baseIncomes;
+  BuildingType type = BuildingType::LongHouse;
+  Cell* currentCell = nullptr;
+
+  void Awake() override;
+  void OnDestroy() override;
+  void ApplyDef(const BuildingDef& d) override;
+  void OnBuild(bool) override {}
+  BuildingType GetBuildingType() const { return type; }
+};
+
+/// Registers every kind above under its data name, and a plain placeable for "Market" unless the market
+/// building has registered itself.
+void RegisterCityKinds();

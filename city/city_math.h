@@ -1,0 +1,75 @@
+// Saturating float-to-integer conversions, halves-to-even rounding and saturating integer products.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/big_integer.h"
+
+namespace citymath {
+
+// Every conversion below saturates instead of overflowing; a NaN becomes 0.
+
+inline int64_t SatI64(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(v);
+}
+inline int64_t SatI64(float v) { return SatI64(static_cast<double>(v)); }
+
+inline int32_t SatI32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+inline int32_t SatI32(float v) { return SatI32(static_cast<double>(v)); }
+
+inline int32_t SatI32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+/// Nearest integer, halves to even (the default rounding mode).
+inline int64_t RoundI64(float v) { return SatI64(std::nearbyint(v)); }
+inline int64_t RoundI64(double v) { return SatI64(std::nearbyint(v)); }
+inline int32_t RoundI32(float v) { return SatI32(std::nearbyint(v)); }
+inline int32_t RoundI32(double v) { return SatI32(std::nearbyint(v)); }
+
+inline int64_t SatMul(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_mul_overflow(a, b, &r)) return r;
+  return ((a < 0) != (b < 0)) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+inline int64_t SatAdd(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+inline int64_t SatSub(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_sub_overflow(a, b, &r)) return r;
+  return b > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+inline int32_t SatMul32(int32_t a, int32_t b) { return SatI32(SatMul(a, b)); }
+
+/// A float power that never leaves the finite range: an overflow gives the largest float, a NaN 0.
+inline float FinitePow(float base, float exponent) {
+  const float p = std::pow(base, exponent);
+  if (std::isnan(p)) return 0.0f;
+  if (std::isinf(p)) return p > 0 ? FLT_MAX : -FLT_MAX;
+  return p;
+}
+
+/// A finite double truncated toward zero into a big integer; a value that is not finite never gets there.
+inline BigInteger BigTrunc(double v) {
+  if (std::isnan(v)) return BigInteger(0);
+  if (std::isinf(v)) v = v > 0 ? DBL_MAX : -DBL_MAX;
+  return BigInteger::FromDouble(v);
+}
+
+}  // namespace citymath

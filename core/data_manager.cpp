@@ -1,0 +1,608 @@
+// The save-file manager: folder, names and stamps, writing, tolerant reading, pruning, start decision, legacy keys.
+#include "core/data_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+#include "core/boot_hooks.h"
+#include "core/game_saver.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/storage/paths.h"
+#include "engine/storage/prefs.h"
+
+namespace stdfs = std::filesystem;
+using engine::fs::FileInfo;
+
+namespace {
+
+constexpr const char* kLegacyKey = "gameData";
+constexpr const char* kLegacyBackKey = "gameDataBack";
+constexpr const char* kGameScene = "KyGameScene";
+constexpr const char* kPartSuffix = ".part";
+/// A later save is stamped at least this much after the one before, so that file systems with coarse
+/// times still keep the order.
+constexpr int64_t kStampStep = DateTime::kTicksPerMillisecond;
+/// The largest tick count of a calendar date (9999-12-31 23:59:59.9999999).
+constexpr int64_t kMaxDateTicks = 3'155'378'975'999'999'999;
+
+void Toast(const std::string& text) {
+  if (Boot().postToast) Boot().postToast(text);
+}
+
+SaveSettings FileSettings(const stdfs::path& path) {
+  SaveSettings s = SaveFile::Default();
+  s.path = path.string();
+  return s;
+}
+
+/// The name's own time and repeat number ("kyfile_25_03_04_09_15_07_2.sav" → "25_03_04_09_15_07", 2), for
+/// ordering files whose stamps are equal.
+std::pair<std::string, int> NameOrder(const stdfs::path& p) {
+  std::string stem = p.stem().string();
+  int repeat = 1;
+  const size_t underscores = static_cast<size_t>(std::count(stem.begin(), stem.end(), '_'));
+  if (underscores == 7) {  // "kyfile" + six fields + a repeat number
+    const size_t pos = stem.rfind('_');
+    repeat = std::atoi(stem.c_str() + pos + 1);
+    stem.resize(pos);
+  }
+  return {stem, repeat};
+}
+
+stdfs::file_time_type FileTime(int64_t utcTicks) {
+  const auto sinceEpoch = std::chrono::nanoseconds((utcTicks - DateTime::kUnixEpochTicks) * 100);
+  return std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(sinceEpoch));
+}
+
+// ---- the tolerant record reader ----
+
+template <class E>
+bool Valid(E v) {
+  return ToString(v)[0] != '\0';
+}
+
+template <class E>
+void CheckEnum(E& v, E fallback, const char* field, std::vector<std::string>& problems) {
+  if (Valid(v)) return;
+  problems.push_back(std::string(field) + ": unknown value " + std::to_string(static_cast<int32_t>(v)));
+  v = fallback;
+}
+
+template <class E>
+void DropInvalid(std::vector<E>& list, const char* field, std::vector<std::string>& problems) {
+  const size_t before = list.size();
+  std::erase_if(list, [](E v) { return !Valid(v); });
+  if (list.size() != before) problems.push_back(std::string(field) + ": entries of unknown value dropped");
+}
+
+template <class E, class V, class H>
+void DropInvalidKeys(engine::OrderedMap<E, V, H>& map, const char* field, std::vector<std::string>& problems) {
+  std::vector<E> bad;
+  for (const auto& [k, v] : map)
+    if (!Valid(k)) bad.push_back(k);
+  for (const E& k : bad) map.erase(k);
+  if (!bad.empty()) problems.push_back(std::string(field) + ": entries of unknown key dropped");
+}
+
+void CheckDate(DateTime& d, const char* field, std::vector<std::string>& problems) {
+  if (d.Ticks() >= 0 && d.Ticks() <= kMaxDateTicks) return;
+  problems.push_back(std::string(field) + ": not a date");
+  d = DateTime::MinValue();
+}
+
+void CheckCell(CellData& c, std::vector<std::string>& problems) {
+  CheckEnum(c.cellType, CellType::None, "cellType", problems);
+  CheckEnum(c.buildingType, BuildingType::None, "buildingType", problems);
+}
+
+/// Numbers written as floats are brought into the range every numeric field can hold, so that no
+/// conversion of the record reads a value its type cannot represent.
+void ClampFloats(Json& j) {
+  constexpr double kLimit = 2147483520.0;  // the largest float below 2^31
+  std::vector<Json*> stack{&j};
+  while (!stack.empty()) {
+    Json* node = stack.back();
+    stack.pop_back();
+    if (node->is_number_float()) {
+      const double v = node->get<double>();
+      if (std::isnan(v)) {
+        *node = 0.0;
+      } else if (v > kLimit || v < -kLimit) {
+        *node = v > 0 ? kLimit : -kLimit;
+      }
+    } else if (node->is_structured()) {
+      for (auto& child : *node) stack.push_back(&child);
+    }
+  }
+}
+
+/// A saved record type (its default is an object of its fields), as opposed to a map (an empty object).
+bool IsRecord(const Json& def) { return def.is_object() && !def.empty(); }
+
+/// The record reads as a whole unless a record field holds something other than a record, or a cell record
+/// something other than a record: those would silently read as defaults.
+bool NeedsFieldByField(const Json& j, const Json& defaults) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const auto def = defaults.find(it.key());
+    if (def == defaults.end() || it->is_null()) continue;
+    if (IsRecord(*def) && !it->is_object()) return true;
+    if (it.key() == "cellDataListNew" && it->is_array()) {
+      for (const Json& c : *it)
+        if (!c.is_object() && !c.is_null()) return true;
+    }
+  }
+  return false;
+}
+
+/// Values no field type forbids but the game cannot use: unknown enumeration values, impossible dates.
+void CheckValues(GameData& d, std::vector<std::string>& problems) {
+  CheckEnum(d.currentAge, AgeType::PrimitiveAge, "currentAge", problems);
+  CheckEnum(d.kyType, CiviliztionType::None, "kyType", problems);
+  DropInvalid(d.firstEnableAgeType, "firstEnableAgeType", problems);
+  DropInvalid(d.playerKnownType, "playerKnownType", problems);
+  const size_t troops = d.playerTroops.size();
+  std::erase_if(d.playerTroops, [](const Troop& t) { return !Valid(t.troopType); });
+  if (d.playerTroops.size() != troops) problems.push_back("playerTroops: troops of unknown type dropped");
+  for (Troop& t : d.playerTroops) CheckEnum(t.attackType, AttackType::None, "playerTroops.attackType", problems);
+  DropInvalidKeys(d.troopsMis, "troopsMis", problems);
+  DropInvalidKeys(d.legacyData.playerTroopFix, "legacyData.playerTroopFix", problems);
+  DropInvalidKeys(d.allRanks, "allRanks", problems);
+  CheckEnum(d.officalData.current, OfficalLevel::None, "officalData.current", problems);
+  for (WarMission& w : d.warMissions) CheckEnum(w.warRewardType, WarRewardType::None, "warMissions", problems);
+  for (auto& c : d.cellDataListNew)
+    if (c) CheckCell(*c, problems);
+  for (auto& [k, c] : d.cellDatas) CheckCell(c, problems);
+  for (CellData& c : d.cellList) CheckCell(c, problems);
+  CheckDate(d.leaveTime, "leaveTime", problems);
+  CheckDate(d.dailyMissionData.lastSave, "dailyMissionData.lastSave", problems);
+}
+
+}  // namespace
+
+// ---- waking, buttons, forum ----
+
+void DataManager::Awake() {
+  MonoSingleton<DataManager>::Awake();
+  const bool returning = PlayerPrefs::HasKey("loginTime");
+  if (!returning) PlayerPrefs::SetInt("loginTime", 1);
+  if (lunTanBtn != nullptr) lunTanBtn->gameObject()->SetActive(returning);
+  saveFileDirctory = SaveFolder().string();
+  if (!engine::fs::EnsureDir(SaveFolder())) Debug::LogError("无法创建存档目录 " + saveFileDirctory);
+  if (lunTanBtn != nullptr) lunTanBtn->onClick.Subscribe([this] { OnLunTanClick(); }, this);
+  if (redPoint != nullptr) redPoint->SetActive(false);
+  StartCoroutine(NotificationRoutine());
+  if (reStrat != nullptr) reStrat->onClick.Subscribe([this] { ReStart(); }, this);
+}
+
+engine::Routine DataManager::NotificationRoutine() {
+  for (;;) {
+    if (Boot().fetchForumNotifications) Boot().fetchForumNotifications();
+    co_await engine::WaitForSecondsRealtime(60);
+  }
+}
+
+void DataManager::OnLunTanClick() {
+  if (Boot().openForum) Boot().openForum();
+  if (Boot().setSoundOff) Boot().setSoundOff(true);
+  if (redPoint != nullptr) redPoint->SetActive(false);
+}
+
+void DataManager::OnForumCallback(int code, const std::string& message) {
+  Debug::Log(std::to_string(code) + "---" + message);
+  if (code == 30100 && Boot().setSoundOff) {
+    GameSaver* saver = GameSaver::InstanceIfAny();
+    Boot().setSoundOff(saver != nullptr && saver->config.isSoundOff);
+  }
+  if (code == 20000 && message != "0" && redPoint != nullptr) redPoint->SetActive(true);
+}
+
+void DataManager::ReStart() {
+  PlayerPrefs::SetInt("重开", 5);
+  engine::SceneManager::LoadSceneAsync(kGameScene);
+}
+
+// ---- the start decision ----
+
+void DataManager::OnStart() {
+  if (HasOldSave()) {
+    Debug::Log("有旧文件");
+    if (CheckOldSave()) return;
+    // Nothing converted: the save files are read as on any other start.
+  } else {
+    Debug::Log("无旧文件");
+  }
+  if (PlayerPrefs::HasKey("重开")) {
+    PlayerPrefs::DeleteKey("重开");
+    GameSaver::Instance()->OnNewGameStart();
+    return;
+  }
+  try {
+    Load();
+  } catch (const std::exception& e) {
+    loadFailed = true;
+    for (engine::SceneObject* o : fileRoot)
+      if (o != nullptr) o->SetActive(true);
+    if (Boot().listBackups) Boot().listBackups();
+    Debug::Log(std::string("读取失败 找备份") + e.what());
+    Debug::LogError(std::string("读取失败 请恢复备份文件") + e.what());
+  }
+}
+
+bool DataManager::OpenLegacy(SaveSettings& settings) {
+  SaveSettings legacy = SaveFile::Default();
+  legacy.encrypt = true;
+  legacy.password = legacyPassword;
+  for (const SaveSettings& s : {legacy, SaveFile::Default()}) {
+    try {
+      if (!SaveFile::FileExists(s)) return false;
+      SaveFile::KeyExists(kLegacyKey, s);  // opens the file
+      settings = s;
+      return true;
+    } catch (const SaveError& e) {
+      if (e.kind() != SaveError::Kind::WrongPasswordOrDamaged) {
+        Debug::LogWarning(std::string("旧存档文件无法读取: ") + e.what());
+        return false;
+      }
+    }
+  }
+  return false;
+}
+
+bool DataManager::HasOldSave() {
+  SaveSettings s;
+  if (!OpenLegacy(s)) return false;
+  try {
+    return SaveFile::KeyExists(kLegacyKey, s) || SaveFile::KeyExists(kLegacyBackKey, s);
+  } catch (const SaveError&) {
+    return false;
+  }
+}
+
+bool DataManager::CheckOldSave() {
+  SaveSettings s;
+  bool has = false;
+  try {
+    has = OpenLegacy(s) && SaveFile::KeyExists(kLegacyKey, s);
+  } catch (const SaveError&) {
+    has = false;
+  }
+  if (!has) {
+    Debug::LogError("读取旧存档出现问题,key不存在");
+    return false;
+  }
+  std::unique_ptr<GameData> record;
+  try {
+    std::vector<std::string> problems;
+    record = RecordFromJson(SaveFile::LoadJson(kLegacyKey, s), problems);
+    if (!problems.empty()) Debug::LogWarning("旧存档部分字段无法读取，已用默认值: " + problems.front());
+  } catch (const std::exception& e) {
+    // The legacy record stays where it is; the save files are read instead.
+    Debug::LogError(std::string("旧存档读取失败: ") + e.what());
+    return false;
+  }
+  record->savedVersion = GameSaver::VersionIndex();
+  GameSaver::Instance()->ReplaceRecord(std::move(record));
+  // The old record's cells go into the live map now, so the file written below carries them.
+  GameData::I().AfterLoad();
+  haveRecord = true;
+  Debug::Log("旧文件读取成功");
+  OnSaveSuccessAction = [s] {
+    try {
+      // Both legacy keys go: either one would send every later start back to the conversion.
+      SaveFile::DeleteKey(kLegacyKey, s);
+      SaveFile::DeleteKey(kLegacyBackKey, s);
+      Debug::Log("清除旧数据");
+    } catch (const std::exception& e) {
+      Debug::LogError("清除旧数据失败");
+      Debug::LogException(e);
+    }
+  };
+  Save();
+  Debug::Log("旧文件已转换为新文件");
+  return true;
+}
+
+// ---- reading ----
+
+void DataManager::Load() {
+  if (PlayerPrefs::HasKey("backUpAdd")) {
+    targetFilePath = PlayerPrefs::GetString("backUpAdd");
+    PlayerPrefs::DeleteKey("backUpAdd");
+  } else {
+    targetFilePath = "";
+  }
+  if (!targetFilePath.empty() && !IsAcceptedBackup(targetFilePath)) {
+    Debug::LogWarning("备份文件不在存档目录中，不读取: " + targetFilePath);
+    targetFilePath = "";
+  }
+  std::vector<FileInfo> files;
+  if (targetFilePath.empty()) {
+    RemoveLeftovers();
+    files = ListSaveFiles();
+    if (files.empty()) {
+      Debug::Log("无任何存档，跳出读取流程");
+      GameSaver::Instance()->OnNewGameStart();
+      return;
+    }
+    currentDataPath = files.front().path.string();
+  } else {
+    currentDataPath = targetFilePath;
+  }
+  Debug::Log("当前读取路径" + currentDataPath);
+  std::unique_ptr<GameData> record;
+  try {
+    record = ReadRecordFile(currentDataPath);
+  } catch (const SaveError& e) {
+    if (e.kind() == SaveError::Kind::MissingKey) Debug::Log("不存在key");
+    OnLoadFailed();
+    const bool unreadable = e.kind() == SaveError::Kind::Damaged ||
+                            e.kind() == SaveError::Kind::WrongPasswordOrDamaged ||
+                            e.kind() == SaveError::Kind::MissingKey;
+    if (unreadable) {
+      // Kept aside under a name the listing skips: never loaded again, never pruned.
+      std::string error;
+      if (const auto aside = engine::fs::MoveAside(currentDataPath, kDamagedSuffix, &error)) {
+        Debug::LogError("存档无法读取，已移至 " + aside->string() + ": " + e.what());
+      } else {
+        Debug::LogError("存档无法读取: " + std::string(e.what()) + "; " + error);
+      }
+    }
+    throw;
+  }
+  GameSaver::Instance()->ReplaceRecord(std::move(record));
+  haveRecord = true;
+  OnLoadSuccess();
+  // Only a good load thins the folder: after a failed one every file stays for the backup list.
+  for (size_t i = kKeptFiles; i < files.size(); ++i) engine::fs::RemoveFile(files[i].path);
+}
+
+std::unique_ptr<GameData> DataManager::ReadRecordFile(const stdfs::path& path) {
+  Json j = SaveFile::LoadJson(kRecordKey, FileSettings(path));
+  std::vector<std::string> problems;
+  auto record = RecordFromJson(std::move(j), problems);
+  if (!problems.empty()) {
+    std::string text = "存档 " + path.filename().string() + " 部分字段无法读取，已用默认值:";
+    for (const auto& p : problems) text += "\n  " + p;
+    Debug::LogWarning(text);
+  }
+  return record;
+}
+
+std::unique_ptr<GameData> DataManager::RecordFromJson(Json j, std::vector<std::string>& problems) {
+  if (!j.is_object()) throw SaveError(SaveError::Kind::Damaged, "the saved record is not an object");
+  ClampFloats(j);
+  static const Json defaults = GameData{};
+  auto record = std::make_unique<GameData>();
+  if (!NeedsFieldByField(j, defaults)) {
+    try {
+      from_json(j, *record);
+      CheckValues(*record, problems);
+      return record;
+    } catch (const nlohmann::json::exception&) {
+      // Some field does not read: go field by field below.
+    }
+    record = std::make_unique<GameData>();
+  }
+  // Applies {key: value} to the record; a failure is reported and the default put back, as a field can be
+  // half read when it fails.
+  auto apply = [&](const Json& one, const Json& fallback, const std::string& name) {
+    try {
+      from_json(one, *record);
+      return true;
+    } catch (const nlohmann::json::exception& e) {
+      if (!name.empty()) problems.push_back(name + ": " + e.what());
+      try {
+        from_json(fallback, *record);
+      } catch (const nlohmann::json::exception&) {
+        // A value that reads only whole (a date) keeps the whole default put back before.
+      }
+      return false;
+    }
+  };
+  for (auto& [key, value] : j.items()) {
+    const auto def = defaults.find(key);
+    if (def == defaults.end() || value.is_null()) continue;
+    if (key == "cellDataListNew" && value.is_array()) {
+      // One bad cell record must not cost the whole map.
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (!value[i].is_object()) {
+          problems.push_back("cellDataListNew[" + std::to_string(i) + "]: not a cell record");
+          continue;
+        }
+        try {
+          record->cellDataListNew.push_back(value[i].get<std::shared_ptr<CellData>>());
+        } catch (const nlohmann::json::exception& e) {
+          problems.push_back("cellDataListNew[" + std::to_string(i) + "]: " + e.what());
+        }
+      }
+      continue;
+    }
+    if (IsRecord(*def)) {
+      // A record inside the record: field by field too, so that one bad field costs only itself.
+      if (!value.is_object()) {
+        problems.push_back(key + ": not a record");
+        continue;
+      }
+      if (apply(Json{{key, value}}, Json{{key, *def}}, "")) continue;
+      for (auto& [sub, subValue] : value.items()) {
+        const auto subDef = def->find(sub);
+        if (subDef == def->end()) continue;
+        apply(Json{{key, Json{{sub, std::move(subValue)}}}}, Json{{key, Json{{sub, *subDef}}}}, key + "." + sub);
+      }
+      continue;
+    }
+    apply(Json{{key, std::move(value)}}, Json{{key, *def}}, key);
+  }
+  CheckValues(*record, problems);
+  return record;
+}
+
+// ---- writing ----
+
+void DataManager::WriteRecordFile(const stdfs::path& path, const GameData& record) {
+  SaveFile::Save(kRecordKey, record, FileSettings(path));
+}
+
+stdfs::path DataManager::NewSavePath() const {
+  const stdfs::path folder = saveFileDirctory.empty() ? SaveFolder() : stdfs::path(saveFileDirctory);
+  const std::string name = SaveFileName(DateTime::Now());
+  const std::string base = name.substr(0, name.size() - 4);
+  stdfs::path path = folder / name;
+  std::error_code ec;
+  // The names repeat (12-hour clock, one-second steps): a file already there is never written over.
+  for (int n = 2; stdfs::exists(path, ec); ++n) path = folder / (base + "_" + std::to_string(n) + ".sav");
+  return path;
+}
+
+void DataManager::StampFile(const stdfs::path& path) {
+  const int64_t stamp = std::max(DateTime::UtcNow().Ticks(), lastStamp_ + kStampStep);
+  std::error_code ec;
+  stdfs::last_write_time(path, FileTime(stamp), ec);
+  if (ec) {
+    Debug::LogWarning("无法设置存档时间 " + path.string() + ": " + ec.message());
+    return;
+  }
+  lastStamp_ = stamp;
+}
+
+bool DataManager::Save() {
+  if (isSaving) {
+    Debug::Log("重复保存");
+    Toast("正在保存,请勿重复保存");
+    return false;
+  }
+  if (loadFailed) {
+    Debug::LogWarning("存档读取失败，本次不保存，以免覆盖原有存档");
+    return false;
+  }
+  isSaving = true;
+  struct Release {
+    bool& flag;
+    ~Release() { flag = false; }
+  } release{isSaving};
+
+  GameData& live = GameData::I();
+  const int32_t countBefore = live.upLoadIndex;
+  try {
+    if (lastStamp_ < 0) lastStamp_ = NewestSaveTicks();
+    const stdfs::path path = NewSavePath();
+    GameData copy = live;
+    copy.BeforeSave();
+    if (countBefore < INT32_MAX) live.upLoadIndex = countBefore + 1;  // the file keeps the count before
+    // Written and stamped under a name the listing skips, then renamed: a file that is listed always
+    // carries its stamp, whenever the game is stopped.
+    const stdfs::path part = path.string() + kPartSuffix;
+    engine::fs::RemoveFile(part);
+    WriteRecordFile(part, copy);
+    StampFile(part);
+    stdfs::rename(part, path);
+  } catch (const std::exception& e) {
+    live.upLoadIndex = countBefore;  // a save that was not written does not count
+    OnSaveFailed();
+    Debug::LogError(e.what());
+    return false;
+  }
+  if (live.upLoadIndex % 5 == 0) {
+    Toast("开始云端备份存档");
+    if (Boot().cloudUpload) Boot().cloudUpload();
+  }
+  OnSaveSuccess();
+  return true;
+}
+
+void DataManager::OnSaveSuccess() {
+  Debug::Log("保存成功");
+  Toast("保存成功");
+  if (OnSaveSuccessAction) {
+    auto action = std::move(OnSaveSuccessAction);
+    OnSaveSuccessAction = nullptr;
+    action();
+  }
+}
+
+void DataManager::OnSaveFailed() { Debug::LogError("保存失败"); }
+void DataManager::OnLoadSuccess() { Debug::Log("读取成功"); }
+void DataManager::OnLoadFailed() { Debug::LogError("读取失败"); }
+
+void DataManager::TestSave() {
+  std::vector<CellData> cells;
+  for (const auto& [key, rec] : GameData::CellDataMap())
+    if (rec) cells.push_back(*rec);
+  try {
+    SaveFile::Save("text", cells);
+  } catch (const std::exception& e) {
+    Debug::LogException(e);
+  }
+}
+
+// ---- the folder ----
+
+void DataManager::RemoveLeftovers() {
+  // What a save stopped half-way leaves behind: its temporaries, never listed, never loaded.
+  std::error_code ec;
+  for (stdfs::directory_iterator it(SaveFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool temporary = name.size() > 4 && name.front() == '.' && name.ends_with(".tmp");
+    if (temporary || name.ends_with(kPartSuffix)) engine::fs::RemoveFile(it->path());
+  }
+}
+
+stdfs::path DataManager::SaveFolder() { return engine::Paths::PersistentDataPath() / kSaveFolder; }
+stdfs::path DataManager::CloudFolder() { return engine::Paths::PersistentDataPath() / kCloudFolder; }
+
+std::string DataManager::SaveFileName(const DateTime& localTime) {
+  return "kyfile_" + localTime.ToString("yy_MM_dd_hh_mm_sss") + ".sav";
+}
+
+std::vector<FileInfo> DataManager::ListSaveFiles() {
+  std::vector<FileInfo> files = engine::fs::ListFiles(SaveFolder(), "sav");
+  std::sort(files.begin(), files.end(), [](const FileInfo& a, const FileInfo& b) {
+    if (a.writeTicks != b.writeTicks) return a.writeTicks > b.writeTicks;
+    return NameOrder(a.path) > NameOrder(b.path);
+  });
+  return files;
+}
+
+std::string DataManager::NewestSaveFile() {
+  const auto files = ListSaveFiles();
+  return files.empty() ? std::string() : files.front().path.string();
+}
+
+int64_t DataManager::NewestSaveTicks() {
+  int64_t newest = 0;
+  for (const FileInfo& f : engine::fs::ListFiles(SaveFolder(), "sav")) newest = std::max(newest, f.writeTicks);
+  return newest;
+}
+
+bool DataManager::IsAcceptedBackup(const std::string& path) {
+  std::error_code ec;
+  const stdfs::path file = stdfs::canonical(path, ec);
+  if (ec || !stdfs::is_regular_file(file, ec)) return false;
+  for (const stdfs::path& folder : {SaveFolder(), CloudFolder()}) {
+    const stdfs::path real = stdfs::canonical(folder, ec);
+    if (!ec && file.parent_path() == real) return true;
+  }
+  return false;
+}
+
+// ---- the boot's hooks ----
+
+void InstallSaveHooks() {
+  BootHooks& b = Boot();
+  if (!b.startDecision) b.startDecision = [] { DataManager::Instance()->OnStart(); };
+  if (!b.loadRoutine) b.loadRoutine = [] { return GameSaver::Instance()->OnLoad(); };
+  if (!b.save) b.save = [] { GameSaver::Instance()->WriteSave(); };
+  if (!b.newestSaveFile) b.newestSaveFile = [] { return DataManager::NewestSaveFile(); };
+  if (!b.loadSaleData) {
+    b.loadSaleData = [] {
+      GameSaver* saver = GameSaver::Instance();
+      saver->StartCoroutine(saver->LoadSaleData());
+    };
+  }
+  if (!b.fixOldLoadDone) b.fixOldLoadDone = [] { GameSaver::Instance()->FixOld_LoadDone(); };
+}

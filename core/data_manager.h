@@ -1,0 +1,113 @@
+// The save-file manager: the save folder, writing and reading save files, the start decision, legacy conversion.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_data.h"
+#include "engine/mono_singleton.h"
+#include "engine/routine.h"
+#include "engine/storage/fs.h"
+#include "engine/storage/save_file.h"
+#include "engine/ui.h"
+
+/// One new file per save in the folder "Files", each holding the whole record under "kyData"; the newest is
+/// loaded at start and the ten newest are kept. Files are ordered by their stamp (the file's modification
+/// time, which every save sets strictly later than any file already there), not by their names: the names
+/// use a 12-hour clock and can repeat.
+class DataManager : public MonoSingleton<DataManager> {
+ public:
+  static constexpr const char* kRecordKey = "kyData";
+  static constexpr const char* kSaveFolder = "Files";
+  static constexpr const char* kCloudFolder = "cloudSave";
+  static constexpr const char* kDamagedSuffix = ".damaged";  ///< an unreadable file is kept aside under this
+  static constexpr size_t kKeptFiles = 10;
+  /// Password of the legacy record of old builds (a setting; used for that one read only).
+  static inline std::string legacyPassword = "kyLegacySave";
+
+  std::string saveFileDirctory;  ///< the save folder
+  std::string currentDataPath;   ///< the file last loaded
+  const std::string& CurrentDataPath() const { return currentDataPath; }
+  /// The backup chosen for this load; "" when none.
+  static inline std::string targetFilePath;
+  static GameData::CellMap& CellDataMap() { return GameData::CellDataMap(); }
+  bool isSaving = false;  ///< re-entry guard of Save
+  /// Runs once after the next successful save.
+  std::function<void()> OnSaveSuccessAction;
+  std::vector<engine::SceneObject*> fileRoot;  ///< the backup list's objects, shown when the load fails
+  engine::Button* lunTanBtn = nullptr;         ///< forum button
+  engine::SceneObject* redPoint = nullptr;     ///< forum notice dot
+  engine::Button* reStrat = nullptr;           ///< restart button
+
+  /// The start decision produced a record: loaded, converted or a new world.
+  bool haveRecord = false;
+  /// A save file could not be read: this scene saves nothing, so the empty record never covers the files.
+  /// A new world (the player's restart) lifts it.
+  bool loadFailed = false;
+
+  void Awake() override;
+
+  /// The start decision: convert a legacy save, start a new world, or load the newest save file.
+  void OnStart();
+  /// The library's default file holds "gameData" or "gameDataBack".
+  bool HasOldSave();
+  /// Converts the legacy record into a save file; false when there was nothing to convert.
+  bool CheckOldSave();
+  /// Reads the newest save file or the chosen backup; throws SaveError when it cannot be read.
+  void Load();
+  /// Writes a new save file; false when it was refused or failed (reported in the log).
+  bool Save();
+  void OnSaveSuccess();
+  void OnSaveFailed();
+  void OnLoadSuccess();
+  void OnLoadFailed();
+  /// Debugging aid: the live cell records as a list under "text" in the library's default file.
+  void TestSave();
+
+  /// The restart button: a new world at the next load of the game scene.
+  void ReStart();
+  void OnLunTanClick();
+  /// The forum's answer: 30100 gives the sound back, 20000 shows the notice dot unless message is "0".
+  void OnForumCallback(int code, const std::string& message);
+
+  // ---- the files ----
+  static std::filesystem::path SaveFolder();
+  static std::filesystem::path CloudFolder();
+  /// "kyfile_" + local time as "yy_MM_dd_hh_mm_sss" + ".sav".
+  static std::string SaveFileName(const DateTime& localTime);
+  /// The save files, newest first by stamp (ties: by the name's time, then its repeat number).
+  static std::vector<engine::fs::FileInfo> ListSaveFiles();
+  /// Full path of the newest save file; "" when there is none.
+  static std::string NewestSaveFile();
+  /// Stamp (UTC ticks) of the newest save file; 0 when there is none.
+  static int64_t NewestSaveTicks();
+  /// A chosen backup is used only when it is a file directly inside the save or the cloud folder.
+  static bool IsAcceptedBackup(const std::string& path);
+  /// Writes record under "kyData" to path (the record as given: cells are not taken from the live map).
+  static void WriteRecordFile(const std::filesystem::path& path, const GameData& record);
+  /// Reads the record of a save file. A field that is missing keeps its default; a field of the wrong type
+  /// or an out-of-range value is reported in the log and keeps its default. Throws SaveError when the file
+  /// has no readable record at all.
+  static std::unique_ptr<GameData> ReadRecordFile(const std::filesystem::path& path);
+  /// The same from the record's JSON; problems receives one line per field that kept its default.
+  static std::unique_ptr<GameData> RecordFromJson(Json j, std::vector<std::string>& problems);
+
+ private:
+  engine::Routine NotificationRoutine();
+  std::filesystem::path NewSavePath() const;
+  void StampFile(const std::filesystem::path& path);
+  /// Removes what interrupted saves left in the save folder.
+  static void RemoveLeftovers();
+  /// The settings that open the library's default file (the legacy ones first), or false.
+  static bool OpenLegacy(SaveSettings& settings);
+
+  int64_t lastStamp_ = -1;  ///< stamp given to the last file written; -1 until first needed
+};
+
+/// Fills the boot's saving and loading hooks (start decision, load routine, save, newest file, sale restore,
+/// post-load fixes) that are still empty; a hook already set (a test's fake) stays.
+void InstallSaveHooks();

@@ -1,0 +1,286 @@
+// The load routine and its steps, the version fixes, the sale restore, the new world and the sale of a civilisation.
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/boot_hooks.h"
+#include "core/data_manager.h"
+#include "core/game_saver.h"
+#include "core/loading_text.h"
+#include "core/player_info.h"
+#include "engine/log.h"
+#include "engine/storage/prefs.h"
+#include "engine/time.h"
+
+using engine::NextFrame;
+using engine::Routine;
+using engine::WaitForSecondsRealtime;
+using engine::WaitUntil;
+
+namespace {
+
+void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(text); }
+
+/// Every cell of the map grid with its type, first index outer.
+std::vector<std::pair<Location, CellType>> MapCells() {
+  std::vector<std::pair<Location, CellType>> cells;
+  if (Boot().forEachMapCell) Boot().forEachMapCell([&](Location l, CellType t) { cells.emplace_back(l, t); });
+  return cells;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+}  // namespace
+
+// ---- the load routine ----
+
+void GameSaver::LoadConfig() {
+  try {
+    config = SaveFile::Load<Config>(kConfigKey, ConfigSettings());
+    if (Boot().setSoundOff) Boot().setSoundOff(config.isSoundOff);
+    return;
+  } catch (const SaveError& e) {
+    if (e.kind() != SaveError::Kind::MissingFile && e.kind() != SaveError::Kind::MissingKey)
+      Debug::LogWarning(std::string("设置文件无法读取: ") + e.what());
+  }
+  if (Boot().setSoundOff) Boot().setSoundOff(false);
+  config.lowPreformance = false;
+}
+
+Routine GameSaver::OnLoad() {
+  BootHooks& hooks = Boot();
+
+  // 1. Settings.
+  LoadConfig();
+  Line("检测完成");
+
+  // 2. A banned record stops here, halted, with its notice on screen.
+  if (GameData::I().banGame) {
+    if (hooks.showConfirm) hooks.showConfirm("由于您近期的不良行为，您已被封禁");
+    Time::SetTimeScale(0);
+    isLoadDone = true;
+    co_return;
+  }
+
+  // 3. Version fixes.
+  FixOld();
+  isLoadDone = false;
+  Line("进入世界");
+  PlayerPrefs::SetString("backUpAdd", "");
+  if (!GameData::I().groupReword && hooks.communityRewardStart) hooks.communityRewardStart();
+
+  // 4. A record without its cells gets the cells of this map, 50 a frame.
+  if (const size_t count = GameData::CellDataMap().size(); count < 10) {
+    Line("重构世界请耐心等待");
+    Debug::Log("存档没有区域信息" + std::to_string(count));
+    int n = 0;
+    for (const auto& [location, type] : MapCells()) {
+      GameData::SetCell(Int2(location), type);
+      if (++n % 50 == 0) co_await NextFrame();
+    }
+  }
+
+  // 5. The version notice.
+  GameData::I().hasPlayedBefore = true;
+  if (hooks.showVersionButton) hooks.showVersionButton(GameData::I().savedVersion < VersionIndex());
+  GameData::I().savedVersion = VersionIndex();
+  co_await WaitForSecondsRealtime(0.1);
+
+  // 6. The subsystems' own loads, war offers, the community reward.
+  OnLoadEvent.Invoke();
+  Line("情报任务");
+  if (hooks.warMissionsLoad) hooks.warMissionsLoad();
+  Line("玩家军队信息");
+  if (GameData::I().groupReword && hooks.communityRewardStop) hooks.communityRewardStop();
+  co_await WaitForSecondsRealtime(0.1);
+  co_await NextFrame();
+
+  // 7. The legacy record.
+  Line("存档信息");
+  if (hooks.legacyResourceTypesToString) hooks.legacyResourceTypesToString();
+  co_await NextFrame();
+
+  // 8. No record: the first-run teaching follows, and the boot goes on.
+  DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
+  if (!manager->haveRecord) {
+    if (hooks.setTeachActive) hooks.setTeachActive(true);
+    haveFile = false;
+    isLoadDone = true;
+    co_return;
+  }
+  if (hooks.setTeachActive) hooks.setTeachActive(false);
+  haveFile = true;
+  StartCoroutine(LoadGameData());
+  Line("市场信息");
+  co_await NextFrame();
+
+  // 9. The market.
+  Line("打开市场大门");
+  if (GameData::I().MarketLevel > 1 && hooks.marketRestoreLevel) hooks.marketRestoreLevel(GameData::I().MarketLevel);
+  co_await NextFrame();
+
+  // 10. Ages already entered.
+  Line("处理政务信息");
+  if (!GameData::I().firstEnableAgeType.empty() && hooks.ageLoadFirstInto)
+    hooks.ageLoadFirstInto(GameData::I().firstEnableAgeType);
+  co_await NextFrame();
+
+  // 11. Tutorial, age missions, civilisation, unique buildings.
+  Line("考察研究院");
+  if (!GameData::I().guideMission.empty() && hooks.guideSetLastStep) hooks.guideSetLastStep(GameData::I().guideMission);
+  LoadAgeMission();
+  if (hooks.ageCheckPlayerAge) hooks.ageCheckPlayerAge();
+  Line("玩家文明信息");
+  const CiviliztionType ky = GameData::I().kyType;
+  if ((ky == CiviliztionType::None || ky == CiviliztionType::Own) && hooks.showCivilisationWindow)
+    hooks.showCivilisationWindow();
+  Line("玩家建筑信息");
+  if (hooks.ageUnlockUniqueBuilding) hooks.ageUnlockUniqueBuilding(GameData::I().currentAge, ky);
+  Line("检查玩家离线信息");
+  co_await NextFrame();
+
+  // 12. Wait for the cells.
+  Line("更新建筑信息");
+  Line("检查建筑是否齐全");
+  co_await WaitUntil([this] { return isLoadGameDataDone; });
+  co_await NextFrame();
+
+  // 13. The offline reward.
+  GameData::I().savedVersion = VersionIndex();
+  if (hooks.offlineReward) hooks.offlineReward();
+  co_await NextFrame();
+
+  // 14.
+  Line("玩家离线信息检查完成");
+  isLoadDone = true;
+}
+
+Routine GameSaver::LoadGameData() {
+  isLoadGameDataDone = false;
+  if (worldCreatedHere) {
+    // A world made in this scene is on the map already; restoring would build every building twice.
+    isLoadGameDataDone = true;
+    co_return;
+  }
+  // The records as they stand now: restoring may touch the live map.
+  std::vector<std::shared_ptr<CellData>> records;
+  records.reserve(GameData::CellDataMap().size());
+  for (const auto& [key, rec] : GameData::CellDataMap()) records.push_back(rec);
+  LoadingDeltialText* loading = LoadingDeltialText::Instance();
+  int withBuilding = 0;
+  for (const auto& rec : records) {
+    if (!rec) continue;
+    if (Boot().restoreCellRecord) Boot().restoreCellRecord(*rec);
+    if (!rec->buildingID.empty() && ++withBuilding % 10 == 0) {
+      loading->SetCurrentProgress(loading->CurrentProgress() + 1);
+      co_await NextFrame();
+    }
+  }
+  co_await NextFrame();
+  isLoadGameDataDone = true;
+}
+
+void GameSaver::LoadAgeMission() {
+  if (!Boot().ageMissionDone) return;
+  for (const std::string& id : GameData::I().savedAgeMission) Boot().ageMissionDone(id);
+}
+
+Routine GameSaver::LoadSaleData() {
+  if (!GameData::I().allSaleRes.empty()) {
+    // One id a frame; the list is copied, as the record may be replaced meanwhile.
+    const std::vector<std::string> ids = GameData::I().allSaleRes;
+    for (const std::string& id : ids) {
+      auto& sales = GameData::I().saleCacah;
+      if (SaleRes* sale = sales.find(id)) {
+        sale->canSale = true;
+      } else if (!id.empty()) {
+        SaleRes entry;
+        entry.resID = id;
+        entry.canSale = true;
+        sales.insert(id, std::move(entry));
+      }
+      co_await NextFrame();
+    }
+    GameData::I().allSaleRes.clear();
+  }
+  if (Boot().marketRefreshGolboRes) Boot().marketRefreshGolboRes();
+}
+
+// ---- version fixes ----
+
+void GameSaver::FixOld() {
+  GameData& d = GameData::I();
+  loadedVersion = d.savedVersion;
+  if (loadedVersion <= 11099) FixTroop();
+  if (loadedVersion <= 11002) {
+    for (auto& [office, character] : d.officalData.characterList)
+      if (character.level > 4) character.level = 5;
+    for (Character& character : d.officalData.allCharacter)
+      if (character.level > 4) character.level = 5;
+  }
+}
+
+void GameSaver::FixTroop() {
+  std::vector<Troop>& troops = GameData::I().playerTroops;
+  std::vector<Troop> merged;
+  for (const Troop& t : troops) {
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const Troop& m) { return m.troopType == t.troopType; });
+    if (it == merged.end()) {
+      merged.push_back(t);
+    } else {
+      it->amount = SaturatingAdd(it->amount, t.amount);
+    }
+  }
+  troops = std::move(merged);
+}
+
+void GameSaver::FixOld_LoadDone() {
+  // Judged by the version the load found: the load itself stamps this build's version on the record.
+  if (loadedVersion <= 10999 && Boot().refreshAdjoinAll) Boot().refreshAdjoinAll();
+}
+
+// ---- new world and sale ----
+
+void GameSaver::OnNewGameStart() {
+  BootHooks& hooks = Boot();
+  // 1.
+  if (hooks.ageOnLoadUnlock) hooks.ageOnLoadUnlock();
+  LoadingDeltialText::Instance()->ChangeToFirst();
+  Line("重构世界请耐心等待");
+  // 2. Every cell of the new map gets a fresh record: what the live map held belonged to another world.
+  GameData::CellDataMap().clear();
+  for (const auto& [location, type] : MapCells()) GameData::SetCell(Int2(location), type);
+  // 3.
+  if (hooks.showCivilisationWindow) hooks.showCivilisationWindow();
+  if (hooks.technologyRefresh) hooks.technologyRefresh();
+  GameData& d = GameData::I();
+  d.SetMoney(BigInteger(PlayerInfo::Instance()->startFounds));
+  if (hooks.setStartBuilding) hooks.setStartBuilding();
+  // 4.
+  d.hasPlayedBefore = true;
+  d.savedVersion = VersionIndex();
+  isLoadDone = true;
+  d.changeSave = true;
+  // The record lists the live map's cells, so the boot's AfterLoad keeps them, start buildings included.
+  d.cellDataListNew.clear();
+  for (const auto& [key, rec] : GameData::CellDataMap()) d.cellDataListNew.push_back(rec);
+  worldCreatedHere = true;
+  DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
+  manager->haveRecord = true;
+  manager->loadFailed = false;  // the player chose a new world: it may be saved
+  manager->Save();
+}
+
+void GameSaver::SellKY() {
+  Debug::Log("卖出文明");
+  isLoadDone = true;
+  GameData::I().NewStart();
+  if (Boot().officialRestart) Boot().officialRestart();
+  for (auto& [id, sale] : GameData::I().saleCacah) sale.canSale = false;
+  Debug::Log("保存空的完成");
+}

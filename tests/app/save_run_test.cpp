@@ -1,0 +1,194 @@
+// The executable's saves: a run continues the world of the run before, and a kill at any moment loses no save.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/data_manager.h"
+#include "engine/json.h"
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+/// The executable running headless, its standard output and error read through one pipe.
+class Game {
+ public:
+  explicit Game(const std::vector<std::string>& options) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::vector<std::string> args{CIV_EXE};
+    args.insert(args.end(), options.begin(), options.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      dup2(fds[1], STDERR_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~Game() {
+    if (pid_ > 0) Kill();
+    if (out_ >= 0) close(out_);
+  }
+  /// Reads until the output holds text after position from, or the time is up; the position after it, or npos.
+  size_t WaitFor(const std::string& text, size_t from = 0, double seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      if (const size_t at = output.find(text, from); at != std::string::npos) return at + text.size();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return std::string::npos;
+    }
+  }
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  /// Reads to the end; the exit status.
+  int Wait() {
+    while (ReadSome(120'000)) {
+    }
+    int raw = 0;
+    waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  /// The rest of the line that starts after position at.
+  std::string LineAt(size_t at) const { return output.substr(at, output.find('\n', at) - at); }
+
+  std::string output;
+
+ private:
+  bool ReadSome(int timeoutMs) {
+    pollfd p{out_, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    char buf[8192];
+    const ssize_t n = read(out_, buf, sizeof buf);
+    if (n <= 0) return false;
+    output.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+struct SaveRun : ::testing::Test {
+  stdfs::path dir;
+  void SetUp() override {
+    dir = stdfs::temp_directory_path() / ("civ_save_run_" + std::to_string(getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir);
+  }
+  void TearDown() override {
+    if (std::getenv("CIV_KEEP_SAVE_RUN") == nullptr) stdfs::remove_all(dir);
+  }
+
+  /// The save files that the listing shows (not temporaries, not files kept aside), newest stamp first.
+  std::vector<stdfs::path> SaveFiles() const {
+    std::vector<std::pair<stdfs::file_time_type, stdfs::path>> files;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(dir / "Files", ec))
+      if (e.path().extension() == ".sav" && e.path().filename().string()[0] != '.')
+        files.emplace_back(stdfs::last_write_time(e.path()), e.path());
+    std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<stdfs::path> out;
+    for (auto& [t, p] : files) out.push_back(p);
+    return out;
+  }
+  static bool Complete(const stdfs::path& p) {
+    try {
+      SaveSettings s;
+      s.path = p.string();
+      return SaveFile::LoadJson(DataManager::kRecordKey, s).is_object();
+    } catch (const SaveError&) {
+      return false;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(SaveRun, ASecondRunContinuesTheWorldOfTheFirst) {
+  const std::vector<std::string> args{"--headless", "--seconds", "400", "--log", "--summary",
+                                      "--data-dir", dir.string()};
+  Game first(args);
+  ASSERT_EQ(first.Wait(), 0) << first.output;
+  EXPECT_NE(first.output.find("无任何存档，跳出读取流程"), std::string::npos);
+  // The new world's save, the autosave at 300 s and the save on leaving.
+  EXPECT_EQ(SaveFiles().size(), 3u) << first.output;
+  const Json one = Json::parse(first.output.substr(first.output.rfind("{\"passes\"")));
+  ASSERT_TRUE(one["saveFile"].is_string());
+  EXPECT_EQ(stdfs::path(one["saveFile"].get<std::string>()), SaveFiles().front());
+
+  Game second(args);
+  ASSERT_EQ(second.Wait(), 0) << second.output;
+  const size_t at = second.WaitFor("当前读取路径");
+  ASSERT_NE(at, std::string::npos) << second.output;
+  EXPECT_EQ(second.LineAt(at), one["saveFile"].get<std::string>());
+  EXPECT_NE(second.output.find("读取成功"), std::string::npos);
+  const Json two = Json::parse(second.output.substr(second.output.rfind("{\"passes\"")));
+  EXPECT_EQ(two["money"], one["money"]);
+  EXPECT_EQ(two["buildings"], one["buildings"]);
+  EXPECT_EQ(stdfs::path(two["saveFile"].get<std::string>()), SaveFiles().front());
+  EXPECT_NE(two["saveFile"], one["saveFile"]);
+}
+
+TEST_F(SaveRun, AKillAtAnyMomentLeavesTheNewestCompleteSaveToLoad) {
+  std::mt19937 rng(5);
+  // Fast frames of a quarter second: an autosave every 1200 frames.
+  const std::vector<std::string> args{"--headless", "--seconds", "1000000", "--delta", "0.25", "--log",
+                                      "--data-dir", dir.string()};
+  int loadsChecked = 0;
+  for (int kill = 0; kill < 20; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const auto files = SaveFiles();
+    for (const auto& f : files) EXPECT_TRUE(Complete(f)) << f << " is not a whole save";
+    const std::string expected = files.empty() ? "" : files.front().string();
+
+    Game game(args);
+    if (expected.empty()) {
+      ASSERT_NE(game.WaitFor("无任何存档，跳出读取流程"), std::string::npos) << game.output;
+    } else {
+      const size_t at = game.WaitFor("当前读取路径");
+      ASSERT_NE(at, std::string::npos) << game.output;
+      EXPECT_EQ(game.LineAt(at), expected);
+      ASSERT_NE(game.WaitFor("读取成功", at), std::string::npos) << game.output;
+      ++loadsChecked;
+    }
+    if (kill % 2 == 0) {
+      // Somewhere in the run.
+      std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 300));
+    } else {
+      // While a save is being written: right after the second save of this run begins.
+      const size_t first = game.WaitFor("开始i保持");
+      ASSERT_NE(first, std::string::npos) << game.output;
+      ASSERT_NE(game.WaitFor("开始i保持", first), std::string::npos) << game.output;
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+    }
+    game.Kill();
+  }
+  EXPECT_GE(loadsChecked, 15) << "a kill before the first save leaves nothing to load";
+  std::error_code ec;
+  for (const auto& e : stdfs::directory_iterator(dir / "Files", ec))
+    EXPECT_EQ(e.path().string().find(".damaged"), std::string::npos) << e.path();
+}

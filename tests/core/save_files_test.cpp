@@ -1,0 +1,513 @@
+// Save files: names and order, the ten kept, the new world, backups, unreadable files, the save guard, legacy keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/boot_hooks.h"
+#include "core/core_links.h"
+#include "core/data_manager.h"
+#include "core/game_saver.h"
+#include "core/get_time.h"
+#include "core/loading_text.h"
+#include "core/player_info.h"
+#include "engine/datetime.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/storage/fs.h"
+#include "engine/storage/paths.h"
+#include "engine/storage/prefs.h"
+
+namespace stdfs = std::filesystem;
+
+namespace {
+
+/// A square map as the city would show it to the save code: cell types, start buildings, restored cells.
+struct FakeMap {
+  int size = 4;
+  std::vector<std::string> buildings;  ///< building per cell index, "" for none
+  int restored = 0;
+
+  int Mid() const { return size / 2; }
+  void Install() {
+    buildings.assign(static_cast<size_t>(size * size), "");
+    BootHooks& b = Boot();
+    b.mapSize = [this] { return size; };
+    b.forEachMapCell = [this](const std::function<void(Location, CellType)>& visit) {
+      for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) visit(Location(i, j), (i + j) % 3 == 0 ? CellType::TreeCell : CellType::None);
+    };
+    b.setStartBuilding = [this] {
+      Build(Mid() + 1, Mid(), "帐篷");
+      Build(Mid(), Mid() - 1, "采集营地");
+    };
+    // Like the city: a building that cannot be placed (the cell is taken) clears its record.
+    b.restoreCellRecord = [this](CellData& rec) {
+      ++restored;
+      if (rec.buildingID.empty()) return;
+      if (rec.location.x < 0 || rec.location.y < 0 || rec.location.x >= size || rec.location.y >= size) return;
+      std::string& slot = buildings[static_cast<size_t>(rec.location.x * size + rec.location.y)];
+      if (!slot.empty()) {
+        rec.ClearBuilding();
+        return;
+      }
+      slot = rec.buildingID;
+    };
+    b.buildingCount = [this] {
+      return static_cast<int>(std::count_if(buildings.begin(), buildings.end(), [](auto& s) { return !s.empty(); }));
+    };
+  }
+  void Build(int x, int y, const std::string& id) {
+    buildings[static_cast<size_t>(x * size + y)] = id;
+    GameData::BuildBuilding(Int2(x, y), id);
+  }
+};
+
+struct SaveFiles : ::testing::Test {
+  stdfs::path dir;
+  FakeMap map;
+  std::vector<std::string> logs;
+  uint64_t logToken = 0;
+  std::shared_ptr<engine::VirtualWallClock> clock;
+  GameSaver* saver = nullptr;
+  DataManager* manager = nullptr;
+
+  void SetUp() override {
+    dir = stdfs::temp_directory_path() /
+          ("civ_save_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    stdfs::remove_all(dir);
+    engine::Paths::SetPersistentDataPath(dir);
+    PlayerPrefs::ReloadForTest();
+    GetTime::SetEndpoint("");
+    engine::FrameLoop::Reset();
+    ResetBoot();
+    ResetLinks();
+    GameData::CellDataMap().clear();
+    clock = std::make_shared<engine::VirtualWallClock>(DateTime::FromCivil(2025, 3, 4, 9, 0, 0).Ticks());
+    engine::SetWallClock(clock);
+    logToken = engine::LogStream().Subscribe(
+        [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
+    map.Install();
+    toasts.clear();
+    Boot().postToast = [this](const std::string& t) { toasts.push_back(t); };
+  }
+  void TearDown() override {
+    engine::LogStream().Unsubscribe(logToken);
+    engine::fs::SetFailBeforeRenameForTest(false);
+    engine::FrameLoop::Reset();
+    engine::SetWallClock(nullptr);
+    ResetBoot();
+    GameData::CellDataMap().clear();
+    SaveFile::Default() = SaveSettings{};
+    stdfs::remove_all(dir);
+  }
+
+  std::vector<std::string> toasts;
+
+  /// A fresh game scene: the saver (which installs the save hooks) and the save-file manager.
+  void NewScene() {
+    engine::FrameLoop::Reset();
+    engine::SceneObject* o = engine::CreateObject("GameSaver");
+    saver = o->AddComponent<GameSaver>();
+    manager = o->AddComponent<DataManager>();
+    saver->dataManager = manager;
+  }
+  /// A fresh scene whose boot runs to its end.
+  void RunBoot() {
+    NewScene();
+    for (int i = 0; i < 3000 && !saver->bootDone; ++i) engine::FrameLoop::Step(1.0f / 60);
+    ASSERT_TRUE(saver->bootDone);
+  }
+  bool Logged(const std::string& part) const {
+    return std::any_of(logs.begin(), logs.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  }
+  stdfs::path Files() const { return dir / "Files"; }
+  /// A save file written as an earlier build would have: a record with this counter, stamped at minute m.
+  stdfs::path WriteFile(const std::string& name, int32_t index, int minute) {
+    GameData d;
+    d.upLoadIndex = index;
+    d.money = std::to_string(1000 + index);
+    const stdfs::path p = Files() / name;
+    DataManager::WriteRecordFile(p, d);
+    Stamp(p, minute);
+    return p;
+  }
+  /// Sets the file's stamp to 2025-01-01 plus minute minutes.
+  static void Stamp(const stdfs::path& p, int minute) {
+    const int64_t ticks = DateTime::FromCivil(2025, 1, 1).AddSeconds(minute * 60.0).Ticks();
+    const auto ns = std::chrono::nanoseconds((ticks - DateTime::kUnixEpochTicks) * 100);
+    stdfs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(ns)));
+  }
+  static GameData Read(const stdfs::path& p) { return *DataManager::ReadRecordFile(p); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& f : DataManager::ListSaveFiles()) out.push_back(f.path.filename().string());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(SaveFiles, NoFileMakesANewWorldThatKeepsItsStartBuildings) {
+  RunBoot();
+  EXPECT_EQ(LoadingDeltialText::Instance()->totalProgress, 298);
+  EXPECT_TRUE(Logged("无任何存档，跳出读取流程"));
+  ASSERT_EQ(Names().size(), 1u);
+  EXPECT_EQ(GameData::I().Money(), BigInteger(PlayerInfo::Instance()->startFounds));
+  EXPECT_TRUE(saver->haveFile);
+
+  // The start buildings stay on the map once (not rebuilt by the cell restoration) and reach every save.
+  EXPECT_EQ(Boot().buildingCount(), 2);
+  saver->OnApplicationPause(true);
+  ASSERT_EQ(Names().size(), 2u);
+  for (const auto& f : DataManager::ListSaveFiles()) {
+    const GameData d = Read(f.path);
+    EXPECT_EQ(d.cellDataListNew.size(), 16u) << f.path;
+    int built = 0;
+    for (const auto& c : d.cellDataListNew) built += c->buildingID.empty() ? 0 : 1;
+    EXPECT_EQ(built, 2) << f.path;
+  }
+
+  // The next start loads that world and puts both buildings back.
+  map.buildings.assign(16, "");
+  RunBoot();
+  EXPECT_TRUE(Logged("读取成功"));
+  EXPECT_EQ(Boot().buildingCount(), 2);
+}
+
+TEST_F(SaveFiles, TwelveFilesKeepTheTenNewestAndLoadTheNewestByStamp) {
+  // Names on a 12-hour clock do not sort by time: the stamps decide.
+  for (int i = 0; i < 12; ++i) WriteFile("kyfile_25_01_01_" + std::to_string(12 - i) + "_00_00.sav", i, i);
+  NewScene();
+  manager->OnStart();
+  EXPECT_EQ(GameData::I().upLoadIndex, 11);
+  const auto names = Names();
+  ASSERT_EQ(names.size(), 10u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "kyfile_25_01_01_12_00_00.sav"), 0) << "the oldest went";
+  EXPECT_EQ(std::count(names.begin(), names.end(), "kyfile_25_01_01_11_00_00.sav"), 0);
+  EXPECT_EQ(names.front(), "kyfile_25_01_01_1_00_00.sav");
+}
+
+TEST_F(SaveFiles, RepeatedNamesNeverOverwriteAndSavesStayInOrder) {
+  EXPECT_EQ(DataManager::SaveFileName(DateTime::FromCivil(2025, 3, 4, 15, 7, 9)), "kyfile_25_03_04_03_07_09.sav");
+  const std::string name = DataManager::SaveFileName(DateTime::Now());
+  const std::string base = name.substr(0, name.size() - 4);
+  NewScene();
+  manager->haveRecord = true;
+  for (int i = 0; i < 3; ++i) {
+    GameData::I().upLoadIndex = 100 * i;  // the file keeps the count before the save
+    ASSERT_TRUE(manager->Save());
+  }
+  clock->Advance(12 * 3600);  // same name on the 12-hour clock
+  GameData::I().upLoadIndex = 300;
+  ASSERT_TRUE(manager->Save());
+  const auto files = DataManager::ListSaveFiles();
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[0].path.filename(), base + "_4.sav");
+  EXPECT_EQ(files[3].path.filename(), name);
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Read(files[i].path).upLoadIndex, 300 - 100 * int(i));
+}
+
+TEST_F(SaveFiles, TheFifthSaveStartsACloudUploadAndItsFileHoldsTheCountBefore) {
+  int uploads = 0;
+  Boot().cloudUpload = [&] { ++uploads; };
+  NewScene();
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_TRUE(manager->Save());
+    EXPECT_EQ(uploads, i == 5 ? 1 : 0);
+    clock->Advance(1);
+  }
+  EXPECT_EQ(GameData::I().upLoadIndex, 5);
+  EXPECT_EQ(Read(DataManager::NewestSaveFile()).upLoadIndex, 4);
+  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "开始云端备份存档"), 1);
+  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "保存成功"), 5);
+}
+
+TEST_F(SaveFiles, ABackupIsLoadedOnlyFromTheSaveAndCloudFolders) {
+  WriteFile("kyfile_old.sav", 1, 1);
+  WriteFile("kyfile_new.sav", 2, 2);
+  stdfs::create_directories(dir / "cloudSave");
+  DataManager::WriteRecordFile(dir / "cloudSave" / "[云端]a.sav", GameData{});
+  DataManager::WriteRecordFile(dir / "elsewhere.sav", GameData{});
+  struct Case {
+    std::string path;
+    int32_t expected;  // upLoadIndex of the record loaded; -1: the cloud file (0)
+  } cases[] = {
+      {(Files() / "kyfile_old.sav").string(), 1},
+      {(dir / "cloudSave" / "[云端]a.sav").string(), 0},
+      {(dir / "elsewhere.sav").string(), 2},                          // outside: the newest instead
+      {(Files() / ".." / "elsewhere.sav").string(), 2},               // a way out of the folder
+      {(Files() / "missing.sav").string(), 2},
+      {"", 2},
+  };
+  for (const Case& c : cases) {
+    PlayerPrefs::SetString("backUpAdd", c.path);
+    NewScene();
+    manager->OnStart();
+    EXPECT_EQ(GameData::I().upLoadIndex, c.expected) << c.path;
+    EXPECT_FALSE(PlayerPrefs::HasKey("backUpAdd")) << c.path;
+    EXPECT_FALSE(manager->loadFailed) << c.path;
+  }
+}
+
+TEST_F(SaveFiles, AnUnreadableNewestFileIsKeptAsideAndNothingIsSavedOverTheOthers) {
+  struct Case {
+    const char* name;
+    std::function<void(const stdfs::path&)> spoil;
+  } cases[] = {
+      {"truncated", [](const stdfs::path& p) { stdfs::resize_file(p, stdfs::file_size(p) / 2); }},
+      {"garbage", [](const stdfs::path& p) { std::ofstream(p, std::ios::binary) << "not a save at all"; }},
+      {"wrong key",
+       [](const stdfs::path& p) {
+         SaveSettings s;
+         s.path = p.string();
+         SaveFile::DeleteFile(s);
+         SaveFile::Save("other", 1, s);
+       }},
+      {"wrong password",
+       [](const stdfs::path& p) {
+         SaveSettings s{p.string(), true, "another password"};
+         SaveFile::DeleteFile(s);
+         SaveFile::Save(DataManager::kRecordKey, GameData{}, s);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(dir);
+    for (int i = 0; i < 10; ++i) WriteFile("kyfile_good_" + std::to_string(i) + ".sav", i, i);
+    const stdfs::path bad = WriteFile("kyfile_bad.sav", 99, 30);
+    c.spoil(bad);
+    Stamp(bad, 30);
+    int backups = 0;
+    Boot().listBackups = [&] { ++backups; };
+    logs.clear();
+
+    RunBoot();
+    EXPECT_TRUE(manager->loadFailed);
+    EXPECT_EQ(backups, 1);
+    EXPECT_FALSE(saver->haveFile);
+    EXPECT_TRUE(Logged("kyfile_bad.sav")) << "the log names the file";
+    EXPECT_TRUE(Logged("读取失败 请恢复备份文件"));
+    EXPECT_TRUE(stdfs::exists(bad.string() + ".damaged"));
+    ASSERT_EQ(Names().size(), 10u) << "nothing pruned, nothing saved";
+    saver->OnApplicationPause(true);  // would save the empty record
+    saver->Save();
+    EXPECT_EQ(Names().size(), 10u);
+
+    // The next start loads the newest good file; the damaged one is never pruned.
+    WriteFile("kyfile_good_10.sav", 10, 40);
+    RunBoot();
+    EXPECT_EQ(GameData::I().upLoadIndex, 10);
+    EXPECT_EQ(Names().size(), 10u);
+    EXPECT_TRUE(stdfs::exists(bad.string() + ".damaged"));
+  }
+}
+
+TEST_F(SaveFiles, ASaveThatFailsReleasesItsGuardAndDoesNotCount) {
+  NewScene();
+  engine::fs::SetFailBeforeRenameForTest(true);
+  EXPECT_FALSE(manager->Save());
+  EXPECT_TRUE(Logged("保存失败"));
+  EXPECT_FALSE(manager->isSaving);
+  EXPECT_EQ(GameData::I().upLoadIndex, 0);
+  engine::fs::SetFailBeforeRenameForTest(false);
+  EXPECT_TRUE(manager->Save());
+  EXPECT_EQ(Names().size(), 1u);
+
+  manager->isSaving = true;  // a save under way
+  EXPECT_FALSE(manager->Save());
+  EXPECT_EQ(toasts.back(), "正在保存,请勿重复保存");
+  EXPECT_EQ(Names().size(), 1u);
+}
+
+TEST_F(SaveFiles, LegacyRecordIsConvertedOnceAndTheSaveFilesAreReadAfterwards) {
+  SaveSettings legacy = SaveFile::Default();
+  legacy.encrypt = true;
+  legacy.password = DataManager::legacyPassword;
+  GameData old;
+  old.money = "777";
+  old.cellDatas[Int2(0, 1)] = CellData{CellType::StoneCell, Location(0, 1), BuildingType::Farm, "", 3, true, 0, false};
+  SaveFile::Save("gameData", old, legacy);
+  SaveFile::Save("gameDataBack", old, legacy);
+
+  NewScene();
+  ASSERT_TRUE(manager->HasOldSave());
+  manager->OnStart();
+  EXPECT_TRUE(Logged("旧文件已转换为新文件"));
+  EXPECT_FALSE(manager->HasOldSave()) << "both legacy keys are gone";
+  ASSERT_EQ(Names().size(), 1u);
+  const GameData converted = Read(DataManager::NewestSaveFile());
+  EXPECT_EQ(converted.money, "777");
+  ASSERT_EQ(converted.cellDataListNew.size(), 1u) << "the old cells are in the file";
+  EXPECT_EQ(converted.cellDataListNew[0]->buildingType, BuildingType::Farm);
+
+  // Later starts load the save files.
+  GameData::I().money = "0";
+  NewScene();
+  manager->OnStart();
+  EXPECT_EQ(GameData::I().money, "777");
+
+  // A file left with the back key alone no longer keeps the saves from loading.
+  SaveFile::Save("gameDataBack", old, legacy);
+  WriteFile("kyfile_later.sav", 5, 200000);  // later than the converted file
+  NewScene();
+  manager->OnStart();
+  EXPECT_EQ(GameData::I().upLoadIndex, 5);
+  EXPECT_TRUE(Logged("读取旧存档出现问题,key不存在"));
+}
+
+TEST_F(SaveFiles, TheRestartPreferenceMakesOneNewWorld) {
+  WriteFile("kyfile_a.sav", 7, 1);
+  PlayerPrefs::SetInt("重开", 5);
+  NewScene();
+  manager->OnStart();
+  EXPECT_FALSE(PlayerPrefs::HasKey("重开"));
+  EXPECT_EQ(GameData::I().upLoadIndex, 1) << "a new world, saved once";
+  EXPECT_EQ(Names().size(), 2u);
+}
+
+// ---- reading hostile files ----
+
+TEST_F(SaveFiles, FieldsMissingOrOfTheWrongTypeKeepTheirDefaults) {
+  Json cell = CellData{CellType::CowCell, Location(1, 2), BuildingType::None, "农田", 2, true, 0.5f, false};
+  Json j = Json::object();
+  j["money"] = "42";
+  j["techPoint"] = "many";       // wrong type
+  j["kyType"] = 99;              // no such civilisation
+  j["playerTroops"] = "troops";  // wrong type
+  j["gdps"] = Json::array({"1", 2});
+  j["matketRefreshTime"] = 1e300;  // beyond any number field
+  j["leaveTime"] = Json{{"ticks", -5}};
+  j["cellDataListNew"] = Json::array({cell, "junk", cell});
+  j["legacyData"] = Json{{"recrewTime", 12}, {"playerName", 3}, {"legacyPoint", 5}};
+  j["officalData"] = 7;
+  std::vector<std::string> problems;
+  const auto d = DataManager::RecordFromJson(j, problems);
+  EXPECT_EQ(d->money, "42");
+  EXPECT_EQ(d->techPoint, 0);
+  EXPECT_EQ(d->kyType, CiviliztionType::None);
+  EXPECT_TRUE(d->playerTroops.empty());
+  EXPECT_TRUE(d->gdps.empty());
+  EXPECT_TRUE(d->leaveTime.IsMin());
+  EXPECT_LE(d->matketRefreshTime, 2147483648.0f);
+  EXPECT_EQ(d->legacyData.recrewTime, 12) << "a bad field of an inner record costs only itself";
+  EXPECT_EQ(d->legacyData.legacyPoint, 5);
+  EXPECT_EQ(d->legacyData.playerName, "");
+  ASSERT_EQ(d->cellDataListNew.size(), 2u) << "one bad cell costs only itself";
+  EXPECT_EQ(d->cellDataListNew[1]->buildingID, "农田");
+  std::string all;
+  for (const auto& p : problems) all += p + "\n";
+  for (const char* field : {"techPoint", "kyType", "playerTroops", "gdps", "leaveTime", "cellDataListNew[1]",
+                            "legacyData.playerName", "officalData"})
+    EXPECT_NE(all.find(field), std::string::npos) << field;
+  EXPECT_THROW(DataManager::RecordFromJson(Json(nullptr), problems), SaveError);
+  EXPECT_THROW(DataManager::RecordFromJson(Json::array(), problems), SaveError);
+}
+
+TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
+  // A record with something in most fields, written as a save file.
+  GameData d;
+  d.money = "123456789";
+  d.currentAge = AgeType::IronAge;
+  d.playerTroops = {Troop{"a", "", TroopType::SpearMan, AttackType::Near, 1, 2, 3, 30, 0, {}, 0},
+                    Troop{"b", "", TroopType::SpearMan, AttackType::Near, 1, 2, 3, 12, 0, {}, 0}};
+  d.saleCacah["木材"] = SaleRes{"木材", 1, 2, true};
+  d.allSaleRes = {"石头"};
+  d.officalData.allCharacter.push_back(Character{"x", "木材", "c1", 2, "s", 7});
+  d.leaveTime = DateTime::FromCivil(2025, 1, 1);
+  for (int i = 0; i < 20; ++i)
+    d.cellDataListNew.push_back(std::make_shared<CellData>(
+        CellData{CellType::TreeCell, Location(i / 4, i % 4), BuildingType::None, i % 2 ? "农田" : "", i, true, 0,
+                 false}));
+  const Json original = d;
+  const stdfs::path file = Files() / "kyfile_fuzz.sav";
+  DataManager::WriteRecordFile(file, d);
+  const std::string bytes = *engine::fs::ReadFile(file);
+
+  std::mt19937 rng(20250304);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  const Json hostile[] = {nullptr, true, -1, 4294967296LL, -9.9e307, 1e308, "x", Json::array({1, "a"}),
+                          Json::object({{"ticks", 9e18}}), Json::array({Json::array({99, 1})})};
+  int loaded = 0;
+  int reported = 0;
+  NewScene();
+  for (int round = 0; round < 400; ++round) {
+    stdfs::remove_all(Files());
+    if (round % 2 == 0) {
+      // The bytes: cut short or flipped; the file's own checks must catch it.
+      std::string spoilt = bytes;
+      if (round % 4 == 0) {
+        spoilt.resize(pick(spoilt.size()));
+      } else {
+        for (int k = 0; k < 3; ++k) spoilt[pick(spoilt.size())] ^= static_cast<char>(1 + pick(255));
+      }
+      ASSERT_TRUE(engine::fs::WriteFileAtomic(file, spoilt));
+    } else {
+      // The record: well-formed files whose fields hold anything at all.
+      Json j = original;
+      for (int k = 0; k < 4; ++k) {
+        auto it = j.begin();
+        std::advance(it, static_cast<long>(pick(j.size())));
+        Json* target = &it.value();
+        while (target->is_structured() && !target->empty() && pick(2) == 0) {
+          auto inner = target->begin();
+          std::advance(inner, static_cast<long>(pick(target->size())));
+          target = &inner.value();
+        }
+        *target = hostile[pick(std::size(hostile))];
+      }
+      SaveSettings plain;
+      plain.path = file.string();
+      SaveFile::SaveJson(DataManager::kRecordKey, j, plain);
+    }
+    // The whole load: start decision, boot's AfterLoad, load routine.
+    logs.clear();
+    map.buildings.assign(16, "");
+    RunBoot();
+    if (manager->loadFailed) {
+      ++reported;
+      EXPECT_TRUE(Logged("读取失败")) << round;
+    } else {
+      ++loaded;
+    }
+  }
+  EXPECT_GT(loaded, 100);
+  EXPECT_GT(reported, 100);
+}
+
+TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
+  std::vector<bool> mute;
+  Boot().setSoundOff = [&](bool on) { mute.push_back(on); };
+  for (bool returning : {false, true}) {
+    SCOPED_TRACE(returning);
+    engine::FrameLoop::Reset();
+    engine::SceneObject* o = engine::CreateObject("DataManager");
+    o->SetActive(false);  // wired before it wakes, as a scene builder does
+    auto* m = o->AddComponent<DataManager>();
+    m->lunTanBtn = engine::CreateObject("Forum")->AddComponent<engine::Button>();
+    m->redPoint = engine::CreateObject("Dot");
+    m->reStrat = engine::CreateObject("Restart")->AddComponent<engine::Button>();
+    o->SetActive(true);
+    EXPECT_EQ(m->lunTanBtn->gameObject()->activeSelf(), returning) << "the forum button from the second run on";
+    EXPECT_EQ(PlayerPrefs::GetInt("loginTime"), 1);
+    EXPECT_TRUE(stdfs::is_directory(Files()));
+    m->OnForumCallback(20000, "0");
+    EXPECT_FALSE(m->redPoint->activeSelf());
+    m->OnForumCallback(20000, "3");
+    EXPECT_TRUE(m->redPoint->activeSelf());
+    m->lunTanBtn->gameObject()->SetActive(true);
+    m->lunTanBtn->Click();
+    EXPECT_FALSE(m->redPoint->activeSelf());
+    m->reStrat->Click();
+    EXPECT_EQ(PlayerPrefs::GetInt("重开"), 5);
+    EXPECT_TRUE(engine::SceneManager::LoadPending());
+    engine::SceneManager::ProcessPendingLoad();  // no game scene here: the request only goes
+  }
+  EXPECT_EQ(mute, (std::vector<bool>{true, true}));
+}

@@ -1,0 +1,19 @@
+// The data tool: checks the city's data under a data folder and prints every fault found.
+#include <cstdio>
+#include <string>
+
+#include "city/data_check.h"
+#include "engine/storage/paths.h"
+
+int main(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && std::string(argv[1]) == "--help")) {
+    std::fprintf(stderr, "usage: check_data [DATA_DIR]\n");
+    return 2;
+  }
+  if (argc == 2) engine::Paths::SetDataPath(argv[1]);
+  const citydata::DataCheckReport report = citydata::CheckCityData();
+  for (const std::string& e : report.errors) std::printf("error: %s\n", e.c_str());
+  std::printf("%zu resources, %zu building templates, %zu errors\n", report.resources, report.buildings,
+              report.errors.size());
+  return report.ok() ? 0 : 1;
+}
