@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/data_manager.h"
 #include "core/game_data.h"
@@ -11,6 +12,7 @@
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
+#include "engine/storage/save_file.h"
 
 namespace {
 
@@ -209,8 +211,38 @@ void BM_SaveThenLoadLateGame(benchmark::State& state) {
   }
 }
 
+
+// Parts of a save and a load, alone.
+
+/// The copy a save writes: the record, with copies of the live map's cells.
+void BM_SaveStageCopyRecord(benchmark::State& state) {
+  Game game;
+  for (auto _ : state) {
+    GameData copy = GameData::I();
+    copy.BeforeSave();
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+/// The tolerant reading of the whole document, which a file with cells not as the game writes them takes.
+void BM_LoadStageWholeDocument(benchmark::State& state) {
+  Game game;
+  const stdfs::path file = DataManager::SaveFolder() / "kyfile_bench.sav";
+  GameData copy = GameData::I();
+  copy.BeforeSave();
+  DataManager::WriteRecordFile(file, copy);
+  SaveSettings s;
+  s.path = file.string();
+  std::vector<std::string> problems;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(DataManager::RecordFromJson(SaveFile::LoadJson(DataManager::kRecordKey, s), problems));
+  stdfs::remove(file);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SaveLateGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLateGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThenLoadLateGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStageCopyRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadStageWholeDocument)->Unit(benchmark::kMillisecond);

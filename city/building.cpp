@@ -120,7 +120,8 @@ void Building::OnBuild(bool findadjtion) {
   controlForceCost = SatAdd(SatMul(baseControlForceCost, level), 1);
   SyncSums();
   BuildingAction action;
-  action.action = [this] { OnPass(PlayerInfo::Instance()); };
+  action.run = &Building::PassStep;
+  action.target = this;
   action.loc = cell != nullptr ? cell->location : Location();
   actionId_ = GameTime::Instance()->AddBuildingPass(std::move(action));
   Open(findadjtion);
@@ -139,11 +140,14 @@ void Building::OnPass(PlayerInfo* info) {
   __builtin_prefetch(profiFromStability.data(), 1);
   SyncSums();
   passPlayer_ = info;
+  passStock_ = &Ledger::Stock();
   CalculateProduction(GetProduceRate());
   passPlayer_ = nullptr;
+  passStock_ = nullptr;
 }
 
-PlayerInfo& Building::Player() { return passPlayer_ != nullptr ? *passPlayer_ : *PlayerInfo::Instance(); }
+void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(PlayerInfo::Instance()); }
+
 
 float Building::PassStability() {
   PlayerInfo& p = Player();
@@ -167,8 +171,9 @@ float Building::PassStability() {
 float Building::GetProduceRate() {
   float rate = 1.0f;
   const float a = adjoinAddtional;
+  Ledger::Tally& held = PassStock();
   for (size_t i = 0; i < maintainCosts.size(); ++i) {
-    const int64_t stock = Ledger::GetRes(*costRes_[i]);
+    const int64_t stock = Ledger::GetRes(held, *costRes_[i]);
     const float full = (1.0f + a) * static_cast<float>(maintainCosts[i].amount);
     const int64_t need = SatI64(full);
     if (stock < need) rate = std::min(rate, static_cast<float>(stock) / full);
@@ -215,13 +220,14 @@ void Building::CalculateProduction(float produceRate) {
   const float pe = industary * (f * (wp * ((1.0f + a) * produceRate)));
 
   PlayerInfo& player = Player();
+  Ledger::Tally& stock = PassStock();
   int64_t sum = 0;
   for (size_t i = 0; i < maintainCosts.size(); ++i) {
     ResInfo& h = *costRes_[i];
     const int64_t amount = maintainCosts[i].amount;
     const int32_t c = SatI32(pe * static_cast<float>(amount));
     SetRecord(currentCost, i, maintainCosts[i].resID, c);
-    Ledger::MinusRes(h, c);
+    Ledger::MinusRes(stock, h, c);
     // A pass that consumed nothing books what it would have needed, so the shortage shows.
     const int64_t booked = c != 0 ? c : SatI64(f * (wp * (1.0f + a)) * static_cast<float>(amount));
     Ledger::AddResCost(player, h, booked);

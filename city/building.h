@@ -9,6 +9,7 @@
 
 #include "city/buildable.h"
 #include "city/city_types.h"
+#include "city/res_ledger.h"
 #include "core/game_records.h"
 #include "engine/big_integer.h"
 #include "engine/color.h"
@@ -210,7 +211,9 @@ class Building : public Buildable {
   void PushProfit(size_t entry, int64_t yielded, int64_t fromStability);
   void SetGdp(int64_t value);
   /// The player of the pass now running (the step's argument), else the singleton.
-  static PlayerInfo& Player();
+  static PlayerInfo& Player() { return passPlayer_ != nullptr ? *passPlayer_ : *PlayerInfo::Instance(); }
+  /// The stock of the step now running (looked up once per step), else the live record's.
+  static Ledger::Tally& PassStock() { return passStock_ != nullptr ? *passStock_ : Ledger::Stock(); }
   /// PlayerInfo's stability, computed again only when what it depends on has changed.
   static float PassStability();
 
@@ -220,10 +223,13 @@ class Building : public Buildable {
   engine::Routine OpenAll();
   engine::Routine CloseAll();
   engine::Routine StartSellAll();
+  /// The queued step of the economy pass: OnPass with the player.
+  static void PassStep(void* self);
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 
   static inline int64_t controlCostSum_ = 0;
   static inline int64_t controlIncomeSum_ = 0;
   static inline PlayerInfo* passPlayer_ = nullptr;
+  static inline Ledger::Tally* passStock_ = nullptr;
 };

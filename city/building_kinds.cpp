@@ -101,7 +101,7 @@ void WorkPlace::Production(float productEffective, float stability) {
     // An entry that yields nothing ends the building's output for this pass.
     if (f <= 0) break;
     Ledger::AddResProduction(player, *handles[i], f);
-    Ledger::AddRes(*handles[i], f);
+    Ledger::AddRes(PassStock(), *handles[i], f);
   }
 }
 

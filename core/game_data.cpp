@@ -1,6 +1,8 @@
 // The game record's operations: the live record, money, cell setters, load/save conversion, queues.
 #include "core/game_data.h"
 
+#include <charconv>
+#include <string>
 #include <utility>
 
 #include "core/core_links.h"
@@ -35,8 +37,13 @@ void GameData::Bind(GameData* record) { g_bound = record; }
 
 BigInteger GameData::Money() {
   if (money.empty()) money = "0";
+  if (money == moneyText_) return moneyValue_;
   BigInteger value;
-  if (BigInteger::TryParse(money, value)) return value;
+  if (BigInteger::TryParse(money, value)) {
+    moneyValue_ = value;
+    moneyText_ = money;
+    return value;
+  }
   // Reported once per bad text: the money is read every frame.
   static std::string lastReported;
   if (lastReported != money) {
@@ -46,7 +53,38 @@ BigInteger GameData::Money() {
   return BigInteger(0);
 }
 
-void GameData::SetMoney(const BigInteger& value) { money = value.ToString(); }
+void GameData::SetMoney(const BigInteger& value) {
+  moneyValue_ = value;
+  WriteMoneyText();
+}
+
+void GameData::AddMoney(const BigInteger& amount) {
+  if (money.empty() || money != moneyText_) {
+    // Not the text last read or written: read it as Money() does (a bad text reads as 0).
+    BigInteger sum = Money() + amount;
+    if (sum.Sign() < 0) sum = 0;
+    SetMoney(sum);
+    return;
+  }
+  moneyValue_ += amount;  // in place: an add per money building a pass makes no new number
+  if (moneyValue_.Sign() < 0) moneyValue_ = 0;
+  WriteMoneyText();
+}
+
+void GameData::WriteMoneyText() {
+  // The same text as ToString(), written into the strings' own storage.
+  const mpz_srcptr z = moneyValue_.mpz().get_mpz_t();
+  if (mpz_fits_slong_p(z)) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, mpz_get_si(z)).ptr;
+    money.assign(buf, static_cast<size_t>(end - buf));
+  } else {
+    money.resize(mpz_sizeinbase(z, 10) + 2);
+    mpz_get_str(money.data(), 10, z);
+    money.resize(std::char_traits<char>::length(money.c_str()));
+  }
+  moneyText_ = money;
+}
 
 GameData::CellMap& GameData::CellDataMap() {
   static CellMap map;

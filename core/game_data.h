@@ -90,6 +90,20 @@ class GameData {
   /// error logged, the text kept.
   BigInteger Money();
   void SetMoney(const BigInteger& value);
+  /// SetMoney(Money() + amount), floored at 0 (the player's money never goes below 0).
+  void AddMoney(const BigInteger& amount);
+
+ private:
+  // The money as a number together with the text it stands for: the economy adds to the money many times a
+  // pass, and reading the text back every time cost more than the rest of a building's step. The text stays
+  // the truth (it is what is saved and what a direct write changes): the number is used only while the text
+  // is still exactly moneyText_ ("" = nothing cached; money is never empty when compared).
+  BigInteger moneyValue_;
+  std::string moneyText_;
+  /// Writes money and moneyText_ as the decimal text of moneyValue_.
+  void WriteMoneyText();
+
+ public:
 
   /// The live cell map: created once per process, shared by every scene load, emptied by AfterLoad
   /// and NewStart.

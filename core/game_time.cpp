@@ -45,8 +45,13 @@ Routine GameTime::BuildingPass() {
       // The size is read at every step: actions queued meanwhile run too.
       for (walkIndex_ = 0; walkIndex_ < buildingActions[b].size(); ++walkIndex_) {
         // Copy: the action may remove itself (a sold building) while it runs.
-        BuildingAction act = buildingActions[b][walkIndex_];
-        act.OnAction();
+        const BuildingAction& queued = buildingActions[b][walkIndex_];
+        if (queued.run != nullptr) {
+          queued.run(queued.target);  // a plain call: its pointers were read before it ran
+        } else {
+          BuildingAction act = queued;
+          act.OnAction();
+        }
       }
       walkBucket_ = -1;
       co_await WaitForSeconds(delay);

@@ -18,8 +18,12 @@ struct BuildingAction {
   std::function<void()> action;
   Location loc;
   uint64_t id = 0;  ///< given by AddBuildingPass; identifies this action for removal
+  /// A plain call run(target) used instead of action when set: the buildings' own steps, thousands a pass.
+  void (*run)(void* target) = nullptr;
+  void* target = nullptr;
   void OnAction() const {
-    if (action) action();
+    if (run != nullptr) run(target);
+    else if (action) action();
   }
 };
 

@@ -9,6 +9,15 @@
 #include "core/game_time.h"
 #include "engine/log.h"
 
+namespace {
+/// The core's links for the calls the economy pass makes thousands of times: the links are one process-wide
+/// object, reset in place, so its address is asked for once.
+const CoreLinks& PassLinks() {
+  static const CoreLinks& links = Links();
+  return links;
+}
+}  // namespace
+
 const char* ToString(ResidenceLevel level) {
   switch (level) {
     case ResidenceLevel::None: return "None";
@@ -85,9 +94,12 @@ bool PlayerInfo::HasRes(const std::string& type) {
 
 BigInteger PlayerInfo::money() { return GameData::I().Money(); }
 
-void PlayerInfo::SetMoney(const BigInteger& value) { GameData::I().SetMoney(value.Sign() < 0 ? BigInteger(0) : value); }
+void PlayerInfo::SetMoney(const BigInteger& value) {
+  if (value.Sign() < 0) GameData::I().SetMoney(BigInteger(0));
+  else GameData::I().SetMoney(value);
+}
 
-void PlayerInfo::AddMoney(const BigInteger& amount) { SetMoney(money() + amount); }
+void PlayerInfo::AddMoney(const BigInteger& amount) { GameData::I().AddMoney(amount); }
 
 int64_t PlayerInfo::currentTech() { return GameData::I().techPoint; }
 void PlayerInfo::SetCurrentTech(int64_t v) { GameData::I().techPoint = v; }
@@ -200,7 +212,7 @@ int64_t PlayerInfo::GetKeep(const std::string& resID) const {
 // ---- bonuses, control force, stability ----
 
 float PlayerInfo::GetResourcesRate(const std::string& resID) {
-  const CoreLinks& l = Links();
+  const CoreLinks& l = PassLinks();
   float rate = 0;
   rate += l.legacyFix ? l.legacyFix(resID) : 0.0f;
   rate += l.technologyFix ? l.technologyFix(resID) : 0.0f;
@@ -220,11 +232,15 @@ std::vector<AddtionalType> PlayerInfo::GetResourcesRateDetial(const std::string&
 }
 
 int64_t PlayerInfo::ControlForceIncome() const {
-  const int64_t buildings = Links().controlForceIncomeSum ? Links().controlForceIncomeSum() : 0;
+  const CoreLinks& l = PassLinks();
+  const int64_t buildings = l.controlForceIncomeSum ? l.controlForceIncomeSum() : 0;
   return buildings + baseControlForceIncome;
 }
 
-int64_t PlayerInfo::ControlForceCost() { return Links().controlForceCostSum ? Links().controlForceCostSum() : 0; }
+int64_t PlayerInfo::ControlForceCost() {
+  const CoreLinks& l = PassLinks();
+  return l.controlForceCostSum ? l.controlForceCostSum() : 0;
+}
 
 float PlayerInfo::StabilityPower() {
   const float income = static_cast<float>(ControlForceIncome());

@@ -11,8 +11,13 @@
 #include "engine/camera.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
+#include "app/game/map_painter.h"
+#include "app/game/window_runner.h"
 #include "city/city_scene.h"
+#include "core/backups.h"
+#include "city/city_ui_scene.h"
 #include "city/market_scene.h"
+#include "shell/backup_window.h"
 #include "shell/shell_scene.h"
 
 namespace game {
@@ -45,8 +50,10 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
 
 void BuildGameScene(engine::Scene& s) {
   InstallShellLinks();
+  InstallBackupHooks();
   InstallCityHooks();
   InstallMarketHooks();  // before the catalogue loads: the market template must build the market
+  InstallCityUiHooks();
   // GameSaver first: its constructor makes the live record that every later object may read.
   auto* saver = Make<GameSaver>(s, "GameSaver");
   auto* time = Make<GameTime>(s, "GameTime");
@@ -92,8 +99,10 @@ void BuildGameScene(engine::Scene& s) {
   };
 
   BuildShellObjects(s);
+  BuildBackupObjects(s);
   BuildCityObjects(s);
   BuildMarketObjects(s);
+  BuildCityUiObjects(s);  // last: it takes over the status bar and the camera made above
 }
 
 }  // namespace
@@ -101,6 +110,7 @@ void BuildGameScene(engine::Scene& s) {
 void RegisterGameScenes(const SceneOptions& options) {
   engine::SceneManager::RegisterScene(kFirstScene, [options](engine::Scene& s) { BuildFirstScene(s, options); });
   engine::SceneManager::RegisterScene(kGameScene, [](engine::Scene& s) { BuildGameScene(s); });
+  SetWorldPainting(PaintMap);
 }
 
 }  // namespace game

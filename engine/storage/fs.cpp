@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "engine/datetime.h"
@@ -106,24 +105,43 @@ bool WriteFileAtomic(const stdfs::path& p, std::string_view bytes, std::string* 
 }
 
 std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error) {
-  std::error_code ec;
-  if (!stdfs::is_regular_file(p, ec)) {
-    SetError(error, "no such file: " + p.string());
+  // Non-blocking open, so that a named pipe in the file's place cannot stall the caller; it changes
+  // nothing for a regular file.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    SetError(error, errno == ENOENT || errno == ENOTDIR ? "no such file: " + p.string() : Errno("cannot open", p));
     return std::nullopt;
   }
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    SetError(error, Errno("cannot open", p));
-    return std::nullopt;
-  }
-  std::string bytes;
-  const auto size = stdfs::file_size(p, ec);
-  if (!ec) bytes.reserve(static_cast<size_t>(size));
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
     SetError(error, Errno("cannot read", p));
     return std::nullopt;
   }
+  if (!S_ISREG(st.st_mode)) {
+    SetError(error, "no such file: " + p.string());
+    return std::nullopt;
+  }
+  // One read of the size the file has now; a file that grew meanwhile is read on to its end.
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t used = 0;
+  char more[4096];
+  for (;;) {
+    const bool inPlace = used < bytes.size();
+    const ssize_t n = inPlace ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, more, sizeof more);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, Errno("cannot read", p));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (!inPlace) bytes.append(more, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
+  }
+  bytes.resize(used);
   return bytes;
 }
 

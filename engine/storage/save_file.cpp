@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -131,19 +132,23 @@ Bytes SaltFor(const std::string& password, const stdfs::path& path) {
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-Bytes Encrypt(const Bytes& content, const std::string& password, const stdfs::path& path) {
-  if (content.size() > static_cast<size_t>(INT_MAX) - kPrefixSize - kTagSize) Fail(Kind::Io, path, "too large");
+/// Encrypts buf in place: buf holds kPrefixSize bytes of room, then the content; the prefix is filled in
+/// and the tag appended.
+void EncryptInPlace(Bytes& buf, const std::string& password, const stdfs::path& path) {
+  const size_t contentSize = buf.size() - kPrefixSize;
+  if (contentSize > static_cast<size_t>(INT_MAX) - kPrefixSize - kTagSize) Fail(Kind::Io, path, "too large");
   const Bytes salt = SaltFor(password, path);
   Key key = Derive(password, salt, kIterations, path);
   Bytes iv(kIvSize, '\0');
   if (RAND_bytes(U(iv.data()), static_cast<int>(iv.size())) != 1) Fail(Kind::Io, path, "no random bytes");
 
-  Bytes out = Header(kModeAes);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((kIterations >> (8 * i)) & 0xff));
-  out += salt;
-  out += iv;
-  const size_t aadSize = out.size();
-  out.resize(aadSize + content.size() + kTagSize);
+  Bytes prefix = Header(kModeAes);
+  for (int i = 0; i < 4; ++i) prefix.push_back(static_cast<char>((kIterations >> (8 * i)) & 0xff));
+  prefix += salt;
+  prefix += iv;
+  std::memcpy(buf.data(), prefix.data(), kPrefixSize);
+  buf.resize(kPrefixSize + contentSize + kTagSize);
+  unsigned char* content = U(buf.data() + kPrefixSize);
 
   CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   int len = 0;
@@ -151,18 +156,16 @@ Bytes Encrypt(const Bytes& content, const std::string& password, const stdfs::pa
   bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kIvSize), nullptr) == 1 &&
             EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), U(iv.data())) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(out.data()), static_cast<int>(aadSize)) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), U(out.data() + aadSize), &len, U(content.data()),
-                              static_cast<int>(content.size())) == 1;
+            EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(buf.data()), static_cast<int>(kPrefixSize)) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), content, &len, content, static_cast<int>(contentSize)) == 1;
   total = len;
-  ok = ok && EVP_EncryptFinal_ex(ctx.get(), U(out.data() + aadSize + total), &len) == 1;
+  ok = ok && EVP_EncryptFinal_ex(ctx.get(), content + total, &len) == 1;
   total += len;
-  ok = ok && static_cast<size_t>(total) == content.size() &&
+  ok = ok && static_cast<size_t>(total) == contentSize &&
        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
-                           out.data() + aadSize + content.size()) == 1;
+                           buf.data() + kPrefixSize + contentSize) == 1;
   OPENSSL_cleanse(key.data(), key.size());
   if (!ok) Fail(Kind::Io, path, "encryption failed");
-  return out;
 }
 
 Bytes Decrypt(const Bytes& file, const std::string& password, const stdfs::path& path) {
@@ -196,24 +199,37 @@ Bytes Decrypt(const Bytes& file, const std::string& password, const stdfs::path&
   return out;
 }
 
-Bytes Encode(const Json& doc, const SaveSettings& s, const stdfs::path& path) {
-  // Text that is not valid UTF-8 cannot be stored in JSON; it is replaced rather than losing the save.
-  const Bytes content = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (s.encrypt) return Encrypt(content, s.password, path);
-  Bytes out = Header(kModePlain);
-  out += Sha256(out, content, path);
-  out += content;
-  return out;
+/// Room for the prefix, to which the content is appended before Seal.
+Bytes Unsealed() { return Bytes(kPrefixSize, '\0'); }
+
+/// Makes the file's bytes of out (room for the prefix, then the content) where they lie: the checksum, or
+/// the encryption.
+void Seal(Bytes& out, const SaveSettings& s, const stdfs::path& path) {
+  if (s.encrypt) {
+    EncryptInPlace(out, s.password, path);
+    return;
+  }
+  const Bytes header = Header(kModePlain);
+  std::memcpy(out.data(), header.data(), kHeaderSize);
+  const Bytes digest = Sha256(std::string_view(out.data(), kHeaderSize),
+                              std::string_view(out.data() + kPrefixSize, out.size() - kPrefixSize), path);
+  std::memcpy(out.data() + kHeaderSize, digest.data(), kDigestSize);
 }
 
-/// The JSON object of all keys of the file; throws SaveError.
-Json ReadDocument(const stdfs::path& path, const SaveSettings& s) {
-  std::error_code ec;
-  if (!stdfs::exists(path, ec)) Fail(Kind::MissingFile, path, "no such file");
+/// JSON text of a value; text that is not valid UTF-8 cannot be stored in JSON, so it is replaced rather
+/// than losing the save.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+/// The checked content of the file: its JSON text. Throws SaveError.
+Bytes ReadContent(const stdfs::path& path, const SaveSettings& s) {
   std::string error;
-  const auto bytes = engine::fs::ReadFile(path, &error);
-  if (!bytes) Fail(Kind::Io, path, error);
-  const Bytes& file = *bytes;
+  auto bytes = engine::fs::ReadFile(path, &error);
+  if (!bytes) {
+    std::error_code ec;
+    if (!stdfs::exists(path, ec)) Fail(Kind::MissingFile, path, "no such file");
+    Fail(Kind::Io, path, error);
+  }
+  Bytes& file = *bytes;
   if (file.size() < kPrefixSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     Fail(Kind::Damaged, path, "not a save file, or cut short");
   const auto version = static_cast<uint8_t>(file[4]);
@@ -222,16 +238,18 @@ Json ReadDocument(const stdfs::path& path, const SaveSettings& s) {
   if (mode != kModePlain && mode != kModeAes) Fail(Kind::Damaged, path, "unknown mode " + std::to_string(mode));
   if ((mode == kModeAes) != s.encrypt)
     Fail(Kind::WrongPasswordOrDamaged, path, s.encrypt ? "the file is not encrypted" : "the file is encrypted");
+  if (mode == kModeAes) return Decrypt(file, s.password, path);
+  const std::string_view body(file.data() + kPrefixSize, file.size() - kPrefixSize);
+  if (Sha256(std::string_view(file.data(), kHeaderSize), body, path) != std::string_view(file).substr(kHeaderSize, kDigestSize))
+    Fail(Kind::Damaged, path, "checksum mismatch");
+  // The content stays in the buffer it was read into: only the prefix goes.
+  file.erase(0, kPrefixSize);
+  return std::move(file);
+}
 
-  Bytes content;
-  if (mode == kModeAes) {
-    content = Decrypt(file, s.password, path);
-  } else {
-    const std::string_view body(file.data() + kPrefixSize, file.size() - kPrefixSize);
-    if (Sha256(std::string_view(file.data(), kHeaderSize), body, path) != file.substr(kHeaderSize, kDigestSize))
-      Fail(Kind::Damaged, path, "checksum mismatch");
-    content.assign(body);
-  }
+/// The JSON object of all keys of the file; throws SaveError.
+Json ReadDocument(const stdfs::path& path, const SaveSettings& s) {
+  const Bytes content = ReadContent(path, s);
   Json doc;
   try {
     doc = Json::parse(content);
@@ -242,9 +260,101 @@ Json ReadDocument(const stdfs::path& path, const SaveSettings& s) {
   return doc;
 }
 
-void WriteDocument(const stdfs::path& path, const Json& doc, const SaveSettings& s) {
+/// Passes on the events of the value under one key of the file's top-level object and checks the rest
+/// without keeping it. A key written twice is passed on twice: the later value is the file's, as for a
+/// parsed document.
+class KeyFilter final : public nlohmann::json_sax<Json> {
+ public:
+  KeyFilter(const std::string& key, nlohmann::json_sax<Json>& target, const stdfs::path& path)
+      : key_(key), target_(target), path_(path) {}
+  bool found() const { return found_; }
+
+  bool null() override { return Scalar([&] { return target_.null(); }); }
+  bool boolean(bool v) override { return Scalar([&] { return target_.boolean(v); }); }
+  bool number_integer(number_integer_t v) override { return Scalar([&] { return target_.number_integer(v); }); }
+  bool number_unsigned(number_unsigned_t v) override { return Scalar([&] { return target_.number_unsigned(v); }); }
+  bool number_float(number_float_t v, const string_t& text) override {
+    return Scalar([&] { return target_.number_float(v, text); });
+  }
+  bool string(string_t& v) override { return Scalar([&] { return target_.string(v); }); }
+  bool binary(binary_t& v) override { return Scalar([&] { return target_.binary(v); }); }
+  bool start_object(std::size_t n) override { return Open(true, [&] { return target_.start_object(n); }); }
+  bool start_array(std::size_t n) override { return Open(false, [&] { return target_.start_array(n); }); }
+  bool end_object() override { return Close([&] { return target_.end_object(); }); }
+  bool end_array() override { return Close([&] { return target_.end_array(); }); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) {
+      passing_ = k == key_;
+      found_ = found_ || passing_;
+      return true;
+    }
+    return !passing_ || target_.key(k);
+  }
+  bool parse_error(std::size_t, const std::string&, const Json::exception& e) override {
+    Fail(Kind::Damaged, path_, e.what());
+  }
+
+ private:
+  void TopMustBeObject(bool isObject) const {
+    if (depth_ == 0 && !isObject) Fail(Kind::Damaged, path_, "content is not a JSON object");
+  }
+  template <class F>
+  bool Scalar(F pass) {
+    TopMustBeObject(false);
+    if (!passing_) return true;
+    if (depth_ == 1) passing_ = false;  // the whole value was this one event
+    return pass();
+  }
+  template <class F>
+  bool Open(bool isObject, F pass) {
+    TopMustBeObject(isObject);
+    ++depth_;
+    return !passing_ || pass();
+  }
+  template <class F>
+  bool Close(F pass) {
+    --depth_;
+    if (!passing_) return true;
+    if (depth_ == 1) passing_ = false;
+    return pass();
+  }
+
+  const std::string& key_;
+  nlohmann::json_sax<Json>& target_;
+  const stdfs::path& path_;
+  int depth_ = 0;  ///< 1 inside the top-level object
+  bool passing_ = false;
+  bool found_ = false;
+};
+
+void WriteBytes(const stdfs::path& path, Bytes& out, const SaveSettings& s) {
+  Seal(out, s, path);
   std::string error;
-  if (!engine::fs::WriteFileAtomic(path, Encode(doc, s, path), &error)) Fail(Kind::Io, path, error);
+  if (!engine::fs::WriteFileAtomic(path, out, &error)) Fail(Kind::Io, path, error);
+}
+
+void WriteDocument(const stdfs::path& path, const Json& doc, const SaveSettings& s) {
+  Bytes out = Unsealed();
+  out += Dump(doc);
+  WriteBytes(path, out, s);
+}
+
+/// The document a change is made to: the file's, or an empty one when there is none or it cannot be read
+/// (the unreadable file is then kept aside).
+Json DocumentToChange(const stdfs::path& path, const SaveSettings& s) {
+  try {
+    return ReadDocument(path, s);
+  } catch (const SaveError& e) {
+    if (e.kind() == Kind::Io) throw;
+    if (e.kind() != Kind::MissingFile) {
+      // Never write over what the player had: the unreadable file stays beside the new one.
+      std::string error;
+      const auto aside = engine::fs::MoveAside(path, ".damaged", &error);
+      if (!aside) Fail(Kind::Io, path, error);
+      Debug::LogWarning(std::string(e.what()) + "; kept aside as " + aside->string());
+    }
+  }
+  return Json::object();
 }
 
 }  // namespace
@@ -280,22 +390,70 @@ Json SaveFile::LoadJson(const std::string& key, const SaveSettings& s) {
 }
 
 void SaveFile::SaveJson(const std::string& key, const Json& value, const SaveSettings& s) {
+  SaveJson(key, Json(value), s);
+}
+
+void SaveFile::SaveJson(const std::string& key, Json&& value, const SaveSettings& s) {
   const stdfs::path path = ResolvePath(s);
-  Json doc = Json::object();
-  try {
-    doc = ReadDocument(path, s);
-  } catch (const SaveError& e) {
-    if (e.kind() == Kind::Io) throw;
-    if (e.kind() != Kind::MissingFile) {
-      // Never write over what the player had: the unreadable file stays beside the new one.
-      std::string error;
-      const auto aside = engine::fs::MoveAside(path, ".damaged", &error);
-      if (!aside) Fail(Kind::Io, path, error);
-      Debug::LogWarning(std::string(e.what()) + "; kept aside as " + aside->string());
+  Json doc = DocumentToChange(path, s);
+  doc[key] = std::move(value);
+  WriteDocument(path, doc, s);
+}
+
+void SaveFile::SaveText(const std::string& key, const std::function<void(std::string&)>& write,
+                        const SaveSettings& s) {
+  const stdfs::path path = ResolvePath(s);
+  const Json doc = DocumentToChange(path, s);
+  // The document is written key by key, the value under key by write, in its place when the file had it.
+  Bytes out = Unsealed();
+  out += '{';
+  bool written = false;
+  auto writeValue = [&] {
+#ifndef NDEBUG
+    const size_t start = out.size();
+#endif
+    write(out);
+#ifndef NDEBUG
+    // A writer that produced anything but one JSON value would leave a file that never reads again.
+    if (!Json::accept(std::string_view(out).substr(start)))
+      throw std::logic_error("save key \"" + key + "\": the writer produced no JSON value");
+#endif
+    written = true;
+  };
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it != doc.begin()) out += ',';
+    out += Dump(it.key());
+    out += ':';
+    if (it.key() == key) {
+      writeValue();
+    } else {
+      out += Dump(*it);
     }
   }
-  doc[key] = value;
-  WriteDocument(path, doc, s);
+  if (!written) {
+    if (!doc.empty()) out += ',';
+    out += Dump(key);
+    out += ':';
+    writeValue();
+  }
+  out += '}';
+  WriteBytes(path, out, s);
+}
+
+bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s) {
+  const stdfs::path path = ResolvePath(s);
+  const Bytes content = ReadContent(path, s);
+  KeyFilter filter(key, sax, path);
+  bool completed = false;
+  try {
+    completed = Json::sax_parse(content.begin(), content.end(), &filter);
+  } catch (const nlohmann::json::exception& e) {
+    // The handler's own conversions failing: the value is not what the file should hold.
+    Fail(Kind::Damaged, path, e.what());
+  }
+  if (!completed) return false;
+  if (!filter.found()) Fail(Kind::MissingKey, path, "no key \"" + key + "\"");
+  return true;
 }
 
 void SaveFile::DeleteKey(const std::string& key, const SaveSettings& s) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -72,6 +73,17 @@ class SaveFile {
   static void DeleteFile(const SaveSettings& s = Default());
   static Json LoadJson(const std::string& key, const SaveSettings& s = Default());
   static void SaveJson(const std::string& key, const Json& value, const SaveSettings& s = Default());
+  /// As above without copying value.
+  static void SaveJson(const std::string& key, Json&& value, const SaveSettings& s = Default());
+  /// For a large value: as SaveJson, but write appends the value's JSON text to the file's content, so
+  /// that no document of it is built. write must append exactly one JSON value (debug builds check it).
+  static void SaveText(const std::string& key, const std::function<void(std::string&)>& write,
+                       const SaveSettings& s = Default());
+  /// For a large value: reads the value under key as events into sax, without building the document.
+  /// The file is checked and parsed whole as for LoadJson, and the same SaveError is thrown for it (a
+  /// JSON exception thrown by sax is reported as Damaged); sax sees a key written twice twice, the later
+  /// value being the file's. False when sax stopped the read by returning false.
+  static bool LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s = Default());
 
   /// The settings used when a call names none.
   static SaveSettings& Default();

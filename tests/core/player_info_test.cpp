@@ -73,6 +73,37 @@ TEST_F(EconomyFixture, MoneyNeverBelowZero) {
   EXPECT_EQ(PlayerInfo::money(), BigInteger::Pow(10, 40));
 }
 
+TEST_F(EconomyFixture, MoneyTextStaysTheTruthAcrossAddsAndDirectWrites) {
+  // The text written for a value is its decimal text, across the 64-bit edges and beyond.
+  for (const char* v : {"0", "7", "-1", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+                        "-9223372036854775809", "18446744073709551616", "123456789012345678901234567890"}) {
+    record.SetMoney(BigInteger::Parse(v));
+    EXPECT_EQ(record.money, v);
+    EXPECT_EQ(record.Money(), BigInteger::Parse(v)) << v;
+  }
+  PlayerInfo::SetMoney(100);
+  PlayerInfo::AddMoney(23);
+  EXPECT_EQ(record.money, "123");
+  // A write of the text itself (a load, a reset) is what the next read and add start from.
+  record.money = "5000";
+  EXPECT_EQ(PlayerInfo::money(), BigInteger(5000));
+  PlayerInfo::AddMoney(1);
+  EXPECT_EQ(record.money, "5001");
+  record.money = "";
+  EXPECT_EQ(PlayerInfo::money(), BigInteger(0));
+  EXPECT_EQ(record.money, "0");
+  record.money = "12x";
+  EXPECT_EQ(PlayerInfo::money(), BigInteger(0));
+  EXPECT_EQ(record.money, "12x");
+  PlayerInfo::AddMoney(4);
+  EXPECT_EQ(record.money, "4");
+  // A copy of the record reads its own text.
+  GameData copy = record;
+  copy.money = "77";
+  EXPECT_EQ(copy.Money(), BigInteger(77));
+  EXPECT_EQ(record.Money(), BigInteger(4));
+}
+
 TEST_F(EconomyFixture, ClosingAPassMovesProducedPointsToTheNext) {
   player->OnBuildingRefreshBegin();
   player->AddConsumablePoint(1234, CosumableType::Manpower);

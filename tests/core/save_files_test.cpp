@@ -1,10 +1,14 @@
 // Save files: names and order, the ten kept, the new world, backups, unreadable files, the save guard, legacy keys.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -408,6 +412,130 @@ TEST_F(SaveFiles, FieldsMissingOrOfTheWrongTypeKeepTheirDefaults) {
     EXPECT_NE(all.find(field), std::string::npos) << field;
   EXPECT_THROW(DataManager::RecordFromJson(Json(nullptr), problems), SaveError);
   EXPECT_THROW(DataManager::RecordFromJson(Json::array(), problems), SaveError);
+}
+
+// ---- the record's own writer and reader ----
+
+namespace {
+
+/// A plain save file holding content, built byte by byte as the save library lays it out.
+void PutPlainFile(const stdfs::path& p, const std::string& content) {
+  std::string file = std::string("CIVS\x01\x00", 6);
+  unsigned char digest[32];
+  const std::string hashed = file + content;
+  EVP_Digest(hashed.data(), hashed.size(), digest, nullptr, EVP_sha256(), nullptr);
+  file.append(reinterpret_cast<const char*>(digest), sizeof digest);
+  ASSERT_TRUE(engine::fs::WriteFileAtomic(p, file + content));
+}
+
+/// The record as a comparable text.
+std::string Text(const GameData& d) { return Json(d).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+/// Reading a file through the record reader gives what reading its whole document gives: the same record,
+/// the same fields reported, the same error.
+void ExpectReadsAsItsDocument(const stdfs::path& file, std::vector<std::string>& logs) {
+  std::vector<std::string> problems;
+  std::optional<std::string> viaDocument;
+  std::optional<SaveError::Kind> documentError;
+  try {
+    SaveSettings s;
+    s.path = file.string();
+    viaDocument = Text(*DataManager::RecordFromJson(SaveFile::LoadJson(DataManager::kRecordKey, s), problems));
+  } catch (const SaveError& e) {
+    documentError = e.kind();
+  }
+  logs.clear();
+  try {
+    const std::string viaReader = Text(*DataManager::ReadRecordFile(file));
+    ASSERT_TRUE(viaDocument.has_value()) << "the reader read what the document did not";
+    EXPECT_EQ(viaReader, *viaDocument);
+  } catch (const SaveError& e) {
+    ASSERT_TRUE(documentError.has_value()) << e.what();
+    EXPECT_EQ(e.kind(), *documentError);
+    return;
+  }
+  std::string expected;
+  if (!problems.empty()) {
+    expected = "存档 " + file.filename().string() + " 部分字段无法读取，已用默认值:";
+    for (const auto& p : problems) expected += "\n  " + p;
+  }
+  std::string logged;
+  for (const auto& l : logs)
+    if (l.find("部分字段无法读取") != std::string::npos) logged = l;
+  EXPECT_EQ(logged, expected);
+}
+
+TEST_F(SaveFiles, TheRecordFileHoldsTheRecordsDocumentAndReadsBackAsIt) {
+  GameData d;
+  d.money = "12\xff";  // not UTF-8: replaced in the file, as any text
+  d.techPoint = std::numeric_limits<int64_t>::min();
+  d.gdps = {"1", "2"};
+  const float floats[] = {0.0f, -0.0f, 1.0f, 0.1f, 0.15f, 1e-45f, 123456789.0f, 1e30f, 3.4028235e38f, -2.5e9f,
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
+  const std::string texts[] = {"", "农田", "a\"b\\c\n\t", std::string("\x01\x1f\x7f", 3), "\xff\xfe", "\xc0\xaf",
+                               "\xed\xa0\x80", "\xf0\x9f\x98\x80", "\xf4\x90\x80\x80", "\xe5\x86", "建筑_12\xe5"};
+  for (size_t i = 0; i < std::size(floats) || i < std::size(texts); ++i) {
+    CellData c;
+    c.cellType = static_cast<CellType>(i == 3 ? 99 : static_cast<int>(i % 8));
+    c.location = Location(i == 1 ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(i), -7);
+    c.buildingType = static_cast<BuildingType>(i % 3);
+    c.buildingID = texts[i % std::size(texts)];
+    c.buildingLevel = i == 2 ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(i) * 11;
+    c.isBuildingOpen = i % 2 == 0;
+    c.adjoinAddtional = floats[i % std::size(floats)];
+    c.isIndustry = i % 3 == 0;
+    d.cellDataListNew.push_back(std::make_shared<CellData>(c));
+    if (i == 4) d.cellDataListNew.push_back(nullptr);
+  }
+  const stdfs::path file = Files() / "kyfile_record.sav";
+  DataManager::WriteRecordFile(file, d);
+  SaveSettings s;
+  s.path = file.string();
+  EXPECT_EQ(SaveFile::LoadJson(DataManager::kRecordKey, s), Json::parse(Text(d)));
+  ExpectReadsAsItsDocument(file, logs);
+
+  // And without cells at all.
+  DataManager::WriteRecordFile(file, GameData{});
+  EXPECT_EQ(SaveFile::LoadJson(DataManager::kRecordKey, s), Json::parse(Text(GameData{})));
+  ExpectReadsAsItsDocument(file, logs);
+}
+
+TEST_F(SaveFiles, CellListsTheGameDoesNotWriteReadAsTheirDocument) {
+  const std::string cell =
+      R"({"cellType":1,"location":{"x":1,"y":2},"buildingType":0,"buildingID":"农田","buildingLevel":3,)"
+      R"("isBuildingOpen":true,"adjoinAddtional":0.5,"isIndustry":false})";
+  const std::string record = R"({"money":"5","cellDataListNew":[)" + cell + "," + cell + "]}";
+  const std::string contents[] = {
+      R"({"kyData":)" + record + "}",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(,null,{}]}})",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(,{"cellType":"x"}]}})",
+      R"({"kyData":{"cellDataListNew":[{"buildingLevel":2.5},)" + cell + "]}}",
+      R"({"kyData":{"cellDataListNew":[{"extra":[1],"cellType":1}]}})",
+      R"({"kyData":{"cellDataListNew":[{"location":[1,2]},{"location":{"x":1,"z":2}}]}})",
+      R"({"kyData":{"cellDataListNew":[5,)" + cell + "]}}",
+      R"({"kyData":{"cellDataListNew":{"a":1}}})",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(],"techPoint":"many","cellDataListNew":[null,)" + cell +
+          "]}}",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(],"cellDataListNew":7}})",
+      R"({"kyData":{"cellDataListNew":7,"cellDataListNew":[)" + cell + "]}}",
+      R"({"kyData":{"cellDataListNew":[{"cellType":99,"buildingType":-4,"location":{"x":4294967297,"y":-1},)"
+      R"("buildingLevel":18446744073709551615,"adjoinAddtional":1e300,"isBuildingOpen":null,"location":{"y":3}}]}})",
+      R"({"kyData":{"cellDataListNew":[{"adjoinAddtional":3,"buildingID":null},{"isIndustry":1}]}})",
+      R"({"kyData":{"cellDataListNew":[{"location":null,"buildingLevel":-9223372036854775808}]}})",
+      R"({"kyData":[)" + cell + "]}",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(]},"kyData":)" + record + "}",
+      R"({"kyData":)" + record + R"(,"kyData":{"money":"6"}})",
+      R"({"other":1})",
+  };
+  const stdfs::path file = Files() / "kyfile_odd.sav";
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(content);
+    PutPlainFile(file, content);
+    ExpectReadsAsItsDocument(file, logs);
+  }
 }
 
 TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +64,21 @@ TEST_F(StorageFsTest, WriteInterruptedBeforeRenameKeepsOldFile) {
   engine::fs::SetFailBeforeRenameForTest(false);
   EXPECT_EQ(engine::fs::ReadFile(file), "old contents");
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{"config.sav"});
+}
+
+TEST_F(StorageFsTest, ReadFileReadsEveryByteAndNeverWaitsOnAPipe) {
+  std::string bytes;
+  for (int i = 0; i < 300'000; ++i) bytes.push_back(static_cast<char>((i * 31 + i / 256) % 256));
+  Put(dir_ / "big.sav", bytes);
+  EXPECT_EQ(engine::fs::ReadFile(dir_ / "big.sav"), bytes);
+  Put(dir_ / "empty.sav", "");
+  EXPECT_EQ(engine::fs::ReadFile(dir_ / "empty.sav"), "");
+
+  // A named pipe in a file's place (nobody writing to it) is no file: the read must not block.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.sav").c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(engine::fs::ReadFile(dir_ / "pipe.sav", &error).has_value());
+  EXPECT_FALSE(error.empty());
 }
 
 TEST_F(StorageFsTest, ListFilesIsSortedByNameFilteredAndSkipsTemporaries) {

@@ -1,9 +1,11 @@
 // Tests of the keyed save library: round trips, encryption, damaged files, interrupted writes.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,6 +90,45 @@ std::optional<Kind> ErrorKind(F f) {
   return std::nullopt;
 }
 
+
+/// The events a reader of one key sees, as text: "{", "}", "[", "]", "k:name", "s:text", "n:12", "b:1",
+/// "null"; it stops the read (returns false) after stopAfter events.
+class EventLog final : public nlohmann::json_sax<Json> {
+ public:
+  std::vector<std::string> events;
+  size_t stopAfter = SIZE_MAX;
+
+  bool null() override { return Add("null"); }
+  bool boolean(bool v) override { return Add("b:" + std::to_string(v)); }
+  bool number_integer(number_integer_t v) override { return Add("n:" + std::to_string(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Add("n:" + std::to_string(v)); }
+  bool number_float(number_float_t, const string_t& text) override { return Add("n:" + text); }
+  bool string(string_t& v) override { return Add("s:" + v); }
+  bool binary(binary_t&) override { return Add("binary"); }
+  bool start_object(std::size_t) override { return Add("{"); }
+  bool key(string_t& k) override { return Add("k:" + k); }
+  bool end_object() override { return Add("}"); }
+  bool start_array(std::size_t) override { return Add("["); }
+  bool end_array() override { return Add("]"); }
+  bool parse_error(std::size_t, const std::string&, const Json::exception&) override { return false; }
+
+ private:
+  bool Add(std::string e) {
+    events.push_back(std::move(e));
+    return events.size() < stopAfter;
+  }
+};
+
+/// A plain save file of the first format version holding content, built byte by byte.
+std::string PlainFileV1(const std::string& content) {
+  std::string file = std::string("CIVS\x01\x00", 6);
+  unsigned char digest[32];
+  const std::string hashed = file + content;
+  EVP_Digest(hashed.data(), hashed.size(), digest, nullptr, EVP_sha256(), nullptr);
+  file.append(reinterpret_cast<const char*>(digest), sizeof digest);
+  return file + content;
+}
+
 TEST_P(SaveFileTest, ValuesOfSeveralTypesReadBackEqual) {
   const std::string text = "汉字 \"quoted\"\n\ttab";
   const std::map<std::string, int> prices{{"木材", 5}, {"石头", -3}};
@@ -167,6 +208,9 @@ TEST_P(SaveFileTest, CutShortGarbageAndAlteredFilesAreErrors) {
     const auto kind = ErrorKind([&] { SaveFile::Load<Squad>("kyData", settings_); });
     EXPECT_TRUE(kind == Kind::Damaged || kind == Kind::WrongPasswordOrDamaged);
     EXPECT_TRUE(ErrorKind([&] { SaveFile::KeyExists("kyData", settings_); }).has_value());
+    EventLog log;
+    const auto saxKind = ErrorKind([&] { SaveFile::LoadSax("kyData", log, settings_); });
+    EXPECT_TRUE(saxKind == Kind::Damaged || saxKind == Kind::WrongPasswordOrDamaged);
     EXPECT_EQ(Bytes(), bytes);  // reading never rewrites
   }
 }
@@ -210,6 +254,78 @@ TEST_P(SaveFileTest, SavingIntoADamagedFileKeepsItAside) {
   Put("damaged again");
   EXPECT_EQ(ErrorKind([&] { SaveFile::DeleteKey("kyData", settings_); }), Kind::Damaged);
   EXPECT_EQ(Bytes(), "damaged again");
+}
+
+TEST_P(SaveFileTest, AValueWrittenAsTextAndReadAsEventsIsTheDocumentsValue) {
+  SaveFile::Save("config", 3, settings_);
+  SaveFile::Save("kyData", Squad{"弓手", 7, {1, 2}}, settings_);
+  SaveFile::Save("after", "z", settings_);
+  SaveFile::SaveText("kyData", [](std::string& out) { out += R"({"name":"骑兵","level":2,"members":[5]})"; },
+                     settings_);
+  SaveFile::SaveText("added", [](std::string& out) { out += "[true,null,1.5]"; }, settings_);
+  EXPECT_EQ(SaveFile::Load<Squad>("kyData", settings_), (Squad{"骑兵", 2, {5}}));
+  EXPECT_EQ(SaveFile::Load<int>("config", settings_), 3) << "the other keys stay";
+  EXPECT_EQ(SaveFile::Load<std::string>("after", settings_), "z");
+  EXPECT_EQ(SaveFile::LoadJson("added", settings_), Json::parse("[true,null,1.5]"));
+
+  EventLog log;
+  EXPECT_TRUE(SaveFile::LoadSax("kyData", log, settings_));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"{", "k:name", "s:骑兵", "k:level", "n:2", "k:members", "[",
+                                                  "n:5", "]", "}"}));
+  EventLog scalar;
+  EXPECT_TRUE(SaveFile::LoadSax("config", scalar, settings_));
+  EXPECT_EQ(scalar.events, std::vector<std::string>{"n:3"});
+  EventLog stopping;
+  stopping.stopAfter = 2;
+  EXPECT_FALSE(SaveFile::LoadSax("kyData", stopping, settings_)) << "the reader gave up";
+  EXPECT_EQ(stopping.events.size(), 2u);
+  EventLog none;
+  EXPECT_EQ(ErrorKind([&] { SaveFile::LoadSax("gameData", none, settings_); }), Kind::MissingKey);
+  EXPECT_TRUE(none.events.empty());
+  SaveSettings missing = settings_;
+  missing.path = "Files/none.sav";
+  EXPECT_EQ(ErrorKind([&] { SaveFile::LoadSax("kyData", none, missing); }), Kind::MissingFile);
+}
+
+TEST(SaveFileFormat, FirstVersionFilesStillReadAndOddDocumentsReadAsParsed) {
+  std::string pattern = (stdfs::temp_directory_path() / "civ_storage_format_XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const stdfs::path dir = pattern;
+  SaveSettings s;
+  s.path = (dir / "old.sav").string();
+  auto put = [&](const std::string& bytes) { ASSERT_TRUE(engine::fs::WriteFileAtomic(s.path, bytes)); };
+
+  // A file as the first format writes it, bytes fixed here once and for all.
+  const std::string content = R"({"kyData":{"name":"弓手","level":7,"members":[1,2]},"config":3})";
+  const std::string v1 =
+      std::string("CIVS\x01\x00\x05\x55\xa3\xc9\x59\x80\xf1\x96\x77\x34\x83\x1b\xdd\xf3\xb5\xdb\x2d\x08\x6b\x6c"
+                  "\x6b\xfe\xa7\x9b\x08\x24\x56\xd9\xc0\xde\x74\xc7",
+                  38) +
+      content;
+  EXPECT_EQ(v1, PlainFileV1(content));
+  put(v1);
+  EXPECT_EQ(SaveFile::Load<Squad>("kyData", s), (Squad{"弓手", 7, {1, 2}}));
+  EventLog log;
+  EXPECT_TRUE(SaveFile::LoadSax("config", log, s));
+  EXPECT_EQ(log.events, std::vector<std::string>{"n:3"});
+
+  // A key written twice: the later value is the file's, and the event reader sees both in order.
+  put(PlainFileV1(R"({"kyData":1,"kyData":{"level":2}})"));
+  EXPECT_EQ(SaveFile::LoadJson("kyData", s), Json::parse(R"({"level":2})"));
+  EventLog twice;
+  EXPECT_TRUE(SaveFile::LoadSax("kyData", twice, s));
+  EXPECT_EQ(twice.events, (std::vector<std::string>{"n:1", "{", "k:level", "n:2", "}"}));
+
+  // Well-formed JSON that is not an object of keys, or is not JSON at all, is damaged for both readers.
+  for (const char* bad : {R"([{"kyData":1}])", "7", R"({"kyData":1} {})", R"({"kyData":[1,}")"}) {
+    SCOPED_TRACE(bad);
+    put(PlainFileV1(bad));
+    EventLog events;
+    EXPECT_EQ(ErrorKind([&] { SaveFile::LoadJson("kyData", s); }), Kind::Damaged);
+    EXPECT_EQ(ErrorKind([&] { SaveFile::LoadSax("kyData", events, s); }), Kind::Damaged);
+  }
+  std::error_code ec;
+  stdfs::remove_all(dir, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEncrypted, SaveFileTest, ::testing::Bool(),

@@ -1,0 +1,119 @@
+// The map's drawing: one tile per cell, a sign for a resource, a tile with its name for a building.
+#include "app/game/map_painter.h"
+
+#include "city/building.h"
+#include "city/buildable.h"
+#include "city/level_text.h"
+#include "city/map.h"
+#include "city/map_lod.h"
+#include "city/player_control.h"
+#include "core/game_object_pool.h"
+#include "engine/scene.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kCell = 0.96f;      ///< a cell's tile, world units (a thin gap shows the grid)
+constexpr float kBuilding = 0.78f;  ///< a building's tile
+
+Color CellColor(CellType t) {
+  switch (t) {
+    case CellType::TreeCell: return Color::FromBytes(0x2E, 0x7D, 0x32);
+    case CellType::CowCell: return Color::FromBytes(0xA1, 0x88, 0x7F);
+    case CellType::StoneCell: return Color::FromBytes(0x78, 0x90, 0x9C);
+    case CellType::SheepCell: return Color::FromBytes(0xC5, 0xE1, 0xA5);
+    case CellType::HorseCell: return Color::FromBytes(0x8D, 0x6E, 0x63);
+    case CellType::CoalCell: return Color::FromBytes(0x42, 0x42, 0x42);
+    case CellType::OilCell: return Color::FromBytes(0x37, 0x47, 0x4F);
+    default: return Color::FromBytes(0x7C, 0xB3, 0x42);
+  }
+}
+
+/// The letter of a resource sign.
+const char* SignLetter(CellType t) {
+  switch (t) {
+    case CellType::TreeCell: return "树";
+    case CellType::CowCell: return "牛";
+    case CellType::StoneCell: return "石";
+    case CellType::SheepCell: return "羊";
+    case CellType::HorseCell: return "马";
+    case CellType::CoalCell: return "煤";
+    case CellType::OilCell: return "油";
+    default: return "";
+  }
+}
+
+Color BuildingColor(FunctionType f) {
+  switch (f) {
+    case FunctionType::Camp: return Color::FromBytes(0x29, 0x80, 0xB9);
+    case FunctionType::ControlForce: return Color::FromBytes(0xC0, 0x39, 0x2B);
+    case FunctionType::Tech: return Color::FromBytes(0x16, 0xA0, 0x85);
+    case FunctionType::Goverment: return Color::FromBytes(0x8E, 0x44, 0xAD);
+    case FunctionType::Industry: return Color::FromBytes(0x5D, 0x6D, 0x7E);
+    case FunctionType::MoneyIncrease: return Color::FromBytes(0xD4, 0xAC, 0x0D);
+    default: return Color::FromBytes(0xD3, 0x84, 0x3A);
+  }
+}
+
+Color Tint(Color c, Color by) { return Color(c.r * by.r, c.g * by.g, c.b * by.b, c.a * by.a); }
+
+/// The placed building or centre building on a cell.
+const Buildable* StandingOn(const Cell* cell) {
+  if (cell->currentBuilding != nullptr) return cell->currentBuilding;
+  for (const engine::SceneObject* ch : cell->gameObject()->children())
+    if (!ch->destroyed() && ch->activeSelf())
+      if (const auto* b = ch->GetComponent<Buildable>()) return b;
+  return nullptr;
+}
+
+bool Live(const engine::SceneObject* o) { return o != nullptr && !o->destroyed() && o->activeInHierarchy(); }
+
+}  // namespace
+
+void PaintMap(engine::WorldPainter& p) {
+  const Map* map = Map::InstanceIfAny();
+  if (map == nullptr || !map->isMapGenerateDone) return;
+  const MapLod* lod = MapLod::InstanceIfAny();
+  const bool near = lod == nullptr || lod->nearShown();
+  for (const Cell* c : map->mapCells) {
+    if (c == nullptr || c->destroyed()) continue;
+    if (!p.Visible(c->pos, {1, 1})) continue;
+    p.FillRect(c->pos, {kCell, kCell}, CellColor(c->type));
+    if (const Buildable* b = StandingOn(c)) {
+      const float s = kBuilding * b->gameObject()->transform.localScale.x;
+      Color color = Color::FromBytes(0xB7, 0x95, 0x6B);
+      if (const auto* placed = dynamic_cast<const Building*>(b)) {
+        color = BuildingColor(placed->functionType);
+        if (placed->spriteRenderer != nullptr) color = Tint(color, placed->spriteRenderer->color);
+        if (placed->isIndustary) p.FillRect({c->pos.x - 0.3f, c->pos.y + 0.3f}, {0.16f, 0.16f}, Color::FromBytes(0x42, 0x42, 0x42));
+      } else if (b->bulidngID == "领主大厅") {
+        color = Color::FromBytes(0xF2, 0xD4, 0x8A);
+      } else {
+        color = Color::FromBytes(0xE5, 0x73, 0x73);
+      }
+      p.FillRect(c->pos, {s, s}, color);
+      if (near) p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName.empty() ? b->bulidngID : b->bulidngName, 0.2f);
+    } else if (Live(c->sighGo)) {
+      p.FillRect(c->pos, {0.42f, 0.42f}, Color(0, 0, 0, 0.25f));
+      if (near) p.Label(c->pos, SignLetter(c->type), 0.3f);
+    }
+  }
+  // The level numbers over the buildings and the link signs of the building window.
+  if (const LevelTextMgr* texts = LevelTextMgr::InstanceIfAny(); texts != nullptr && near) {
+    for (const engine::SceneObject* o : texts->gameObject()->children()) {
+      if (!Live(o)) continue;
+      const engine::Vec2 at = ExGameObject::Position(o);
+      if (!p.Visible(at, {1, 1})) continue;
+      if (const auto* t = o->GetComponent<BuildingLevelText>()) {
+        p.Label({at.x + 0.28f, at.y + 0.3f}, std::to_string(t->shown), 0.2f, Color::FromBytes(0xFF, 0xF5, 0x9D));
+      } else {
+        p.OutlineRect(at, {0.9f, 0.9f}, Color::FromBytes(0x7B, 0xED, 0x9F), 3);
+      }
+    }
+  }
+  if (const PlayerControl* control = PlayerControl::InstanceIfAny(); control != nullptr && Live(control->hilightCell))
+    p.OutlineRect(control->hilightCell->transform.position, {kCell, kCell}, Color::FromBytes(0xF9, 0xCA, 0x24), 3);
+}
+
+}  // namespace game

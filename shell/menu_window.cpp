@@ -1,0 +1,49 @@
+// The in-game menu's operations.
+#include "shell/menu_window.h"
+
+#include "core/boot_hooks.h"
+#include "core/game_data.h"
+#include "core/game_saver.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "shell/sound_manager.h"
+
+void MenuWindow::WindowOpen() {
+  WindowUI::WindowOpen();
+  MoveToLastSibling(gameObject());
+  const std::string nick = storeNickname ? storeNickname() : std::string();
+  if (currentStoreZhanghu != nullptr) currentStoreZhanghu->text = nick.empty() ? std::string(kNotLoggedIn) : nick;
+  const bool cn = isChinaRegion ? isChinaRegion() : false;
+  const int32_t saves = GameData::I().upLoadIndex;
+  if (groupJoinBtn != nullptr) groupJoinBtn->SetActive(cn && saves > kGroupAfterSaves);
+  Debug::Log(std::string("isCN:") + (cn ? "True" : "False") + ",upLoadIndex:" + std::to_string(saves));
+}
+
+void MenuWindow::NoSound() {
+  SoundManager* s = SoundManager::Instance();
+  s->SetIsSoundOff(!s->isSoundOff());
+}
+
+void MenuWindow::YesSound() {
+  SoundManager* s = SoundManager::Instance();
+  s->SetIsSoundOff(s->isSoundOff());
+}
+
+void MenuWindow::SaveBackToMenu() {
+  GameSaver::Instance()->Save();
+  Leave();
+}
+
+void MenuWindow::BackToMenu() { Leave(); }
+
+void MenuWindow::OpenGroup() {
+  if (!groupUrl.empty() && Boot().openUrl) Boot().openUrl(groupUrl);
+}
+
+void MenuWindow::Leave() {
+  if (engine::SceneManager::HasScene(kMenuScene)) {
+    engine::SceneManager::LoadSceneAsync(kMenuScene);
+  } else {
+    Application::Quit();
+  }
+}

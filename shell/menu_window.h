@@ -1,0 +1,37 @@
+// The in-game menu: the store account line, the sound switch, the community button, save and leave.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/ui.h"
+#include "shell/window_ui.h"
+
+class MenuWindow : public WindowInstance<MenuWindow> {
+ public:
+  static constexpr const char* kMenuScene = "MainMenu";
+  static constexpr const char* kNotLoggedIn = "未登录";
+  static constexpr int kGroupAfterSaves = 9;  ///< the community button shows once saved more often than this
+
+  engine::Text* currentStoreZhanghu = nullptr;
+  engine::SceneObject* groupJoinBtn = nullptr;
+  std::string groupUrl;  ///< the game's forum topic page (a setting; empty opens nothing)
+
+  /// The signed-in store account's nickname, "" when none (stand-in until the platform login exists).
+  static inline std::function<std::string()> storeNickname;
+  /// Whether the player is in the China region (stand-in: false until the region check exists).
+  static inline std::function<bool()> isChinaRegion;
+
+  void WindowOpen() override;
+  void NoSound();
+  void YesSound();
+  /// Saves, then leaves for the menu scene.
+  void SaveBackToMenu();
+  /// Leaves for the menu scene without saving.
+  void BackToMenu();
+  void OpenGroup();
+
+ private:
+  /// The menu scene when the game has one; else the game ends, as leaving it from the desktop does.
+  static void Leave();
+};

@@ -1,0 +1,68 @@
+// The panel coordination of the game scene: building panel, market and lord-hall windows, recent builds, menu.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/mono_singleton.h"
+#include "engine/scene.h"
+#include "shell/window_ui.h"
+
+class Building;  // the city's building (the shell only passes it on)
+class Cell;
+class InfoPanel;
+
+/// The building panel as the coordination sees it; the city's building window is one. It is shown and
+/// hidden by activating its object.
+class BuildingPanelBase : public engine::Component {
+ public:
+  /// Makes building the one shown: the selection mark moves to it from the building shown before.
+  virtual void SetCurrent(Building* building) = 0;
+  /// The building's floating label and link signs appear.
+  virtual void OnPanelOpen(Building* building) = 0;
+  /// What closing the panel does besides hiding it: the label, the signs and the marks go.
+  virtual void OnPanelClose() = 0;
+  /// Fills the panel for the building shown.
+  virtual void ShowInfo() = 0;
+  bool shown() const { return gameObject() != nullptr && gameObject()->activeInHierarchy(); }
+};
+
+class UIManager : public MonoSingleton<UIManager> {
+ public:
+  static constexpr size_t kLastBuildTypes = 3;
+
+  engine::Ref<BuildingPanelBase> buildingInfo;
+  engine::Ref<InfoPanel> infoPanel;
+  engine::Ref<WindowUI> marketUI;
+  engine::Ref<WindowUI> longHouseWindow;  ///< none until the lord-hall window exists: its tap opens nothing
+  engine::Ref<WindowUI> menu;
+  std::vector<std::string> lastBuildType;  ///< the last ids built from the build list, oldest first
+  std::vector<std::string> roundTypes;     ///< the ids standing on the neighbours of the last empty cell tapped
+
+  /// The building ids on a cell's neighbours, skipping neighbours without one (the city answers).
+  static inline std::function<std::vector<std::string>(Cell*)> neighbourBuildingIds;
+  /// Opening the market window fills it for the market (the city answers; default: the window's Open).
+  static inline std::function<void()> openMarket;
+
+  /// A tap on an empty cell: remembers its neighbours' ids and closes the building panel and both windows.
+  void OpenBuildingPanel(Cell* cell);
+  /// A tap on a building: the panel shows it; both windows close.
+  void OpenBuildingInfo(Building* building);
+  void OpenMarketUI();
+  void OpenLongHouseUI();
+  void CloseOthers();
+  void CloseAll();
+  void AddLastBuildingType(const std::string& type);
+  /// The status bar's full refresh.
+  void Refresh();
+  /// The back key: opens the menu.
+  void OnBackKey();
+  void OpenGoverment(Cell*) {}
+
+  /// The panel's close handling, then it is hidden (nothing when it is hidden already).
+  void CloseBuildingPanel();
+
+ private:
+  static void CloseIfOpen(const engine::Ref<WindowUI>& window);
+};
