@@ -90,8 +90,7 @@ struct CityWorld {
     player->energy = int64_t{1} << 50;
     CityPassBegin();
     player->OnBuildingRefreshBegin();
-    for (const auto& bucket : time->buildingActions)
-      for (const BuildingAction& a : bucket) a.OnAction();
+    for (size_t b = 0; b < time->buildingActions.size(); ++b) time->RunBucket(b);
     player->OnBuildingRefreshOver();
   }
 };

@@ -2,6 +2,7 @@
 #include "city/building.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "city/all_buildings.h"
 #include "city/building_kinds.h"
@@ -94,6 +95,14 @@ void Building::Init() {
   incomes.clear();
   currentProfit.clear();
   profiFromStability.clear();
+  maintainCosts.clear();
+  currentCost.clear();
+  // One block each, taken one after another: the pass reads all five lists of the building together.
+  maintainCosts.reserve(baseMaintainCosts.size());
+  currentCost.reserve(baseMaintainCosts.size());
+  incomes.reserve(baseIncomes.size());
+  currentProfit.reserve(baseIncomes.size());
+  profiFromStability.reserve(baseIncomes.size());
   incomeRes_.clear();
   for (const Res& r : baseIncomes) {
     incomes.push_back(r);
@@ -101,8 +110,6 @@ void Building::Init() {
     profiFromStability.emplace_back(r.resID, 0);
     incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
   }
-  maintainCosts.clear();
-  currentCost.clear();
   costRes_.clear();
   for (const Res& r : baseMaintainCosts) {
     maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
@@ -115,12 +122,26 @@ void Building::Init() {
   SyncSums();
 }
 
+Building::PassKind Building::KindOf(const Building& b) {
+  // Only the exact kinds: a subclass that overrides one of their rules goes through the virtual calls.
+  const std::type_info& t = typeid(b);
+  if (t == typeid(WorkPlace)) return PassKind::WorkPlace;
+  if (t == typeid(InBuilding)) return PassKind::InBuilding;
+  if (t == typeid(Camp) || t == typeid(WorkerCamp) || t == typeid(PowerGenerate)) return PassKind::Camp;
+  if (t == typeid(MoneyBuilding)) return PassKind::Money;
+  if (t == typeid(TechBuilding)) return PassKind::Tech;
+  if (t == typeid(ControlForceBuilding)) return PassKind::ControlForce;
+  return PassKind::Other;
+}
+
 void Building::OnBuild(bool findadjtion) {
+  passKind_ = KindOf(*this);
   isActive = true;
   controlForceCost = SatAdd(SatMul(baseControlForceCost, level), 1);
   SyncSums();
   BuildingAction action;
   action.run = &Building::PassStep;
+  action.warm = &Building::PassWarm;
   action.target = this;
   action.loc = cell != nullptr ? cell->location : Location();
   actionId_ = GameTime::Instance()->AddBuildingPass(std::move(action));
@@ -131,19 +152,31 @@ void Building::OnBuild(bool findadjtion) {
 
 void Building::OnPass(PlayerInfo* info) {
   if (!isActive) return;
-  // The step reads and writes five small lists of its own: ask for them all at once rather than one
-  // memory wait after the other.
-  __builtin_prefetch(maintainCosts.data());
-  __builtin_prefetch(incomes.data());
-  __builtin_prefetch(currentCost.data(), 1);
-  __builtin_prefetch(currentProfit.data(), 1);
-  __builtin_prefetch(profiFromStability.data(), 1);
   SyncSums();
   passPlayer_ = info;
   passStock_ = &Ledger::Stock();
   CalculateProduction(GetProduceRate());
   passPlayer_ = nullptr;
   passStock_ = nullptr;
+}
+
+void Building::PassWarm(const void* self, int stage) {
+  const auto* b = static_cast<const Building*>(self);
+  if (stage == 0) {
+    // The object's first line (its kind) and the fields the step reads and writes, kept together.
+    __builtin_prefetch(b);
+    const char* first = reinterpret_cast<const char*>(&b->isActive);
+    const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
+    for (const char* p = first; p < last; p += 64) __builtin_prefetch(p, 1);
+    __builtin_prefetch(last - 1, 1);
+    return;
+  }
+  // The five small lists of the building, each a block of its own.
+  __builtin_prefetch(b->maintainCosts.data());
+  __builtin_prefetch(b->incomes.data());
+  __builtin_prefetch(b->currentCost.data(), 1);
+  __builtin_prefetch(b->currentProfit.data(), 1);
+  __builtin_prefetch(b->profiFromStability.data(), 1);
 }
 
 void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(PlayerInfo::Instance()); }
@@ -172,9 +205,11 @@ float Building::GetProduceRate() {
   float rate = 1.0f;
   const float a = adjoinAddtional;
   Ledger::Tally& held = PassStock();
-  for (size_t i = 0; i < maintainCosts.size(); ++i) {
+  const Res* costs = maintainCosts.data();
+  const size_t n = maintainCosts.size();
+  for (size_t i = 0; i < n; ++i) {
     const int64_t stock = Ledger::GetRes(held, *costRes_[i]);
-    const float full = (1.0f + a) * static_cast<float>(maintainCosts[i].amount);
+    const float full = (1.0f + a) * static_cast<float>(costs[i].amount);
     const int64_t need = SatI64(full);
     if (stock < need) rate = std::min(rate, static_cast<float>(stock) / full);
   }
@@ -193,13 +228,6 @@ void Building::SetRecord(std::vector<Res>& list, size_t i, const std::string& id
   }
 }
 
-void Building::PushProfit(size_t entry, int64_t yielded, int64_t fromStability) {
-  const std::string& id = incomes[entry].resID;
-  SetRecord(profiFromStability, profitCount_, id, fromStability);
-  SetRecord(currentProfit, profitCount_, id, yielded);
-  ++profitCount_;
-}
-
 void Building::SetGdp(int64_t value) {
   if (gdpSet_ && value == gdpValue_) return;  // unchanged: no new big integer
   gdpSet_ = true;
@@ -209,32 +237,57 @@ void Building::SetGdp(int64_t value) {
 }
 
 void Building::CalculateProduction(float produceRate) {
-  float ind = GetBaseIndustryRate();
+  // The kinds' rules called directly where the exact kind is known (see KindOf), else through the virtuals.
+  const PassKind kind = passKind_;
+  float ind = kind == PassKind::Other ? GetBaseIndustryRate() : kind == PassKind::InBuilding ? 0.0f : 1.0f;
   if (isIndustary) ind += CalculateIndustryRate();
   industary = ind;
-  const float wp = GetWorkPower();
+  const float wp = kind == PassKind::Other        ? GetWorkPower()
+                   : kind == PassKind::InBuilding ? 1.0f
+                                                  : CalculateWorkFroce(Player()._workPowerLeft);
   ControlAnim(wp > 0);
   profitCount_ = 0;
   const float f = kyProductFixRate();
   const float a = adjoinAddtional;
   const float pe = industary * (f * (wp * ((1.0f + a) * produceRate)));
+  // A pass that consumed nothing books what it would have needed at this rate, so the shortage shows.
+  const float unfed = f * (wp * (1.0f + a));
 
   PlayerInfo& player = Player();
   Ledger::Tally& stock = PassStock();
+  const Res* costs = maintainCosts.data();
+  const size_t n = maintainCosts.size();
+  size_t recorded = currentCost.size();
   int64_t sum = 0;
-  for (size_t i = 0; i < maintainCosts.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     ResInfo& h = *costRes_[i];
-    const int64_t amount = maintainCosts[i].amount;
+    const int64_t amount = costs[i].amount;
     const int32_t c = SatI32(pe * static_cast<float>(amount));
-    SetRecord(currentCost, i, maintainCosts[i].resID, c);
+    if (i < recorded) {
+      currentCost[i].amount = c;
+    } else {
+      SetRecord(currentCost, i, costs[i].resID, c);
+      recorded = currentCost.size();
+    }
     Ledger::MinusRes(stock, h, c);
-    // A pass that consumed nothing books what it would have needed, so the shortage shows.
-    const int64_t booked = c != 0 ? c : SatI64(f * (wp * (1.0f + a)) * static_cast<float>(amount));
+    const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
     Ledger::AddResCost(player, h, booked);
     sum = SatAdd(sum, SatMul(h.basePrice, c));
   }
-  currentCost.resize(maintainCosts.size());
-  Production(pe, StabilityFix());
+  if (recorded != n) currentCost.resize(n);
+  switch (kind) {
+    case PassKind::WorkPlace:
+    case PassKind::InBuilding:
+      static_cast<WorkPlace*>(this)->WorkPlace::Production(pe, PassStability());
+      break;
+    case PassKind::ControlForce:
+      static_cast<ControlForceBuilding*>(this)->ControlForceBuilding::Production(pe, PassStability());
+      break;
+    case PassKind::Camp: static_cast<Camp*>(this)->Camp::Production(pe, 1.0f); break;
+    case PassKind::Money: static_cast<MoneyBuilding*>(this)->MoneyBuilding::Production(pe, 1.0f); break;
+    case PassKind::Tech: static_cast<TechBuilding*>(this)->TechBuilding::Production(pe, 1.0f); break;
+    case PassKind::Other: Production(pe, StabilityFix()); break;
+  }
   if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
   if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
   SetGdp(sum);

@@ -47,10 +47,10 @@ class ResInfoList {
   size_t size() const { return n_; }
 
  private:
-  static constexpr size_t kInline = 6;
+  static constexpr size_t kInline = 4;  ///< the game's buildings have at most four entries of a kind
   ResInfo* first_[kInline] = {};
-  std::vector<ResInfo*> more_;
   size_t n_ = 0;
+  std::vector<ResInfo*> more_;
 };
 
 class Building : public Buildable {
@@ -63,16 +63,30 @@ class Building : public Buildable {
   static inline std::vector<Building*> LastSelectedBuildings;
   static inline float updateOffset = 0;  ///< set by the pass speed; read by nothing else
 
-  // ---- what every pass reads and writes, kept together in memory ----
+  // ---- what every pass reads and writes, kept together in memory (a few cache lines a building) ----
   bool isActive = false;  ///< open (producing)
   bool isIndustary = false;
   bool isWorking = false;
+
+ protected:
+  /// The exact kind of a placed building, found once when it is built: the pass applies the kinds' own
+  /// rules without a virtual call each; Other goes through the virtual functions.
+  enum class PassKind : uint8_t { Other, Camp, WorkPlace, InBuilding, Money, Tech, ControlForce };
+  PassKind passKind_ = PassKind::Other;
+
+ private:
+  bool registered_ = false;
+  bool gdpSet_ = false;
+
+ public:
   float adjoinAddtional = 0;  ///< adjacency bonus, a fraction (0.1 = +10 %)
   float industary = 1;        ///< industry rate of the last pass
   int64_t workPowerCost = 0;     ///< manpower at the current level
   int64_t workPowerCostFix = 0;  ///< manpower asked for in the last pass
   int64_t currentWorkPower = 0;  ///< manpower obtained in the last pass
   int64_t controlForceCost = 0;
+  int64_t currentEnergyUsage = 0;
+  int64_t currentWorker = 0;
   std::vector<Res> maintainCosts;       ///< consumed per pass at full rate now
   std::vector<Res> incomes;             ///< produced per pass at full rate now
   std::vector<Res> currentCost;         ///< per maintenance entry: what it consumed in the last pass
@@ -80,16 +94,18 @@ class Building : public Buildable {
   std::vector<Res> profiFromStability;  ///< per income entry: the part that came from stability
   engine::SceneObject* progressImage = nullptr;  ///< the "working" indicator
 
+ protected:
+  size_t profitCount_ = 0;  ///< records written by the kind's Production in this pass
+
  private:
-  ResInfoList incomeRes_;
-  ResInfoList costRes_;
-  uint64_t actionId_ = 0;  ///< the queued step of the economy pass
-  bool registered_ = false;
-  bool sold_ = false;
   int64_t countedCost_ = 0;
   int64_t countedIncome_ = 0;
   int64_t gdpValue_ = 0;
-  bool gdpSet_ = false;
+  ResInfoList incomeRes_;
+  ResInfoList costRes_;
+  // ---- the rest is read outside the pass ----
+  uint64_t actionId_ = 0;  ///< the queued step of the economy pass
+  bool sold_ = false;
 
  public:
   // ---- template fields ----
@@ -111,8 +127,6 @@ class Building : public Buildable {
   std::vector<engine::Image*> allRenderers;
   Color buildingColor = Color::white();
   bool canIndustry = false;
-  int64_t currentEnergyUsage = 0;
-  int64_t currentWorker = 0;
   BigInteger gdp;      ///< base-price value of what the last pass consumed
   BigInteger lastgdp;
 
@@ -208,7 +222,17 @@ class Building : public Buildable {
   /// After the level changed: costs, incomes and manpower from the new level (steps shared by the upgrades).
   void AfterLevelChange();
   /// Writes the next per-pass income record (reusing the list's entries).
-  void PushProfit(size_t entry, int64_t yielded, int64_t fromStability);
+  void PushProfit(size_t entry, int64_t yielded, int64_t fromStability) {
+    const size_t k = profitCount_++;
+    if (k < profiFromStability.size() && k < currentProfit.size()) {
+      profiFromStability[k].amount = fromStability;
+      currentProfit[k].amount = yielded;
+      return;
+    }
+    const std::string& id = incomes[entry].resID;
+    SetRecord(profiFromStability, k, id, fromStability);
+    SetRecord(currentProfit, k, id, yielded);
+  }
   void SetGdp(int64_t value);
   /// The player of the pass now running (the step's argument), else the singleton.
   static PlayerInfo& Player() { return passPlayer_ != nullptr ? *passPlayer_ : *PlayerInfo::Instance(); }
@@ -217,14 +241,15 @@ class Building : public Buildable {
   /// PlayerInfo's stability, computed again only when what it depends on has changed.
   static float PassStability();
 
-  size_t profitCount_ = 0;  ///< records written by the kind's Production in this pass
+  static PassKind KindOf(const Building& b);
 
  private:
   engine::Routine OpenAll();
   engine::Routine CloseAll();
   engine::Routine StartSellAll();
-  /// The queued step of the economy pass: OnPass with the player.
+  /// The queued step of the economy pass: OnPass with the player; and its memory asked for ahead.
   static void PassStep(void* self);
+  static void PassWarm(const void* self, int stage);
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 

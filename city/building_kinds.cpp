@@ -92,16 +92,22 @@ float WorkPlace::StabilityFix() { return PassStability(); }
 
 void WorkPlace::Production(float productEffective, float stability) {
   PlayerInfo& player = Player();
+  Ledger::Tally& stock = PassStock();
   const ResInfoList& handles = IncomeInfo();
-  for (size_t i = 0; i < incomes.size(); ++i) {
-    const int32_t c = SatI32((ProductIncomeFix(incomes[i].resID) + 1.0f) *
-                             (static_cast<float>(incomes[i].amount) * productEffective));
+  const Res* in = incomes.data();
+  const size_t n = incomes.size();
+  for (size_t i = 0; i < n; ++i) {
+    // The exact kinds' bonus without the virtual call (see KindOf).
+    const float fix = passKind_ == PassKind::Other ? ProductIncomeFix(in[i].resID)
+                                                   : PlayerInfo::GetResourcesRate(in[i].resID);
+    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(in[i].amount) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     PushProfit(i, f, static_cast<int64_t>(f) - c);
     // An entry that yields nothing ends the building's output for this pass.
     if (f <= 0) break;
-    Ledger::AddResProduction(player, *handles[i], f);
-    Ledger::AddRes(PassStock(), *handles[i], f);
+    ResInfo& r = *handles[i];
+    Ledger::AddResProduction(player, r, f);
+    Ledger::AddRes(stock, r, f);
   }
 }
 

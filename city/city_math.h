@@ -12,21 +12,29 @@ namespace citymath {
 
 // Every conversion below saturates instead of overflowing; a NaN becomes 0.
 
+// The in-range test comes first: it is the case of nearly every call, and a NaN fails it too.
 inline int64_t SatI64(double v) {
+  if (v > -9223372036854775808.0 && v < 9223372036854775808.0) [[likely]] return static_cast<int64_t>(v);
   if (std::isnan(v)) return 0;
-  if (v >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
-  if (v <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
-  return static_cast<int64_t>(v);
+  return v > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
-inline int64_t SatI64(float v) { return SatI64(static_cast<double>(v)); }
+inline int64_t SatI64(float v) {
+  if (v > -9223372036854775808.0f && v < 9223372036854775808.0f) [[likely]] return static_cast<int64_t>(v);
+  if (std::isnan(v)) return 0;
+  return v > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 inline int32_t SatI32(double v) {
+  if (v > -2147483648.0 && v < 2147483647.0) [[likely]] return static_cast<int32_t>(v);
   if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+  return v > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
-inline int32_t SatI32(float v) { return SatI32(static_cast<double>(v)); }
+inline int32_t SatI32(float v) {
+  // Every float below 2^31 is below 2147483647 too (the float just under 2^31 is 2^31 - 128).
+  if (v > -2147483648.0f && v < 2147483648.0f) [[likely]] return static_cast<int32_t>(v);
+  if (std::isnan(v)) return 0;
+  return v > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+}
 
 inline int32_t SatI32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -163,7 +163,6 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   CheckDate(d.dailyMissionData.lastSave, "dailyMissionData.lastSave", problems);
 }
 
-
 /// Reads a saved record from the file's events: a document of the record's fields, except the cells of
 /// "cellDataListNew", which become cell records at once (most of a late-game file is cells, and a
 /// document of them costs more than everything else). It gives up (returns false) at the first cell not
@@ -182,7 +181,9 @@ class RecordReader final : public nlohmann::json_sax<Json> {
       Put(Json(nullptr));
     } else if (level_ == 0) {
       cells.push_back(nullptr);
-    }  // a null field keeps its default
+    } else {
+      ResetField();  // a null field reads as its default, even after a value under the same key
+    }
     return true;
   }
   bool boolean(bool v) override {
@@ -225,12 +226,15 @@ class RecordReader final : public nlohmann::json_sax<Json> {
       return true;
     }
     stack_.push_back(Put(Json::object()));
+    if (members_.size() < stack_.size()) members_.resize(stack_.size());
     return true;
   }
   bool key(string_t& k) override {
     if (inCells_) return CellKey(k);
     cellsNext_ = stack_.size() == 1 && k == "cellDataListNew";
-    slot_ = &(*stack_.back())[std::move(k)];
+    auto& members = members_[stack_.size() - 1];
+    members.emplace_back(std::move(k), Json());
+    slot_ = &members.back().second;
     return true;
   }
   bool end_object() override {
@@ -238,6 +242,17 @@ class RecordReader final : public nlohmann::json_sax<Json> {
       if (--level_ == 0) cells.push_back(std::move(cell_));
       return true;
     }
+    // The object's members, gathered aside, go in at once: a document's object grown member by member
+    // copies its members' values whenever it outgrows its room. A key written twice keeps its first
+    // place and its last value, as when the document is parsed.
+    auto& members = members_[stack_.size() - 1];
+    auto& object = stack_.back()->get_ref<Json::object_t&>();
+    object.reserve(members.size());
+    for (auto& [k, v] : members) {
+      const auto [at, added] = object.emplace(k, std::move(v));
+      if (!added) at->second = std::move(v);
+    }
+    members.clear();
     stack_.pop_back();
     return true;
   }
@@ -316,6 +331,23 @@ class RecordReader final : public nlohmann::json_sax<Json> {
     return field_ != Field::none;
   }
 
+  void ResetField() {
+    static const CellData kDefault;
+    switch (field_) {
+      case Field::cellType: cell_->cellType = kDefault.cellType; break;
+      case Field::location: cell_->location = kDefault.location; break;
+      case Field::buildingType: cell_->buildingType = kDefault.buildingType; break;
+      case Field::buildingID: cell_->buildingID = kDefault.buildingID; break;
+      case Field::buildingLevel: cell_->buildingLevel = kDefault.buildingLevel; break;
+      case Field::isBuildingOpen: cell_->isBuildingOpen = kDefault.isBuildingOpen; break;
+      case Field::adjoinAddtional: cell_->adjoinAddtional = kDefault.adjoinAddtional; break;
+      case Field::isIndustry: cell_->isIndustry = kDefault.isIndustry; break;
+      case Field::x: cell_->location.x = Location().x; break;
+      case Field::y: cell_->location.y = Location().y; break;
+      case Field::none: break;
+    }
+  }
+
   /// An integer of a cell field, converted as a document's get<T>() converts it.
   template <class N>
   bool CellNumber(N v) {
@@ -336,7 +368,9 @@ class RecordReader final : public nlohmann::json_sax<Json> {
   }
 
   std::vector<Json*> stack_;  ///< the open objects and lists of the document
-  Json* slot_ = nullptr;      ///< where the value of the key just read goes
+  /// Per level of stack_, the members read so far of the object open there.
+  std::vector<std::vector<std::pair<std::string, Json>>> members_;
+  Json* slot_ = nullptr;  ///< where the value of the key just read goes
   bool cellsNext_ = false;    ///< the key just read is the record's cell list
   bool inCells_ = false;
   int level_ = 0;  ///< 0 in the cell list, 1 in a cell, 2 in its location

@@ -26,6 +26,7 @@ struct Res {
 CIV_RECORD(Res, resID, amount)
 
 /// The saved record of one map cell.
+/// A new field here also needs the fast cell writer and reader of the save files (core/data_manager.cpp).
 struct CellData {
   CellType cellType = CellType::None;              ///< terrain of the cell
   Location location;                               ///< the cell's coordinates

@@ -41,19 +41,7 @@ Routine GameTime::BuildingPass() {
     const float delay = buildingActions.empty() ? 0.0f : unitTime / static_cast<float>(buildingActions.size());
 
     for (size_t b = 0; b < buildingActions.size(); ++b) {
-      walkBucket_ = static_cast<int>(b);
-      // The size is read at every step: actions queued meanwhile run too.
-      for (walkIndex_ = 0; walkIndex_ < buildingActions[b].size(); ++walkIndex_) {
-        // Copy: the action may remove itself (a sold building) while it runs.
-        const BuildingAction& queued = buildingActions[b][walkIndex_];
-        if (queued.run != nullptr) {
-          queued.run(queued.target);  // a plain call: its pointers were read before it ran
-        } else {
-          BuildingAction act = queued;
-          act.OnAction();
-        }
-      }
-      walkBucket_ = -1;
+      RunBucket(b);
       co_await WaitForSeconds(delay);
     }
 
@@ -71,6 +59,31 @@ Routine GameTime::BuildingPass() {
     ++passesCompleted;
     OnBuildingProfitRefreshDone.Invoke();
   }
+}
+
+namespace {
+void Warm(const std::vector<BuildingAction>& list, size_t i, int stage) {
+  if (i < list.size() && list[i].warm != nullptr) list[i].warm(list[i].target, stage);
+}
+}  // namespace
+
+void GameTime::RunBucket(size_t bucket) {
+  walkBucket_ = static_cast<int>(bucket);
+  // The size is read at every step: actions queued meanwhile run too.
+  for (walkIndex_ = 0; walkIndex_ < buildingActions[bucket].size(); ++walkIndex_) {
+    const std::vector<BuildingAction>& list = buildingActions[bucket];
+    // The memory of the next two steps is asked for while this one runs: a step mostly waits for it else.
+    Warm(list, walkIndex_ + 2, 0);
+    Warm(list, walkIndex_ + 1, 1);
+    const BuildingAction& queued = list[walkIndex_];
+    if (queued.run != nullptr) {
+      queued.run(queued.target);  // a plain call: its pointers are read before it runs
+    } else {
+      BuildingAction act = queued;  // a copy: the action may remove itself (a sold building) while it runs
+      act.OnAction();
+    }
+  }
+  walkBucket_ = -1;
 }
 
 uint64_t GameTime::AddBuildingPass(BuildingAction action) {

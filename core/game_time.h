@@ -21,6 +21,9 @@ struct BuildingAction {
   /// A plain call run(target) used instead of action when set: the buildings' own steps, thousands a pass.
   void (*run)(void* target) = nullptr;
   void* target = nullptr;
+  /// Optional: asks the memory for what run(target) will read, a step or two before it runs (stage 0: the
+  /// target itself; stage 1, a step later: what the target points to). It must not change anything.
+  void (*warm)(const void* target, int stage) = nullptr;
   void OnAction() const {
     if (run != nullptr) run(target);
     else if (action) action();
@@ -61,6 +64,9 @@ class GameTime : public MonoSingleton<GameTime> {
   void DelayDo(std::function<void()> action, float time);
 
   void OnApplicationQuit() override;
+
+  /// Runs every action of one bucket in order, as the pass does (an action may add or remove actions).
+  void RunBucket(size_t bucket);
 
  private:
   engine::Routine Running();

@@ -525,6 +525,8 @@ TEST_F(SaveFiles, CellListsTheGameDoesNotWriteReadAsTheirDocument) {
       R"("buildingLevel":18446744073709551615,"adjoinAddtional":1e300,"isBuildingOpen":null,"location":{"y":3}}]}})",
       R"({"kyData":{"cellDataListNew":[{"adjoinAddtional":3,"buildingID":null},{"isIndustry":1}]}})",
       R"({"kyData":{"cellDataListNew":[{"location":null,"buildingLevel":-9223372036854775808}]}})",
+      R"({"kyData":{"cellDataListNew":[{"location":{"x":1,"y":2},"location":null,"buildingID":"a","buildingID":null,)"
+      R"("isIndustry":true,"isIndustry":null},{"location":{"x":1,"x":null,"y":5}}]}})",
       R"({"kyData":[)" + cell + "]}",
       R"({"kyData":{"cellDataListNew":[)" + cell + R"(]},"kyData":)" + record + "}",
       R"({"kyData":)" + record + R"(,"kyData":{"money":"6"}})",
