@@ -163,15 +163,28 @@ void Building::OnPass(PlayerInfo* info) {
 void Building::PassWarm(const void* self, int stage) {
   const auto* b = static_cast<const Building*>(self);
   if (stage == 0) {
-    // The object's first line (its kind) and the fields the step reads and writes, kept together.
+    // The object's first line (its kind and id) and the fields the step reads and writes.
     __builtin_prefetch(b);
+    __builtin_prefetch(&b->bulidngID);
     const char* first = reinterpret_cast<const char*>(&b->isActive);
     const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
-    for (const char* p = first; p < last; p += 64) __builtin_prefetch(p, 1);
+    // The block is some 350 bytes (six lines, seven when it straddles one more): a fixed run of requests.
+    __builtin_prefetch(first, 1);
+    __builtin_prefetch(first + 64, 1);
+    __builtin_prefetch(first + 128, 1);
+    __builtin_prefetch(first + 192, 1);
+    __builtin_prefetch(first + 256, 1);
+    __builtin_prefetch(first + 320, 1);
     __builtin_prefetch(last - 1, 1);
     return;
   }
-  // The five small lists of the building, each a block of its own.
+  // The kind's own fields after the building's; and the five small lists, each a block of its own.
+  if (b->passKind_ != PassKind::WorkPlace && b->passKind_ != PassKind::InBuilding) {
+    const char* own = reinterpret_cast<const char*>(b) + sizeof(Building);
+    __builtin_prefetch(own, 1);
+    __builtin_prefetch(own + 64, 1);
+    __builtin_prefetch(&b->level);  // the training and research rules read it
+  }
   __builtin_prefetch(b->maintainCosts.data());
   __builtin_prefetch(b->incomes.data());
   __builtin_prefetch(b->currentCost.data(), 1);
@@ -180,7 +193,6 @@ void Building::PassWarm(const void* self, int stage) {
 }
 
 void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(PlayerInfo::Instance()); }
-
 
 float Building::PassStability() {
   PlayerInfo& p = Player();
@@ -676,7 +688,13 @@ void Building::RefreshAdjoin() {
 void Building::SyncSums() {
   const bool counted = registered_ && isActive;
   const int64_t cost = counted ? controlForceCost : 0;
-  const int64_t income = counted ? ControlIncomeShare() : 0;
+  int64_t income = 0;
+  if (counted) {
+    // The exact kinds' share without the virtual call (see KindOf).
+    if (passKind_ == PassKind::Other) income = ControlIncomeShare();
+    else if (passKind_ == PassKind::ControlForce)
+      income = static_cast<const ControlForceBuilding*>(this)->controFroceprofit;
+  }
   controlCostSum_ = SatAdd(controlCostSum_, SatSub(cost, countedCost_));
   controlIncomeSum_ = SatAdd(controlIncomeSum_, SatSub(income, countedIncome_));
   countedCost_ = cost;

@@ -22,8 +22,13 @@ int64_t* FindSlow(Tally& m, const std::string& id, uint32_t& slot) {
 }
 
 int64_t& Append(Tally& m, const std::string& id, uint32_t& slot) {
+  const size_t before = m.size();
   int64_t& v = m[id];
-  slot = static_cast<uint32_t>(m.size() - 1);
+  if (m.size() != before) {
+    slot = static_cast<uint32_t>(before);  // appended
+    return v;
+  }
+  FindSlow(m, id, slot);  // present elsewhere: remember where
   return v;
 }
 

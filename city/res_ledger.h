@@ -55,7 +55,7 @@ inline bool SameId(const std::string& a, const std::string& b) {
 
 /// Looks the id up by its string and remembers its position; null when the map has none.
 int64_t* FindSlow(Tally& m, const std::string& id, uint32_t& slot);
-/// Appends the id at 0 (as operator[] does) and remembers its position.
+/// The entry as operator[] finds or appends it (at 0), and remembers its position.
 int64_t& Append(Tally& m, const std::string& id, uint32_t& slot);
 
 /// The entry of the resource, found through its cached position; null when the map has none.
@@ -69,7 +69,10 @@ inline int64_t* Find(Tally& m, const std::string& id, uint32_t& slot) {
 
 /// The entry, appended at 0 when absent.
 inline int64_t& Get(Tally& m, const std::string& id, uint32_t& slot) {
-  if (int64_t* v = Find(m, id, slot)) return *v;
+  if (slot < m.size()) {
+    auto it = m.begin() + slot;
+    if (SameId(it->first, id)) return it->second;
+  }
   return Append(m, id, slot);
 }
 

@@ -135,7 +135,7 @@ void PlayerInfo::OnBuildingRefreshOver() {
       AddRes(resID, refill);
     }
     const std::string name = Links().resourceName ? Links().resourceName(resID) : resID;
-    line += " " + name + " " + FormatEx::Format(net) + " ";
+    if (lossText != nullptr) line += " " + name + " " + FormatEx::Format(net) + " ";  // only shown there
   }
   if (lossText != nullptr) lossText->text = line;
 
@@ -148,9 +148,8 @@ void PlayerInfo::OnBuildingRefreshOver() {
   _workPowerLeft = manPowerCurrent;
   population = manPowerCurrent / 10;
   manPowerCurrent = 0;
-  auto& profit = GameData::I().resIncome;
-  profit.clear();
-  for (const auto& [resID, net] : allResporfit) profit[resID] = net;
+  // The pass's net profit, entry for entry in the same order (a copy reuses the record's storage).
+  GameData::I().resIncome = allResporfit;
   workerLeft = workerCurrent;
   workerCurrent = 0;
   energy = energyCurrent;

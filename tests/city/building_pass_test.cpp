@@ -1,6 +1,10 @@
 // The production pass: produce rates, manpower pools in tick order, GDP, adjacency, open, close and selling.
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "city/city_math.h"
 #include "city/res_mgr.h"
 #include "core/helpers.h"
 #include "tests/city/city_fixture.h"
@@ -283,6 +287,42 @@ TEST_F(PassTest, ControlForceSumsFollowOpeningClosingAndSelling) {
   EXPECT_EQ(PlayerInfo::ControlForceCost(), 3);
   Building::RecountSums();
   EXPECT_EQ(PlayerInfo::ControlForceCost(), 3);
+}
+
+// The pass's float-to-integer conversions at the edges of the integer ranges, against the plain rule: a NaN is
+// 0, anything at or past an end is that end, the rest truncates toward zero.
+TEST(SaturatingConversions, MatchTheRuleAtTheEdges) {
+  const auto rule64 = [](double v) -> int64_t {
+    if (std::isnan(v)) return 0;
+    if (v >= 9223372036854775808.0) return INT64_MAX;
+    if (v <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(v);
+  };
+  const auto rule32 = [](double v) -> int32_t {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+  };
+  std::vector<double> edges = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1e300, -1e300, std::nan(""),
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (double e : {2147483647.0, 2147483648.0, -2147483648.0, -2147483649.0, 9223372036854775808.0,
+                   -9223372036854775808.0}) {
+    edges.push_back(e);
+    edges.push_back(std::nextafter(e, 0.0));
+    edges.push_back(std::nextafter(e, e * 2));
+    edges.push_back(static_cast<double>(std::nextafter(static_cast<float>(e), 0.0f)));
+    edges.push_back(static_cast<double>(std::nextafter(static_cast<float>(e), static_cast<float>(e) * 2)));
+    edges.push_back(e - 0.5);
+    edges.push_back(e + 0.5);
+  }
+  for (double v : edges) {
+    const auto f = static_cast<float>(v);
+    EXPECT_EQ(citymath::SatI64(v), rule64(v)) << v;
+    EXPECT_EQ(citymath::SatI32(v), rule32(v)) << v;
+    EXPECT_EQ(citymath::SatI64(f), rule64(static_cast<double>(f))) << f;
+    EXPECT_EQ(citymath::SatI32(f), rule32(static_cast<double>(f))) << f;
+  }
 }
 
 }  // namespace

@@ -112,6 +112,41 @@ TEST_F(ClockFixture, AnActionRemovingItselfDoesNotSkipTheNext) {
   EXPECT_EQ(ran[2], 101);
 }
 
+TEST_F(ClockFixture, PlainActionsRunInOrderWarmedAheadAndMaySellTheNext) {
+  // One bucket of plain actions: each asked for a step and two steps ahead, in those stages; the second
+  // removes the third while it runs, and the walk goes on with the fourth.
+  time->defaultAmount = 1;
+  struct Step {
+    ClockFixture* f;
+    int n;
+    uint64_t id = 0;
+    uint64_t removes = 0;
+    std::vector<std::string>* log;
+  };
+  std::vector<std::string> log;
+  std::vector<Step> steps;
+  steps.reserve(4);
+  for (int i = 0; i < 4; ++i) steps.push_back(Step{this, i, 0, 0, &log});
+  for (Step& s : steps) {
+    BuildingAction a;
+    a.run = [](void* t) {
+      auto* s = static_cast<Step*>(t);
+      s->log->push_back("run" + std::to_string(s->n));
+      if (s->removes != 0) s->f->time->MinusBuildingPassById(s->removes);
+    };
+    a.warm = [](const void* t, int stage) {
+      const auto* s = static_cast<const Step*>(t);
+      s->log->push_back("warm" + std::to_string(s->n) + "/" + std::to_string(stage));
+    };
+    a.target = &s;
+    s.id = time->AddBuildingPass(a);
+  }
+  steps[1].removes = steps[2].id;
+  time->RunBucket(0);
+  EXPECT_EQ(log, (std::vector<std::string>{"warm2/0", "warm1/1", "run0", "warm3/0", "warm2/1", "run1", "run3"}));
+  EXPECT_EQ(time->QueuedActionCount(), 3u);
+}
+
 TEST_F(ClockFixture, PassOrderOfEventsAndTiming) {
   std::vector<std::string> events;
   time->TimePass.Subscribe([&] { events.push_back("tick"); });
