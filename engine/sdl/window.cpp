@@ -15,6 +15,7 @@
 #include "engine/sdl/png.h"
 #include "engine/sdl/renderer.h"
 #include "engine/sdl/text.h"
+#include "engine/system_info.h"
 #include "engine/ui.h"
 
 namespace engine::sdl {
@@ -140,6 +141,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   if (impl->renderer == nullptr) {
     error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
     return nullptr;
+  }
+  if (SDL_RendererInfo info{}; SDL_GetRendererInfo(impl->renderer, &info) == 0) {
+    const bool targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    SystemInfo::SetGraphicsDevice(std::string("SDL ") + info.name, 0, false, targets ? 1 : 0);
   }
   impl->text = std::make_unique<TextPainter>(impl->renderer);
   impl->font = FindCjkFont();

@@ -1,9 +1,6 @@
 // Test fixture: a tiny HTTP/1.1 server on 127.0.0.1 with canned responses per path, one connection at a time.
 #pragma once
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,11 +10,12 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/loopback_listener.h"
 
 /// Usage: LoopbackHttpServer server; server.Route("/x", {200, {{"Date", "..."}}, "body"}); server.Url("/x").
 /// Answers GET and HEAD; an unrouted path gets 404. Each connection is closed after its response.
@@ -30,24 +28,7 @@ class LoopbackHttpServer {
     std::chrono::milliseconds delay{0};  ///< wait before answering (cut short when the server stops)
   };
 
-  LoopbackHttpServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_ < 0) throw std::runtime_error("loopback server: socket");
-    const int one = 1;
-    ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_, 32) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
-      ::close(listen_);
-      throw std::runtime_error("loopback server: bind");
-    }
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
+  LoopbackHttpServer() : socket_(32) { thread_ = std::thread([this] { Serve(); }); }
 
   ~LoopbackHttpServer() {
     {
@@ -55,12 +36,8 @@ class LoopbackHttpServer {
       stop_ = true;
     }
     cv_.notify_all();
-    const char b = 1;
-    [[maybe_unused]] const ssize_t w = ::write(wake_[1], &b, 1);
+    socket_.Wake();
     thread_.join();
-    ::close(listen_);
-    ::close(wake_[0]);
-    ::close(wake_[1]);
   }
 
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -71,8 +48,8 @@ class LoopbackHttpServer {
     routes_[path] = std::move(response);
   }
 
-  uint16_t Port() const { return port_; }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  uint16_t Port() const { return socket_.port; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(socket_.port) + path; }
 
   /// Requests received for a path (query excluded).
   int Hits(const std::string& path) const {
@@ -89,15 +66,15 @@ class LoopbackHttpServer {
 
   // Waits until fd is readable; false when the server stops or nothing arrives in time.
   bool WaitReadable(int fd, int timeoutMs) const {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {socket_.wake[0], POLLIN, 0}};
     const int n = ::poll(fds, 2, timeoutMs);
     return n > 0 && (fds[1].revents & POLLIN) == 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
   }
 
   void Serve() {
     while (!Stopping()) {
-      if (!WaitReadable(listen_, -1)) continue;
-      const int conn = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (!WaitReadable(socket_.fd, -1)) continue;
+      const int conn = ::accept4(socket_.fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (conn < 0) continue;
       Handle(conn);
       ::shutdown(conn, SHUT_WR);
@@ -156,9 +133,7 @@ class LoopbackHttpServer {
     }
   }
 
-  int listen_ = -1;
-  int wake_[2] = {-1, -1};
-  uint16_t port_ = 0;
+  LoopbackListener socket_;
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   bool stop_ = false;
