@@ -1,0 +1,214 @@
+// The mail reporter: the log hook, the report body, the spacing of error mails and the hand-off to the outbox.
+#include "services/devtools/send_mail.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "engine/datetime.h"
+#include "engine/net/mail.h"
+#include "engine/storage/save_file.h"
+#include "engine/system_info.h"
+#include "engine/time.h"
+
+struct SendMail::Handoff {
+  struct Entry {
+    std::string message, stackTrace;
+    engine::LogType type;
+  };
+  std::mutex mutex;
+  std::vector<Entry> entries;         ///< logged on other threads
+  std::vector<std::string> failures;  ///< reasons of failed sends
+};
+
+namespace {
+
+constexpr size_t kMaxHandoffEntries = 256;  // entries from other threads waiting for a frame
+
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Cuts s to at most max bytes of whole UTF-8 characters.
+std::string Cut(std::string s, size_t max) {
+  if (s.size() <= max) return s;
+  size_t i = max;
+  while (i > 0 && Continuation(s[i])) --i;
+  s.resize(i);
+  return s;
+}
+
+// Drops the oldest text of s until it holds at most max bytes, at a line start when there is one.
+void KeepNewest(std::string& s, size_t max) {
+  if (s.size() <= max) return;
+  size_t from = s.size() - max;
+  if (const size_t line = s.find("\r\n", from); line != std::string::npos) {
+    from = line;
+  } else {
+    while (from < s.size() && Continuation(s[from])) ++from;
+  }
+  s.erase(0, from);
+}
+
+std::string Line(const std::string& label, const std::string& value) { return label + "," + value + "\n"; }
+
+std::string Bool(bool b) { return b ? "True" : "False"; }
+
+}  // namespace
+
+bool SendMail::Configured() { return !settings.host.empty() && !settings.account.empty(); }
+
+void SendMail::Awake() {
+  MonoSingleton<SendMail>::Awake();
+  mainThread_ = std::this_thread::get_id();
+  handoff_ = std::make_shared<Handoff>();
+  engine::LogStream().Subscribe(
+      [this](const std::string& message, const std::string& stackTrace, engine::LogType type) {
+        HandleLog(message, stackTrace, type);
+      },
+      this);
+}
+
+void SendMail::OnDestroy() { engine::LogStream().UnsubscribeOwner(this); }
+
+void SendMail::HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {
+  if (type != engine::LogType::Error && type != engine::LogType::Exception && type != engine::LogType::Log) return;
+  if (std::this_thread::get_id() == mainThread_) {
+    Record(message, stackTrace, type);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(handoff_->mutex);
+  if (handoff_->entries.size() < kMaxHandoffEntries)
+    handoff_->entries.push_back({Cut(message, kMaxEntryBytes), Cut(stackTrace, kMaxEntryBytes), type});
+}
+
+void SendMail::Update() {
+  std::vector<Handoff::Entry> entries;
+  std::vector<std::string> failures;
+  {
+    std::lock_guard<std::mutex> lock(handoff_->mutex);
+    entries.swap(handoff_->entries);
+    failures.swap(handoff_->failures);
+  }
+  for (const Handoff::Entry& e : entries) Record(e.message, e.stackTrace, e.type);
+  // A warning, never an error: the reporter ignores warnings, so a failed mail never mails itself.
+  for (const std::string& f : failures) Debug::LogWarning("邮件发送失败: " + f);
+  if (errorPending_ && Time::realtimeSinceStartup() >= nextErrorMailAt_) GetErrorInfo("");
+}
+
+void SendMail::Record(const std::string& message, const std::string& stackTrace, engine::LogType type) {
+  if (type == engine::LogType::Log) {
+    temp.push_back(Cut(message, kMaxEntryBytes));
+    if (temp.size() > kOrdinaryLines) temp.erase(temp.begin());
+    return;
+  }
+  temp.push_back(Cut(message + "\n" + stackTrace, kMaxEntryBytes));
+  if (temp.size() > kMaxEntries) temp.erase(temp.begin());
+  GetErrorInfo("");
+}
+
+void SendMail::AddLog(const std::string& msg) {
+  log_ += "\r\n" + Cut(msg, kMaxEntryBytes);
+  KeepNewest(log_, kMaxLogBytes);
+}
+
+void SendMail::GetErrorInfo(const std::string& /*str*/) {
+  if (!Configured()) {
+    errorPending_ = false;
+    return;
+  }
+  const double now = Time::realtimeSinceStartup();
+  if (reporting_ || now < nextErrorMailAt_) {
+    errorPending_ = true;
+    return;
+  }
+  reporting_ = true;
+  errorPending_ = false;
+  nextErrorMailAt_ = now + kErrorMailSpacing;
+  MyStrBulder = BuildReport(nullptr, nullptr);
+  SendEm("", MyStrBulder);
+  reporting_ = false;
+}
+
+bool SendMail::GetErrorInfoButton(const std::string& emailAddress, const std::string& report) {
+  if (!Configured() || settings.feedbackRecipient.empty() || reporting_) return false;
+  reporting_ = true;
+  MyStrBulder = BuildReport(&emailAddress, &report);
+  SendEm("", MyStrBulder, "玩家BUG反馈", settings.feedbackRecipient);
+  reporting_ = false;
+  return true;
+}
+
+std::string SendMail::BuildReport(const std::string* emailAddress, const std::string* remark) const {
+  // The device first: reading it may log, and a line logged now must not change temp while it is listed.
+  std::string tail = Line("发送时间：", DateTime::Now().ToString());
+  tail += Line("设备模型：", SystemInfo::deviceModel());
+  tail += Line("设备名称：", SystemInfo::deviceName());
+  tail += Line("设备类型：", SystemInfo::deviceType());
+  tail += Line("设备唯一标识符：", SystemInfo::deviceUniqueIdentifier());
+  tail += Line("显卡名称：", SystemInfo::graphicsDeviceName());
+  tail += Line("显存大小（单位：MB）：", std::to_string(SystemInfo::graphicsMemorySize()));
+  tail += Line("是否支持多线程渲染：", Bool(SystemInfo::graphicsMultiThreaded()));
+  tail += Line("支持的渲染目标数量：", std::to_string(SystemInfo::supportedRenderTargetCount()));
+  tail += Line("系统内存大小（单位：MB）：", std::to_string(SystemInfo::systemMemorySize()));
+  tail += Line("操作系统：", SystemInfo::operatingSystem());
+
+  std::string head;
+  if (emailAddress != nullptr) head += Line("玩家邮箱：", Cut(*emailAddress, kMaxFieldBytes));
+  if (remark != nullptr) head += Line("玩家备注：", Cut(*remark, kMaxFieldBytes));
+  const std::string log = Line("详细日志：", log_);
+
+  // The newest entries that fit; a long history loses its oldest entries first.
+  const size_t fixed = head.size() + log.size() + tail.size();
+  size_t budget = fixed < kMaxReportBytes ? kMaxReportBytes - fixed : 0;
+  size_t first = temp.size();
+  while (first > 0) {
+    const size_t size = Line("错误信息：", temp[first - 1]).size() + 2;
+    if (size > budget) break;
+    budget -= size;
+    --first;
+  }
+  std::string body = head;
+  for (size_t i = first; i < temp.size(); ++i) body += Line("错误信息：", temp[i]) + "\n\n";
+  body += log;
+  body += tail;
+  return Cut(std::move(body), kMaxReportBytes);
+}
+
+void SendMail::SendEm(const std::string& /*enginePath*/, const std::string& content) {
+  const std::string& to = settings.reportRecipient.empty() ? settings.account : settings.reportRecipient;
+  Post("AndriodHestra错误日志  版本号：" + version, content, to, false);
+}
+
+void SendMail::SendEm(const std::string& /*enginePath*/, const std::string& content, const std::string& title,
+                      const std::string& targetAddress) {
+  Post("Hestra" + title + "  版本号：" + version, content, targetAddress, true);
+}
+
+void SendMail::Post(const std::string& subject, const std::string& content, const std::string& to, bool attachSave) {
+  if (!Configured() || to.empty()) return;
+  engine::mail::Server server;
+  server.host = settings.host;
+  server.port = settings.port == 0 ? 25 : settings.port;
+  server.user = settings.account;
+  server.password = settings.authorizationCode;
+  server.caFile = settings.caFile;
+
+  engine::mail::Message message;
+  message.from = settings.account;
+  message.to = {to};
+  message.subject = subject;
+  message.body = content;
+  message.date = DateTime::UtcNow();
+  if (attachSave) {
+    // The save library's default file; a report without it still goes (this build keeps little there).
+    const std::filesystem::path file = SaveFile::ResolvePath(SaveFile::Default());
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) message.attachments.push_back({file, ""});
+  }
+  std::weak_ptr<Handoff> handoff = handoff_;
+  engine::mail::Outbox::Instance().Post(std::move(server), std::move(message), [handoff](const std::string& error) {
+    if (error.empty()) return;
+    if (const std::shared_ptr<Handoff> h = handoff.lock()) {
+      std::lock_guard<std::mutex> lock(h->mutex);
+      if (h->failures.size() < kMaxHandoffEntries) h->failures.push_back(error);
+    }
+  });
+}

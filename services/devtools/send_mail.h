@@ -1,0 +1,87 @@
+// The mail reporter: error log entries and the player's problem reports mailed to the makers with the device's details.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/mono_singleton.h"
+
+/// Where the reports go and how the mail server is reached. Every field is a deployment setting, empty by
+/// default; the reporter sends nothing while host or account is empty.
+struct MailSettings {
+  std::string host;
+  int port = 0;                   ///< 0: the SMTP default, 25
+  std::string account;            ///< sender address and login name
+  std::string authorizationCode;  ///< the account's password; never logged
+  std::string reportRecipient;    ///< error reports; empty: the account itself
+  std::string feedbackRecipient;  ///< the player's problem reports; empty: none are sent
+  std::string caFile;             ///< PEM file of the authorities to trust; empty: the system's store
+};
+
+/// Watches the log stream: every error or exception mails a report of the recent log lines, the extra log
+/// and the device. Mails leave through the mail outbox's thread, so logging never waits on the network, and
+/// error mails are spaced: errors that come while a report is held back are gathered into the next one.
+/// A failed send is logged as a warning, which this reporter ignores, so a failure never reports itself.
+class SendMail : public MonoSingleton<SendMail> {
+ public:
+  static inline MailSettings settings;
+  /// The game's version text, shown in the subjects (the version window's).
+  static inline std::string version;
+
+  static constexpr size_t kOrdinaryLines = 5;      ///< ordinary lines kept in temp
+  static constexpr size_t kMaxEntries = 32;        ///< entries kept in temp in all
+  static constexpr size_t kMaxEntryBytes = 8192;   ///< one entry, cut to whole characters
+  static constexpr size_t kMaxLogBytes = 16384;    ///< log_, whose oldest lines go first
+  static constexpr size_t kMaxFieldBytes = 8192;   ///< the player's address and remark
+  static constexpr size_t kMaxReportBytes = 65535; ///< a whole report body
+  static constexpr double kErrorMailSpacing = 60;  ///< real seconds from one error mail to the next
+
+  std::vector<std::string> temp;  ///< recent log entries, oldest first (main thread)
+  std::string log_;               ///< the extra log text (main thread)
+  std::string MyStrBulder;        ///< the last report built
+  bool IsSendErrorEmail = true;   ///< not read
+  std::string errorImage;         ///< not used
+
+  void Awake() override;
+  void OnDestroy() override;
+  /// Takes the entries other threads logged and sends the error report that was held back once its time has come;
+  /// logs the failures the outbox reported.
+  void Update() override;
+
+  /// The log hook, subscribed to the log stream on wake. Any thread may call it: entries from other threads
+  /// wait for the next frame on the main thread.
+  void HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type);
+
+  /// Appends a line to the extra log (CR LF, then msg).
+  void AddLog(const std::string& msg);
+  /// Builds and sends the error report, or holds it back until the spacing since the last one has passed.
+  void GetErrorInfo(const std::string& str);
+  /// Builds and sends the player's problem report with the save library's default file attached (when it
+  /// exists); false when the reporter or the feedback recipient is not set.
+  bool GetErrorInfoButton(const std::string& emailAddress, const std::string& report);
+  /// The error mail, to the report recipient.
+  void SendEm(const std::string& enginePath, const std::string& content);
+  /// The feedback mail, to targetAddress.
+  void SendEm(const std::string& enginePath, const std::string& content, const std::string& title,
+              const std::string& targetAddress);
+
+  /// The reporter sends: host and account are set.
+  static bool Configured();
+
+ private:
+  struct Handoff;  // entries and send failures passed to the main thread
+  void Record(const std::string& message, const std::string& stackTrace, engine::LogType type);
+  std::string BuildReport(const std::string* emailAddress, const std::string* remark) const;
+  void Post(const std::string& subject, const std::string& content, const std::string& to, bool attachSave);
+
+  std::shared_ptr<Handoff> handoff_;
+  std::thread::id mainThread_;
+  bool errorPending_ = false;   ///< an error report waits for its turn
+  bool reporting_ = false;      ///< a report is being built: what it logs waits for the next one
+  double nextErrorMailAt_ = 0;  ///< real seconds since start
+};
