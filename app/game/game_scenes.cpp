@@ -19,6 +19,8 @@
 #include "city/market_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
+#include "services/devtools/send_mail.h"
+#include "services/noti_manager.h"
 
 namespace game {
 
@@ -61,6 +63,8 @@ void BuildGameScene(engine::Scene& s) {
   time->playerInfo = player;
   Make<GolboSetting>(s, "GolboSetting");
   Make<GameManager>(s, "GameManager");
+  Make<NotiManager>(s, "NotiManager");
+  Make<SendMail>(s, "SendMail");
 
   auto* lowSwitch = Make<LowPreformanceSwtich>(s, "LowPreformanceSwtich");
   lowSwitch->on = s.CreateObject("LowOn", lowSwitch->gameObject());
