@@ -59,7 +59,8 @@ bool SaidInClear(const LoopbackSmtpServer& smtp, const std::string& command) {
 TEST(Mail, SendsInsideTlsWithLoginHeadersBodyAndAttachment) {
   LoopbackSmtpServer smtp(Peer(true, "127.0.0.1", "code-1234"));
   const std::filesystem::path file = testing::TempDir() + "mail_test_attachment.sav";
-  const std::string bytes("\x00\x01\xFF binary\r\n.\r\nrest", 22);
+  static constexpr char kBytes[] = "\x00\x01\xFF binary\r\n.\r\nrest";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
   std::ofstream(file, std::ios::binary) << bytes;
 
   Message m;
