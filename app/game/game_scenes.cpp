@@ -19,6 +19,7 @@
 #include "city/market_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
+#include "services/services_scene.h"
 
 namespace game {
 
@@ -48,7 +49,7 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
   LoadScence::autoConsent = true;
 }
 
-void BuildGameScene(engine::Scene& s) {
+void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   InstallShellLinks();
   InstallBackupHooks();
   InstallCityHooks();
@@ -103,13 +104,14 @@ void BuildGameScene(engine::Scene& s) {
   BuildCityObjects(s);
   BuildMarketObjects(s);
   BuildCityUiObjects(s);  // last: it takes over the status bar and the camera made above
+  BuildServicesObjects(s, options.services);
 }
 
 }  // namespace
 
 void RegisterGameScenes(const SceneOptions& options) {
   engine::SceneManager::RegisterScene(kFirstScene, [options](engine::Scene& s) { BuildFirstScene(s, options); });
-  engine::SceneManager::RegisterScene(kGameScene, [](engine::Scene& s) { BuildGameScene(s); });
+  engine::SceneManager::RegisterScene(kGameScene, [options](engine::Scene& s) { BuildGameScene(s, options); });
   SetWorldPainting(PaintMap);
 }
 
