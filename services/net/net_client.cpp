@@ -371,7 +371,11 @@ void NetClient::HandleRecord(const RecordView& rec) {
     if (cmd::IsServerCall(rec.command)) {
       Item it(Item::Kind::Call);
       it.call = std::move(call);
-      Post(std::move(it));
+      std::lock_guard<std::mutex> lock(itemsMutex_);
+      // Calls wait for the main thread (which holds them until the game is loaded); past this many the
+      // newest are dropped rather than let the list grow without end.
+      if (items_.size() >= kMaxQueued) return;
+      items_.push_back(std::move(it));
     } else if (rec.command == cmd::kPing) {
       // Answered, not run: a ping carries no call for the game.
       EnqueueInternal(kCallMarker, cmd::kPong, Bytes(rec.data.begin(), rec.data.end()));

@@ -1,6 +1,7 @@
 // The client manager's lifecycle.
 #include "services/net/net_client_mgr.h"
 
+#include "core/game_saver.h"
 #include "engine/time.h"
 
 void NetClientMgr::Awake() {
@@ -24,7 +25,10 @@ void NetClientMgr::Start() {
 }
 
 void NetClientMgr::Update() {
-  if (client_) client_->Poll();
+  // What the server sends waits until the game record is loaded: a grant run into the empty record that the
+  // load then replaces would be lost.
+  const GameSaver* saver = GameSaver::InstanceIfAny();
+  if (client_ && (saver == nullptr || saver->isLoadDone)) client_->Poll();
 }
 
 void NetClientMgr::OnDestroy() {
