@@ -1,8 +1,8 @@
 // Login, requests and the server's calls.
 #include "services/net_work_plyaer_mgr.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -154,7 +154,8 @@ std::vector<net::RemoteMethod> NetWorkPlyaerMgr::Methods() {
       Bind<bool>("BanGame", [this](bool r) { BanGame(r); }),
       Bind<std::string, std::string>("ChangePoint",
                                      [this](const std::string& t, const std::string& a) { ChangePoint(t, a); }),
-      Bind<std::string, std::string>("AddPoint", [this](const std::string& t, const std::string& a) { AddPoint(t, a); }),
+      Bind<std::string, std::string>("AddPoint",
+                                     [this](const std::string& t, const std::string& a) { AddPoint(t, a); }),
       Bind<>("VideoSiteReward", [this] { VideoSiteReward(); }),
       Bind<>("ServerOrder", [this] { ServerOrder(); }),
       Bind<General>("AddGeneral", [this](const General& g) { AddGeneral(g); }),
@@ -298,8 +299,10 @@ void NetWorkPlyaerMgr::ServerChat(const std::string& msg) { OnServerChat.Invoke(
 
 void NetWorkPlyaerMgr::ServerMsg(const std::string& msg) {
   Debug::Log("接收到的消息 " + msg);
-  if (MassageWindow* w = MassageWindow::InstanceIfAny()) w->ShowMessageBox(msg);
-  else Toast(msg);
+  if (MassageWindow* w = MassageWindow::InstanceIfAny())
+    w->ShowMessageBox(msg);
+  else
+    Toast(msg);
 }
 
 void NetWorkPlyaerMgr::ChangeNameCallBack(bool result, const std::string& pName, const std::string& detial) {
@@ -371,7 +374,8 @@ void NetWorkPlyaerMgr::AddPoint(const std::string& type, const std::string& amou
     data.legacyData.legacyPoint =
         SaturatingAdd(data.legacyData.legacyPoint, ParseInteger<int64_t>(amount, "legacy"), clipped);
   } else if (type == "prestige") {
-    data.officalData.prestige = SaturatingAdd(data.officalData.prestige, ParseInteger<int32_t>(amount, "prestige"), clipped);
+    data.officalData.prestige =
+        SaturatingAdd(data.officalData.prestige, ParseInteger<int32_t>(amount, "prestige"), clipped);
   }
   if (clipped) Debug::LogWarning("加点超出范围，已取上限: " + type + " " + amount);
 }
@@ -425,7 +429,8 @@ std::string NetWorkPlyaerMgr::GetCode(const std::vector<std::string>& existing) 
   static constexpr std::string_view alphabet = kCodeAlphabet;
   std::string code;
   do {
-    for (int i = 0; i < 8; ++i) code += alphabet[static_cast<size_t>(Random::Range(0, static_cast<int>(alphabet.size())))];
+    for (int i = 0; i < 8; ++i)
+      code += alphabet[static_cast<size_t>(Random::Range(0, static_cast<int>(alphabet.size())))];
   } while (std::find(existing.begin(), existing.end(), code) != existing.end());
   return code;
 }

@@ -35,22 +35,22 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   /// The live instance, or null.
   static NetWorkPlyaerMgr* I() { return InstanceIfAny(); }
 
-  std::string acc;            ///< the account: the device's unique identifier, read on wake
-  std::string loginPassword;  ///< a setting (the settings file's "server" record), read on wake
+  std::string acc;                         ///< the account: the device's unique identifier, read on wake
+  std::string loginPassword;               ///< a setting (the settings file's "server" record), read on wake
   engine::SceneObject* gonggao = nullptr;  ///< the announcement panel, shown or hidden by the remote settings
   bool hasNewVersion = false;              ///< the server's version is above this build's
   bool loggedIn = false;                   ///< the server accepted the login on this connection
 
   engine::Event<bool, const std::string&, const std::string&> OnChangeNameCallBack;  ///< result, name, detail
-  engine::Event<const std::string&> OnChatLine;     ///< a line for the chat box
-  engine::Event<> OnChatClear;                      ///< the chat box's all-lines tab is to be emptied
-  engine::Event<const std::string&> OnServerChat;   ///< a short server message box
-  engine::Event<const RankMap&> OnRankLists;        ///< every stored rank list, after one arrived
-  engine::Event<const SaveData&> OnSaveData;        ///< the remote settings arrived
-  engine::Event<bool> OnVersionNotice;              ///< the new-version marker, on or off
-  engine::Event<const std::string&> OnBugLog;       ///< the error-log window's text (a report was sent)
-  engine::Event<> OnServerOrder;                    ///< the server granted a world trade order
-  engine::Event<> OnLoggedIn;                       ///< the login succeeded
+  engine::Event<const std::string&> OnChatLine;                                      ///< a line for the chat box
+  engine::Event<> OnChatClear;                     ///< the chat box's all-lines tab is to be emptied
+  engine::Event<const std::string&> OnServerChat;  ///< a short server message box
+  engine::Event<const RankMap&> OnRankLists;       ///< every stored rank list, after one arrived
+  engine::Event<const SaveData&> OnSaveData;       ///< the remote settings arrived
+  engine::Event<bool> OnVersionNotice;             ///< the new-version marker, on or off
+  engine::Event<const std::string&> OnBugLog;      ///< the error-log window's text (a report was sent)
+  engine::Event<> OnServerOrder;                   ///< the server granted a world trade order
+  engine::Event<> OnLoggedIn;                      ///< the login succeeded
 
   void Awake() override;
   void Start() override;

@@ -178,9 +178,12 @@ void NetClient::Poll() {
   for (Item& it : items) {
     switch (it.kind) {
       case Item::Kind::Log:
-        if (it.logType == engine::LogType::Error) Debug::LogError(it.text);
-        else if (it.logType == engine::LogType::Warning) Debug::LogWarning(it.text);
-        else Debug::Log(it.text);
+        if (it.logType == engine::LogType::Error)
+          Debug::LogError(it.text);
+        else if (it.logType == engine::LogType::Warning)
+          Debug::LogWarning(it.text);
+        else
+          Debug::Log(it.text);
         break;
       case Item::Kind::State: Deliver(it.state); break;
       case Item::Kind::Call: Dispatch(it.call); break;
@@ -291,7 +294,8 @@ bool NetClient::ConnectSteps() {
   thread_local std::mt19937 pick{std::random_device{}()};
   const std::string& address = addresses[std::uniform_int_distribution<size_t>(0, addresses.size() - 1)(pick)];
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (!socket_.Connect(address, settings_.port, static_cast<int>(left), [this] { return stop_.load(); }, &error)) {
+  if (!socket_.Connect(
+          address, settings_.port, static_cast<int>(left), [this] { return stop_.load(); }, &error)) {
     PostLog(engine::LogType::Log, "连接失败:" + error);
     return fail();
   }

@@ -23,7 +23,15 @@
 namespace net {
 
 /// What the game hears of the connection; at most one state per Poll, the latest.
-enum class ClientState { Connected, ConnectFailed, TryingToReconnect, Disconnected, ConnectionLost, Closed, Reconnected };
+enum class ClientState {
+  Connected,
+  ConnectFailed,
+  TryingToReconnect,
+  Disconnected,
+  ConnectionLost,
+  Closed,
+  Reconnected
+};
 
 /// Receives the connection states on the main thread. The queue callbacks carry what the server sends
 /// with commands 35 to 37.
@@ -45,8 +53,8 @@ class ConnectionListener {
 struct ClientSettings {
   std::string host = "127.0.0.1";  ///< name or address; a name is looked up at every connect
   uint16_t port = 6666;
-  bool logCalls = true;            ///< log every incoming call before running it
-  int identifyTimeoutMs = 8000;    ///< connect plus identification, real milliseconds
+  bool logCalls = true;          ///< log every incoming call before running it
+  int identifyTimeoutMs = 8000;  ///< connect plus identification, real milliseconds
   /// The heartbeat's clock in milliseconds; the steady clock when empty. Tests drive a fake one.
   std::function<int64_t()> clockMs;
 };
@@ -56,7 +64,7 @@ class NetClient {
   static constexpr size_t kMaxQueued = 65535;       ///< requests waiting to be sent
   static constexpr size_t kMaxRawOrdinary = 65507;  ///< largest raw control buffer on the ordinary queue
   static constexpr int64_t kHeartbeatMs = 1000;
-  static constexpr int kSilentTicks = 5;             ///< heartbeat ticks without a byte before acting
+  static constexpr int kSilentTicks = 5;  ///< heartbeat ticks without a byte before acting
   static constexpr int kMaxReconnects = 10;
   static constexpr size_t kReadSize = 65507;
   /// Largest chunk an upload may use: a chunk record must fit a frame the server accepts.

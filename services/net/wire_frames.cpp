@@ -1,12 +1,18 @@
 // Frames, records and call payloads.
 #include "services/net/wire_frames.h"
 
-
 namespace net {
 
 bool cmd::IsServerCall(uint8_t command) {
   switch (command) {
-    case 1: case 3: case 4: case 5: case 6: case 7: case 10: case 23: return true;
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 10:
+    case 23: return true;
     default: return false;
   }
 }
@@ -142,7 +148,7 @@ bool FrameReader::Next(std::span<const uint8_t>& body, Problem& problem) {
     return false;
   }
   const auto length = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+                                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
   if (length < 0 || length > kMaxFrameBody) {
     Clear();
     problem = Problem::BadLength;

@@ -77,8 +77,11 @@ General WireTraits<General>::From(const WireValue& v) {
 
 WireValue WireTraits<Character>::To(const Character& v) {
   WireValue out;
-  out.items = {MemberText(v.chaName), MemberText(v.fixResID), MemberText(v.id),
-               WireValue::Bits(static_cast<uint32_t>(v.rarity)), MemberText(v.characterSpriteId),
+  out.items = {MemberText(v.chaName),
+               MemberText(v.fixResID),
+               MemberText(v.id),
+               WireValue::Bits(static_cast<uint32_t>(v.rarity)),
+               MemberText(v.characterSpriteId),
                WireValue::Bits(static_cast<uint32_t>(v.level))};
   return out;
 }

@@ -85,8 +85,7 @@ bool EncodeSequence(const WireType& t, const WireValue& v, ByteWriter& out, std:
   return true;
 }
 
-bool DecodeSequence(const WireType& t, ByteReader& in, WireValue& out, size_t* budget, std::string* error,
-                    int depth) {
+bool DecodeSequence(const WireType& t, ByteReader& in, WireValue& out, size_t* budget, std::string* error, int depth) {
   const WireType& e = *t.element;
   uint64_t count = 0;
   if (!in.Var(count)) return Fail(error, "list count cut short");
@@ -178,8 +177,7 @@ bool EncodeValueAt(const WireType& t, const WireValue& v, ByteWriter& out, std::
   }
 }
 
-bool DecodeValueAt(const WireType& t, ByteReader& in, WireValue& out, size_t* budget, std::string* error,
-                   int depth) {
+bool DecodeValueAt(const WireType& t, ByteReader& in, WireValue& out, size_t* budget, std::string* error, int depth) {
   if (depth > kMaxDepth) return Fail(error, "nested too deeply");
   uint8_t b = 0;
   switch (t.kind) {
@@ -218,7 +216,8 @@ bool EncodeObjectAt(const WireType& t, const WireValue& v, ByteWriter& out, std:
   if (t.kind == WireKind::Class) {
     if (!v.absent && v.items.size() != t.members.size()) return Fail(error, t.name + " with the wrong member count");
     std::vector<bool> present(t.members.size(), false);
-    for (size_t i = 0; i < t.members.size() && !v.absent; ++i) present[i] = MemberPresent(*t.members[i].type, v.items[i]);
+    for (size_t i = 0; i < t.members.size() && !v.absent; ++i)
+      present[i] = MemberPresent(*t.members[i].type, v.items[i]);
     WriteBitmap(out, present);
     for (size_t i = 0; i < t.members.size(); ++i)
       if (present[i] && !EncodeValueAt(*t.members[i].type, v.items[i], out, error, depth + 1)) return false;
@@ -236,8 +235,7 @@ bool EncodeObjectAt(const WireType& t, const WireValue& v, ByteWriter& out, std:
   return !present || EncodeValueAt(t, v, out, error, depth + 1);
 }
 
-bool DecodeObjectAt(const WireType& t, ByteReader& in, WireValue& out, size_t* budget, std::string* error,
-                    int depth) {
+bool DecodeObjectAt(const WireType& t, ByteReader& in, WireValue& out, size_t* budget, std::string* error, int depth) {
   if (depth > kMaxDepth) return Fail(error, "nested too deeply");
   if (t.kind == WireKind::Class) {
     const uint8_t* bitmap = nullptr;
@@ -284,8 +282,7 @@ int WireType::Width() const {
 bool SameType(const WireType* a, const WireType* b) {
   if (a == b) return true;
   if (a == nullptr || b == nullptr || a->kind != b->kind || a->name != b->name) return false;
-  if (a->IsSequence() || a->kind == WireKind::Map)
-    return SameType(a->element, b->element) && SameType(a->key, b->key);
+  if (a->IsSequence() || a->kind == WireKind::Map) return SameType(a->element, b->element) && SameType(a->key, b->key);
   return a->kind != WireKind::Class;  // two class types of one name are one type only when the same object
 }
 
@@ -327,10 +324,12 @@ WireTypes::WireTypes() {
     const char* name;
   };
   static constexpr Primitive kPrimitives[] = {
-      {WireKind::Bool, "System.Boolean"}, {WireKind::SByte, "System.SByte"},   {WireKind::Byte, "System.Byte"},
-      {WireKind::Int16, "System.Int16"},  {WireKind::UInt16, "System.UInt16"}, {WireKind::Int32, "System.Int32"},
-      {WireKind::UInt32, "System.UInt32"}, {WireKind::Int64, "System.Int64"},  {WireKind::UInt64, "System.UInt64"},
-      {WireKind::Char, "System.Char"},    {WireKind::Single, "System.Single"}, {WireKind::Double, "System.Double"},
+      {WireKind::Bool, "System.Boolean"},      {WireKind::SByte, "System.SByte"},
+      {WireKind::Byte, "System.Byte"},         {WireKind::Int16, "System.Int16"},
+      {WireKind::UInt16, "System.UInt16"},     {WireKind::Int32, "System.Int32"},
+      {WireKind::UInt32, "System.UInt32"},     {WireKind::Int64, "System.Int64"},
+      {WireKind::UInt64, "System.UInt64"},     {WireKind::Char, "System.Char"},
+      {WireKind::Single, "System.Single"},     {WireKind::Double, "System.Double"},
       {WireKind::DateTime, "System.DateTime"}, {WireKind::Decimal, "System.Decimal"},
       {WireKind::String, "System.String"},
   };
@@ -341,11 +340,15 @@ WireTypes::WireTypes() {
   string = Find("System.String");
 
   // Not a name on the wire (a map is only ever a member here); kept out of the name table.
-  owned_.push_back(std::make_unique<WireType>(WireType{WireKind::Map, "System.Collections.Generic.Dictionary`2[System.String,System.String]", string, string, {}}));
+  owned_.push_back(std::make_unique<WireType>(WireType{
+      WireKind::Map, "System.Collections.Generic.Dictionary`2[System.String,System.String]", string, string, {}}));
   const WireType* textMap = owned_.back().get();
 
   rankListType = Add(WireType{WireKind::Enum, "TovanServer.HestraData.RankListType", nullptr, nullptr, {}});
-  rankListData = Add(WireType{WireKind::Class, "TovanServer.HestraData.RankListData", nullptr, nullptr,
+  rankListData = Add(WireType{WireKind::Class,
+                              "TovanServer.HestraData.RankListData",
+                              nullptr,
+                              nullptr,
                               {{"id", int32}, {"name", string}, {"amount", int64}}});
   saveData = Add(WireType{WireKind::Class, "SaveData", nullptr, nullptr, {{"dataMap", textMap}}});
 
@@ -361,14 +364,25 @@ WireTypes::WireTypes() {
     arrays_.emplace(b, array);
   }
   const WireType* textList = ListOf(string);
-  general = Add(WireType{WireKind::Class, "General", nullptr, nullptr,
-                         {{"chaName", string}, {"tacticID", textList}, {"spriteId", string}, {"sncCode", string},
-                          {"rarity", int32}}});
-  character = Add(WireType{WireKind::Class, "Character", nullptr, nullptr,
-                           {{"chaName", string}, {"fixResID", string}, {"id", string}, {"rarity", int32},
-                            {"characterSpriteId", string}, {"level", int32}}});
+  general = Add(WireType{
+      WireKind::Class,
+      "General",
+      nullptr,
+      nullptr,
+      {{"chaName", string}, {"tacticID", textList}, {"spriteId", string}, {"sncCode", string}, {"rarity", int32}}});
+  character = Add(WireType{WireKind::Class,
+                           "Character",
+                           nullptr,
+                           nullptr,
+                           {{"chaName", string},
+                            {"fixResID", string},
+                            {"id", string},
+                            {"rarity", int32},
+                            {"characterSpriteId", string},
+                            {"level", int32}}});
   for (const WireType* b : {general, character}) {
-    lists_.emplace(b, Add(WireType{WireKind::List, "System.Collections.Generic.List`1[" + b->name + "]", b, nullptr, {}}));
+    lists_.emplace(b,
+                   Add(WireType{WireKind::List, "System.Collections.Generic.List`1[" + b->name + "]", b, nullptr, {}}));
     arrays_.emplace(b, Add(WireType{WireKind::Array, b->name + "[]", b, nullptr, {}}));
   }
 }

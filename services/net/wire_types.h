@@ -15,7 +15,21 @@ namespace net {
 
 enum class WireKind : uint8_t {
   // primitives
-  Bool, SByte, Byte, Int16, UInt16, Int32, UInt32, Int64, UInt64, Char, Single, Double, DateTime, Decimal, String,
+  Bool,
+  SByte,
+  Byte,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  UInt64,
+  Char,
+  Single,
+  Double,
+  DateTime,
+  Decimal,
+  String,
   // the others
   Enum,   ///< a 32-bit enumeration
   List,   ///< element type in `element`

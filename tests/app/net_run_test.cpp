@@ -1,6 +1,5 @@
 // The executable against a loopback game server: login, a chat line, a money grant, a bug report with the save.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>

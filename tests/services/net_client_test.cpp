@@ -1,4 +1,6 @@
 // The connection against a loopback server: identification, dispatch, uploads, heartbeat and reconnection.
+#include "services/net/net_client.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "services/net/net_client.h"
 #include "services/net/wire_game_types.h"
 #include "support/loopback_game_server.h"
 
@@ -103,8 +104,9 @@ TEST_F(ClientFixture, IdentifiesThenCallsGoBothWays) {
   EXPECT_EQ(got.data.size(), 30u) << "the payload of the golden Chat frame";
 
   std::vector<std::string> ran;
-  client->AddTarget(this, {net::Bind<std::string>("Chat", [&](const std::string& s) { ran.push_back(s); }),
-                           net::Bind<std::string>("Boom", [](const std::string&) { throw std::runtime_error("bad"); })});
+  client->AddTarget(this,
+                    {net::Bind<std::string>("Chat", [&](const std::string& s) { ran.push_back(s); }),
+                     net::Bind<std::string>("Boom", [](const std::string&) { throw std::runtime_error("bad"); })});
   // One frame: a record naming an unknown type, calls of no handler, of the wrong types, one that throws,
   // a ping sent as a call, then a good one. Only the good one runs, and every other is logged.
   auto payload = [](const std::string& method, const std::vector<net::WireParam>& params) {
@@ -263,7 +265,8 @@ TEST(ClientOffline, AFailedFirstConnectIsReportedAndNotRetried) {
   }
   EXPECT_EQ(heard, std::vector<std::string>{"failed"});
   EXPECT_FALSE(client.IsConnected());
-  while (client.Running() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (client.Running() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(client.Running());
   EXPECT_EQ(client.ConnectTries(), 1);
 }

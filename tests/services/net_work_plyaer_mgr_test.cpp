@@ -1,5 +1,7 @@
 // The game-server client: login, the grants and corrections, generals and officials, rank lists, history and
 // bug reports, against the loopback server in a small scene.
+#include "services/net_work_plyaer_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,7 +25,6 @@
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net/wire_game_types.h"
-#include "services/net_work_plyaer_mgr.h"
 #include "shell/massage_window.h"
 #include "support/loopback_game_server.h"
 
@@ -174,12 +175,12 @@ TEST_F(NetWorkFixture, PointGrantsAndCorrections) {
            {false, "legacy", "42", "5", 1, 0, false, "5", 42, 0},
            {false, "prestige", "-3", "5", 0, 9, false, "5", 0, -3},
            {false, "prestige", "2147483648", "5", 0, 9, true, "5", 0, 9},  // not a 32-bit number
-           {false, "Money", "9", "5", 0, 0, false, "5", 0, 0},            // exact, case-sensitive
+           {false, "Money", "9", "5", 0, 0, false, "5", 0, 0},             // exact, case-sensitive
            {false, "", "9", "5", 0, 0, false, "5", 0, 0},
            {true, "money", "100", "50", 0, 0, false, "150", 0, 0},
            {true, "money", "-100", "50", 0, 0, false, "0", 0, 0},
            {true, "legacy", "abc", "5", 7, 0, true, "5", 7, 0},
-           {true, "legacy", "1", "5", kMaxLong, 0, false, "5", kMaxLong, 0},   // saturates
+           {true, "legacy", "1", "5", kMaxLong, 0, false, "5", kMaxLong, 0},  // saturates
            {true, "prestige", "10", "5", 0, kMaxInt - 5, false, "5", 0, kMaxInt},
            {true, "prestige", " 25 ", "5", 0, 10, false, "5", 0, 35},
        }) {
@@ -204,7 +205,8 @@ TEST_F(NetWorkFixture, PointGrantsAndCorrections) {
   net->VideoSiteReward();
   net->VideoSiteReward();
   EXPECT_EQ(GameData::I().officalData.prestige, 2500);
-  EXPECT_EQ(MassageWindow::msg, (std::vector<std::string>{"收到关注奖励~\r\n2500威望奖励", "已经领取过不能重复领取哦"}));
+  EXPECT_EQ(MassageWindow::msg,
+            (std::vector<std::string>{"收到关注奖励~\r\n2500威望奖励", "已经领取过不能重复领取哦"}));
 }
 
 TEST_F(NetWorkFixture, GrantedGeneralsAndOfficialsGetFreshCodesAndAreChecked) {
@@ -295,7 +297,8 @@ TEST_F(NetWorkFixture, RankListsHistoryAndSettingsOverTheWire) {
   net->gonggao = notice;
 
   const auto& ranks = GameData::I().allRanks;
-  server.SendCall("SendRankBack", {net::Param(RankListType::War), net::Param(Ranks(std::vector<RankListData>{{1, "甲", 10}}))});
+  server.SendCall("SendRankBack",
+                  {net::Param(RankListType::War), net::Param(Ranks(std::vector<RankListData>{{1, "甲", 10}}))});
   ASSERT_TRUE(FramesUntil([&] { return rankEvents == 1; }));
   server.SendCall("SendRankBack", {net::Param(RankListType::War),
                                    net::Param(Ranks(std::vector<RankListData>{{2, "乙", 30}, {3, "丙", 20}}))});
@@ -307,7 +310,8 @@ TEST_F(NetWorkFixture, RankListsHistoryAndSettingsOverTheWire) {
   // An absent list (also what an empty one looks like on the wire) changes nothing; an unknown list type
   // is not stored. A chat line sent last tells that both were handled.
   server.SendCall("SendRankBack", {net::Param(RankListType::War), net::Param(Ranks())});
-  server.SendCall("SendRankBack", {net::Param(static_cast<RankListType>(9)), net::Param(Ranks(std::vector<RankListData>{{1, "x", 1}}))});
+  server.SendCall("SendRankBack", {net::Param(static_cast<RankListType>(9)),
+                                   net::Param(Ranks(std::vector<RankListData>{{1, "x", 1}}))});
   server.SendCall("HistortMsg", {net::Param(std::optional<std::vector<std::string>>(std::vector<std::string>{}))});
   ASSERT_TRUE(FramesUntil([&] { return clears == 1; }));
   EXPECT_EQ(rankEvents, 2);
@@ -316,7 +320,8 @@ TEST_F(NetWorkFixture, RankListsHistoryAndSettingsOverTheWire) {
   EXPECT_EQ(CountLogged("排行榜为空的"), 1u);
   EXPECT_TRUE(lines.empty()) << "an empty history clears the box and adds nothing";
 
-  server.SendCall("HistortMsg", {net::Param(std::optional<std::vector<std::string>>(std::vector<std::string>{"一", "二"}))});
+  server.SendCall("HistortMsg",
+                  {net::Param(std::optional<std::vector<std::string>>(std::vector<std::string>{"一", "二"}))});
   ASSERT_TRUE(FramesUntil([&] { return clears == 2 && lines.size() == 2; }));
   EXPECT_EQ(lines, (std::vector<std::string>{"一", "二"}));
 

@@ -1,4 +1,6 @@
 // The game-server wire format: golden frames, the encodings, frame cutting and hostile input.
+#include "services/net/wire.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "engine/random.h"
-#include "services/net/wire.h"
 #include "services/net/wire_frames.h"
 #include "services/net/wire_game_types.h"
 #include "services/net/wire_types.h"
@@ -56,7 +57,8 @@ Bytes Object(const net::WireType* type, const net::WireValue& v) {
 }
 
 /// Every frame body the reader cuts from the stream fed in pieces of the given sizes (cycled).
-std::vector<Bytes> Cut(const Bytes& stream, const std::vector<size_t>& pieces, net::FrameReader::Problem* last = nullptr) {
+std::vector<Bytes> Cut(const Bytes& stream, const std::vector<size_t>& pieces,
+                       net::FrameReader::Problem* last = nullptr) {
   net::FrameReader reader;
   std::vector<Bytes> bodies;
   size_t at = 0;
@@ -143,7 +145,7 @@ TEST(WireEncoding, VarAndTextTable) {
     bool ok;
     uint64_t value;
   };
-  for (const ReadCase& c : std::vector<ReadCase>{{"02 05 00", 8, true, 5},  // a high zero byte is accepted
+  for (const ReadCase& c : std::vector<ReadCase>{{"02 05 00", 8, true, 5},            // a high zero byte is accepted
                                                  {"05 01 02 03 04 05", 4, false, 0},  // wider than an int
                                                  {"09 01 01 01 01 01 01 01 01 01", 8, false, 0},
                                                  {"03 01 02", 8, false, 0},  // cut short
@@ -403,13 +405,14 @@ TEST(WireDecoding, RandomAndMutatedInputIsHandledSafely) {
   Bytes seed;
   for (const net::WireCall& c : {
            MakeCall("Chat", {net::Param(std::string("hello"))}),
-           MakeCall("SendRankBack", {net::Param(RankListType::Order),
-                                     net::Param(std::optional<std::vector<RankListData>>(
-                                         std::vector<RankListData>{{3, "x", 5}, {4, "y", -9}}))}),
+           MakeCall("SendRankBack",
+                    {net::Param(RankListType::Order), net::Param(std::optional<std::vector<RankListData>>(
+                                                          std::vector<RankListData>{{3, "x", 5}, {4, "y", -9}}))}),
            MakeCall("AddGeneral", {net::Param(g)}),
            MakeCall("AddCharacter", {net::Param(ch)}),
            MakeCall("OnReciveSaveData", {net::Param(sd)}),
-           MakeCall("HistortMsg", {net::Param(std::optional<std::vector<std::string>>(std::vector<std::string>{"1", "2"}))}),
+           MakeCall("HistortMsg",
+                    {net::Param(std::optional<std::vector<std::string>>(std::vector<std::string>{"1", "2"}))}),
        }) {
     for (uint8_t b : CallFrame(c, 1)) seed.push_back(b);
   }
@@ -443,8 +446,9 @@ TEST(WireDecoding, RandomAndMutatedInputIsHandledSafely) {
     } else {
       stream = seed;
       const int flips = rng.Range(1, 6);
-      for (int f = 0; f < flips; ++f) stream[static_cast<size_t>(rng.Range(0, static_cast<int>(stream.size())))] ^=
-          static_cast<uint8_t>(1u << rng.Range(0, 8));
+      for (int f = 0; f < flips; ++f)
+        stream[static_cast<size_t>(rng.Range(0, static_cast<int>(stream.size())))] ^=
+            static_cast<uint8_t>(1u << rng.Range(0, 8));
     }
     consume(stream);
     // Payloads straight to the decoder too, since a flipped byte usually spoils the frame's check first.
