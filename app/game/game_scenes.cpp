@@ -21,6 +21,7 @@
 #include "shell/shell_scene.h"
 #include "services/devtools/send_mail.h"
 #include "services/noti_manager.h"
+#include "services/services_scene.h"
 
 namespace game {
 
@@ -50,7 +51,7 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
   LoadScence::autoConsent = true;
 }
 
-void BuildGameScene(engine::Scene& s) {
+void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   InstallShellLinks();
   InstallBackupHooks();
   InstallCityHooks();
@@ -107,13 +108,14 @@ void BuildGameScene(engine::Scene& s) {
   BuildCityObjects(s);
   BuildMarketObjects(s);
   BuildCityUiObjects(s);  // last: it takes over the status bar and the camera made above
+  BuildServicesObjects(s, options.services);
 }
 
 }  // namespace
 
 void RegisterGameScenes(const SceneOptions& options) {
   engine::SceneManager::RegisterScene(kFirstScene, [options](engine::Scene& s) { BuildFirstScene(s, options); });
-  engine::SceneManager::RegisterScene(kGameScene, [](engine::Scene& s) { BuildGameScene(s); });
+  engine::SceneManager::RegisterScene(kGameScene, [options](engine::Scene& s) { BuildGameScene(s, options); });
   SetWorldPainting(PaintMap);
 }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "services/services_scene.h"
+
 namespace game {
 
 inline constexpr const char* kFirstScene = "Launch";
@@ -10,6 +12,7 @@ inline constexpr const char* kGameScene = "KyGameScene";
 
 struct SceneOptions {
   bool headless = true;  ///< nobody to press the consent button: it is given as if pressed
+  ServicesOptions services;  ///< the game server and the chat line of the command line
 };
 
 /// Registers every scene of the game; call once before loading the first scene.

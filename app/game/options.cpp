@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "services/net/server_settings.h"
+
 namespace game {
 
 namespace {
@@ -33,7 +35,8 @@ bool ParseU64(const std::string& text, uint64_t& out) {
 
 std::string Usage() {
   return "usage: civ [--headless] [--seconds N] [--data-dir DIR] [--seed N] [--summary] [--speed X]\n"
-         "           [--delta S] [--status] [--log] [--screenshot FILE]\n";
+         "           [--delta S] [--status] [--log] [--screenshot FILE] [--server HOST:PORT]\n"
+         "           [--chat TEXT]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -105,6 +108,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.screenshot = v;
+    } else if (a == "--server") {
+      if (!value(v)) return std::nullopt;
+      if (!ServerAddress::Parse(v)) {
+        error = "bad value for --server (HOST:PORT): " + v;
+        return std::nullopt;
+      }
+      o.server = v;
+    } else if (a == "--chat") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "bad value for --chat: empty";
+        return std::nullopt;
+      }
+      o.chat = v;
     } else {
       error = "unknown option: " + a;
       return std::nullopt;

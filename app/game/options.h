@@ -19,6 +19,8 @@ struct Options {
   bool log = false;                ///< print the log stream to standard error
   bool status = false;             ///< print one status line per economy pass
   std::string screenshot;          ///< window: write a picture of the window to this file, then leave
+  std::string server;              ///< the game server as HOST:PORT, over the settings file's; empty = that
+  std::string chat;                ///< a chat line sent once the game has logged in to the server
   bool help = false;
 };
 

@@ -79,6 +79,8 @@ void PrepareGame(const Options& options) {
   }
   SceneOptions so;
   so.headless = options.headless;
+  if (!options.server.empty()) so.services.server = ServerAddress::Parse(options.server);
+  so.services.chatOnLogin = options.chat;
   RegisterGameScenes(so);
 }
 

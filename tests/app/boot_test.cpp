@@ -34,7 +34,9 @@ struct BootFixture : ::testing::Test {
     engine::FrameLoop::Reset();
     ResetBoot();
     LoadScence::inited = false;
-    game::RegisterGameScenes(game::SceneOptions{true});
+    game::SceneOptions options;
+    options.headless = true;
+    game::RegisterGameScenes(options);
   }
   void TearDown() override {
     engine::FrameLoop::Reset();

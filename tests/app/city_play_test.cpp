@@ -67,7 +67,9 @@ struct CityPlay : ::testing::Test {
     ResetCityUiLinks();
     LoadScence::inited = false;
     Random::InitState(11);
-    game::RegisterGameScenes(game::SceneOptions{true});
+    game::SceneOptions options;
+    options.headless = true;
+    game::RegisterGameScenes(options);
   }
   void TearDown() override {
     engine::FrameLoop::Reset();

@@ -44,7 +44,8 @@ std::filesystem::path FreshDir(const std::string& name) {
 }  // namespace
 
 TEST(Cli, BadOptionsExitWithTwo) {
-  for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seed x", "--speed 0"}) {
+  for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seed x", "--speed 0",
+                          "--server localhost", "--server 127.0.0.1:0", "--server :6666", "--server ::1:80", "--chat"}) {
     EXPECT_EQ(Exec(bad).status, 2) << bad;
   }
 }
