@@ -17,6 +17,7 @@
 #include "core/backups.h"
 #include "city/city_ui_scene.h"
 #include "city/market_scene.h"
+#include "military/military_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
 
@@ -102,7 +103,8 @@ void BuildGameScene(engine::Scene& s) {
   BuildBackupObjects(s);
   BuildCityObjects(s);
   BuildMarketObjects(s);
-  BuildCityUiObjects(s);  // last: it takes over the status bar and the camera made above
+  BuildCityUiObjects(s);  // it takes over the status bar and the camera made above
+  BuildMilitaryScene(s);  // after the status bar: the war button sits on it
 }
 
 }  // namespace

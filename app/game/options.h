@@ -19,6 +19,7 @@ struct Options {
   bool log = false;                ///< print the log stream to standard error
   bool status = false;             ///< print one status line per economy pass
   std::string screenshot;          ///< window: write a picture of the window to this file, then leave
+  bool autoWar = false;            ///< headless: accept war offers, fight them and take their rewards
   bool help = false;
 };
 
