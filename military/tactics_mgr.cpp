@@ -21,7 +21,8 @@ void TacticsMgr::Load() {
   for (TacticsAsset& a : assets) {
     rariryById[a.rarity].push_back(a.id);
     if (a.rarity >= 0) alltactic.push_back(a.id);
-    if (!allDic.contains(a.id)) allDic.insert(a.id, std::move(a));
+    const std::string id = a.id;
+    if (!allDic.contains(id)) allDic.insert(id, std::move(a));
   }
 }
 
