@@ -47,15 +47,6 @@ void WarLostUI::Init(TroopType type, int64_t lost) {
   if (icon != nullptr) icon->sprite = troops != nullptr ? troops->GetSprite(type) : std::string();
 }
 
-void BattleResult::Start() {
-  if (wired_) return;
-  wired_ = true;
-  if (normalButton) normalButton->onClick.Subscribe([this] { Normal(); }, this);
-  if (adsButton) adsButton->onClick.Subscribe([this] { Ads(); }, this);
-  if (recoverButton) recoverButton->onClick.Subscribe([this] { OnRevover(); }, this);
-  if (adsRecoverButton) adsRecoverButton->onClick.Subscribe([this] { OnAdsRevover(); }, this);
-}
-
 bool BattleResult::shown() const { return gameObject()->activeInHierarchy(); }
 
 void BattleResult::Show(bool win) {

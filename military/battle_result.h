@@ -46,13 +46,12 @@ class BattleResult : public engine::Component {
   engine::Text* recoverRateText = nullptr;
   engine::Text* adsrecoverRateText = nullptr;
   TroopAmounts currentPlayer, lostCache, originalPlayer;
-  // The choice buttons (bound when the panel is built).
+  // The choice buttons, bound to the four choices when the panel is built.
   engine::Button* normalButton = nullptr;
   engine::Button* adsButton = nullptr;
   engine::Button* recoverButton = nullptr;
   engine::Button* adsRecoverButton = nullptr;
 
-  void Start() override;
   void Show(bool win);
   void DelayShow();
   void CalculateLost();
@@ -73,5 +72,4 @@ class BattleResult : public engine::Component {
 
  private:
   engine::Routine Delay();
-  bool wired_ = false;
 };

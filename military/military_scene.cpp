@@ -167,6 +167,10 @@ BattleResult* MakeResultPanel(engine::SceneObject* window, BattleWindow* battleW
   r->adsrecoverRateText = Label(r->adsRecoverButton->gameObject(), "Rate", {0, 80, 250, 40}, "", 22, colors->textGreen,
                                 engine::TextAnchor::MiddleCenter);
   r->adsButtons.push_back(r->adsRecoverButton->gameObject());
+  r->normalButton->onClick.Subscribe([r] { r->Normal(); }, r);
+  r->adsButton->onClick.Subscribe([r] { r->Ads(); }, r);
+  r->recoverButton->onClick.Subscribe([r] { r->OnRevover(); }, r);
+  r->adsRecoverButton->onClick.Subscribe([r] { r->OnAdsRevover(); }, r);
   o->SetActive(false);
   return r;
 }
