@@ -52,12 +52,12 @@ class EnemytroopManager : public MonoSingleton<EnemytroopManager> {
   /// One step of the draw routine and of the countdown routine.
   void GenerateStep();
   void CountDownStep();
+  /// Rebuilds the war window when it is open.
+  void ShowWindow();
 
  private:
   engine::Routine Generate();
   engine::Routine CountDown();
   void AppendOffer(int64_t fixAmount, float baseFix);
-  /// Rebuilds the war window when it is open.
-  void ShowWindow();
   engine::RoutineHandle generate_;
 };

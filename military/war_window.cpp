@@ -81,6 +81,7 @@ void WarMissionUI::OnClick() {
                                             for (auto it = list.begin(); it != list.end(); ++it) {
                                               if (warmission::SameOffer(*it, offer)) {
                                                 list.erase(it);
+                                                EnemytroopManager::Instance()->ShowWindow();
                                                 return;
                                               }
                                             }

@@ -203,6 +203,7 @@ TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
   EXPECT_FALSE(result->adsButton->gameObject()->activeSelf()) << "no doubled reward without the ad entry";
   EXPECT_EQ(GameData::I().legacyData.warWinCount, 1);
   for (const WarMission& m : EnemytroopManager::missions()) EXPECT_FALSE(warmission::SameOffer(m, offer));
+  EXPECT_EQ(window->allMission.size(), EnemytroopManager::missions().size()) << "the war window shows the list as it is";
 
   // Paid on the choice, then back to the city.
   const BigInteger money = PlayerInfo::money();
