@@ -14,6 +14,7 @@
 
 #include "app/game/game_scenes.h"
 #include "app/game/map_painter.h"
+#include "game_scene_fixture.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/city_links.h"
@@ -46,72 +47,7 @@
 
 namespace {
 
-struct WarPlay : ::testing::Test {
-  std::filesystem::path dir;
-
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_war_play_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    LoadScence::inited = false;
-    Random::InitState(17);
-    game::RegisterGameScenes(game::SceneOptions{true});
-  }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    std::filesystem::remove_all(dir);
-  }
-
-  static void Frames(int n, float dt = 1.0f / 60) {
-    for (int i = 0; i < n; ++i) engine::FrameLoop::Step(dt);
-  }
-  static bool WaitBoot() {
-    for (int i = 0; i < 20000; ++i) {
-      engine::FrameLoop::Step(1.0f / 60);
-      if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) {
-        Frames(4 * 60);  // the first save's toasts fade
-        return true;
-      }
-    }
-    return false;
-  }
-  static bool BootGame() {
-    engine::SceneManager::LoadSceneNow(game::kFirstScene);
-    return WaitBoot();
-  }
-  /// A tap on an interface element's centre.
-  static void Press(engine::SceneObject* o) {
-    ASSERT_NE(o, nullptr);
-    ASSERT_TRUE(o->activeInHierarchy()) << o->name();
-    const engine::Canvas* c = engine::Canvas::Find(o);
-    ASSERT_NE(c, nullptr);
-    const engine::Vec2 at = c->CanvasToScreen(engine::CanvasRectOf(o).center());
-    engine::PointerInput::Down(7, at);
-    engine::PointerInput::Up(7, at);
-    Frames(1);
-  }
-  template <class T>
-  static void Press(T* component) {
-    ASSERT_NE(component, nullptr);
-    Press(component->gameObject());
-  }
-  static void WaitFor(const std::function<bool()>& done, int frames, float dt = 1.0f / 60) {
-    for (int i = 0; i < frames && !done(); ++i) Frames(1, dt);
-  }
+struct WarPlay : GameSceneTest {
   /// The war window's row of the offer with the smallest enemy force.
   static WarMissionUI* WeakestRow() {
     AtWarWindow* w = EnemytroopManager::Instance()->warWindow.get();
@@ -123,19 +59,6 @@ struct WarPlay : ::testing::Test {
   /// An army as training leaves it.
   static void GiveArmy(TroopType type, int64_t amount) { TroopManager::Instance()->AddTroops(type, amount); }
 };
-
-Cell* NearTheCentre() {
-  Cell* best = nullptr;
-  int bestDistance = 1 << 30;
-  for (Cell* c : Map::Instance()->mapCells) {
-    const int d = std::abs(c->location.x - 25) + std::abs(c->location.y - 25);
-    if (c->isEmpty && c->type == CellType::None && d >= 2 && d < bestDistance) {
-      best = c;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
 
 }  // namespace
 
