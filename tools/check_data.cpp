@@ -1,9 +1,10 @@
-// The data tool: checks the city's data under a data folder and prints every fault found.
+// The data tool: checks the city's and the military's data under a data folder and prints every fault found.
 #include <cstdio>
 #include <string>
 
 #include "city/data_check.h"
 #include "engine/storage/paths.h"
+#include "military/data_check.h"
 
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && std::string(argv[1]) == "--help")) {
@@ -11,9 +12,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc == 2) engine::Paths::SetDataPath(argv[1]);
-  const citydata::DataCheckReport report = citydata::CheckCityData();
-  for (const std::string& e : report.errors) std::printf("error: %s\n", e.c_str());
-  std::printf("%zu resources, %zu building templates, %zu errors\n", report.resources, report.buildings,
-              report.errors.size());
-  return report.ok() ? 0 : 1;
+  const citydata::DataCheckReport city = citydata::CheckCityData();
+  const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
+  for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
+  std::printf("%zu resources, %zu building templates, %zu troop kinds, %zu tactics, %zu mission names, %zu errors\n",
+              city.resources, city.buildings, military.troops, military.tactics, military.missionNames,
+              city.errors.size() + military.errors.size());
+  return city.ok() && military.ok() ? 0 : 1;
 }

@@ -36,7 +36,7 @@ bool ParseU64(const std::string& text, uint64_t& out) {
 std::string Usage() {
   return "usage: civ [--headless] [--seconds N] [--data-dir DIR] [--seed N] [--summary] [--speed X]\n"
          "           [--delta S] [--status] [--log] [--screenshot FILE] [--server HOST:PORT]\n"
-         "           [--chat TEXT]\n";
+         "           [--chat TEXT] [--auto-war]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -60,6 +60,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.log = true;
     } else if (a == "--status") {
       o.status = true;
+    } else if (a == "--auto-war") {
+      o.autoWar = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--seconds") {

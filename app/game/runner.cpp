@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/game/auto_war.h"
 #include "app/game/game_scenes.h"
 #include "core/boot_hooks.h"
 #include "core/data_manager.h"
@@ -25,6 +26,7 @@
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/time.h"
+#include "military/troop_manager.h"
 
 namespace game {
 
@@ -51,6 +53,10 @@ std::string SummaryJson() {
   j["population"] = player ? player->population : 0;
   j["age"] = ToString(data.currentAge);
   j["buildings"] = Boot().buildingCount ? Boot().buildingCount() : 0;
+  j["troops"] = TroopManager::TotalTroopAmount();
+  TroopManager* army = TroopManager::InstanceIfAny();
+  j["battleForce"] = army != nullptr ? army->TotalBattleForce() : 0;
+  j["battlesWon"] = data.legacyData.warWinCount;
   const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();
@@ -106,6 +112,7 @@ int RunHeadless(const Options& options) {
   for (;;) {
     engine::FrameLoop::Step(dt);
     clock->Advance(dt);
+    if (options.autoWar) AutoWarStep();
     if (options.status) {
       if (GameTime* t = GameTime::InstanceIfAny(); t != nullptr && t->passesCompleted != lastPass) {
         lastPass = t->passesCompleted;

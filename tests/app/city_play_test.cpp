@@ -15,6 +15,7 @@
 
 #include "app/game/game_scenes.h"
 #include "app/game/map_painter.h"
+#include "game_scene_fixture.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_info.h"
@@ -49,60 +50,7 @@
 
 namespace {
 
-struct CityPlay : ::testing::Test {
-  std::filesystem::path dir;
-
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_city_play_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    LoadScence::inited = false;
-    Random::InitState(11);
-    game::SceneOptions options;
-    options.headless = true;
-    game::RegisterGameScenes(options);
-  }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    std::filesystem::remove_all(dir);
-  }
-
-  static void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine::FrameLoop::Step(1.0f / 60);
-  }
-  static bool BootGame() {
-    engine::SceneManager::LoadSceneNow(game::kFirstScene);
-    for (int i = 0; i < 20000; ++i) {
-      engine::FrameLoop::Step(1.0f / 60);
-      if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) {
-        // The toasts of the first save take presses where they stand: let them fade first.
-        Frames(4 * 60);
-        return true;
-      }
-    }
-    return false;
-  }
-  /// A finger tap on the window at a point (window pixels).
-  static void TapScreen(engine::Vec2 at) {
-    engine::PointerInput::Down(7, at);
-    engine::PointerInput::Up(7, at);
-    Frames(1);
-  }
+struct CityPlay : GameSceneTest {
   /// Moves the camera so that the world point shows in the map's strip between the bar and the windows,
   /// then taps it there.
   static void TapWorld(engine::Vec2 world) {
@@ -113,13 +61,6 @@ struct CityPlay : ::testing::Test {
     const engine::Vec2 screen = cam->WorldToScreenPoint(world);
     ASSERT_FALSE(engine::UiRaycast::IsOverUi(screen)) << "the tap would land on the interface";
     TapScreen(screen);
-  }
-  /// A tap on an interface element's centre.
-  static void Press(engine::SceneObject* o) {
-    ASSERT_NE(o, nullptr);
-    const engine::Canvas* c = engine::Canvas::Find(o);
-    ASSERT_NE(c, nullptr);
-    TapScreen(c->CanvasToScreen(engine::CanvasRectOf(o).center()));
   }
   static BigInteger Money() { return PlayerInfo::money(); }
 
@@ -137,20 +78,6 @@ Cell* EmptyCellOf(CellType type) {
   for (Cell* c : map->mapCells)
     if (c->isEmpty && c->type == type && std::abs(c->location.x - 25) > 3 && std::abs(c->location.y - 25) > 3) return c;
   return nullptr;
-}
-
-/// The empty plain cell nearest the lord hall, two or more steps from it.
-Cell* NearTheCentre() {
-  Cell* best = nullptr;
-  int bestDistance = 1 << 30;
-  for (Cell* c : Map::Instance()->mapCells) {
-    const int d = std::abs(c->location.x - 25) + std::abs(c->location.y - 25);
-    if (c->isEmpty && c->type == CellType::None && d >= 2 && d < bestDistance) {
-      best = c;
-      bestDistance = d;
-    }
-  }
-  return best;
 }
 
 engine::SceneObject* RowOf(const std::string& id) {

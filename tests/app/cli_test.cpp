@@ -62,7 +62,8 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   const std::string line = LastLine(first.out);
   EXPECT_EQ(line, LastLine(second.out));
   const Json j = Json::parse(line);
-  for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile"})
+  for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile", "troops",
+                          "battleForce", "battlesWon"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_GT(j["passes"].get<int64_t>(), 0);
   EXPECT_GE(j["gameSeconds"].get<double>(), 20.0);

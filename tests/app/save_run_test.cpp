@@ -1,4 +1,5 @@
-// The executable's saves: a run continues the world of the run before, and a kill at any moment loses no save.
+// The executable's saves: a run continues the world of the run before, a kill at any moment loses no save, and
+// a quit or a kill in mid-battle loses no troops.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -123,4 +124,51 @@ TEST_F(SaveRun, AKillAtAnyMomentLeavesTheNewestCompleteSaveToLoad) {
   std::error_code ec;
   for (const auto& e : stdfs::directory_iterator(dir / "Files", ec))
     EXPECT_EQ(e.path().string().find(".damaged"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveRun, AQuitOrAKillInMidBattleLeavesTheArmyWhole) {
+  const std::vector<std::string> base{"--log", "--summary", "--data-dir", dir.string(), "--headless"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.end(), base.begin(), base.end());
+    return more;
+  };
+  Game first(with({"--seconds", "20"}));
+  ASSERT_EQ(first.Wait(), 0) << first.output;
+  // The world's army, as training leaves it: kinds and amounts only.
+  ASSERT_FALSE(SaveFiles().empty());
+  SaveSettings s;
+  s.path = SaveFiles().front().string();
+  Json record = SaveFile::LoadJson(DataManager::kRecordKey, s);
+  record["playerTroops"] = Json::array({Json{{"troopType", 1}, {"amount", 5000}}, Json{{"troopType", 14}, {"amount", 3000}}});
+  const auto stamp = stdfs::last_write_time(SaveFiles().front());  // the game's own stamp keeps it the newest
+  SaveFile::SaveJson(DataManager::kRecordKey, record, s);
+  stdfs::last_write_time(s.path, stamp);
+  auto armyOfNewest = [&] {
+    SaveSettings newest;
+    newest.path = SaveFiles().front().string();
+    const Json j = SaveFile::LoadJson(DataManager::kRecordKey, newest);
+    int64_t sum = 0;
+    for (const Json& t : j["playerTroops"]) sum += t["amount"].get<int64_t>();
+    return sum;
+  };
+
+  // Quit in mid-battle: the save written on the way out holds the whole army.
+  const std::vector<std::string> war = with({"--seconds", "100000", "--speed", "2", "--auto-war"});
+  Game quit(war);
+  ASSERT_NE(quit.WaitFor("展示玩家根"), std::string::npos) << quit.output;
+  quit.Terminate();
+  ASSERT_EQ(quit.Wait(), 0) << quit.output;
+  EXPECT_EQ(quit.output.find("玩家赢了"), std::string::npos) << "the battle was still on";
+  EXPECT_EQ(quit.output.find("玩家输了"), std::string::npos) << "the battle was still on";
+  EXPECT_EQ(armyOfNewest(), 8000);
+
+  // Killed in mid-battle: the next run loads the army whole.
+  Game killed(war);
+  ASSERT_NE(killed.WaitFor("展示玩家根"), std::string::npos) << killed.output;
+  killed.Kill();
+  Game after(with({"--seconds", "5"}));
+  ASSERT_EQ(after.Wait(), 0) << after.output;
+  const Json summary = Json::parse(after.output.substr(after.output.rfind("{\"passes\"")));
+  EXPECT_EQ(summary["troops"], 8000);
+  EXPECT_GT(summary["battleForce"].get<int64_t>(), 0);
 }

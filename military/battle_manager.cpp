@@ -1,0 +1,215 @@
+// The battle of a war offer or a conquest.
+#include "military/battle_manager.h"
+
+#include "core/format_ex.h"
+#include "core/game_data.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "military/battle_result.h"
+#include "military/battle_window.h"
+#include "military/tactics_mgr.h"
+#include "military/troop_manager.h"
+#include "military/war_stand_ins.h"
+#include "shell/sound_manager.h"
+
+void BattleManager::Awake() {
+  MonoSingleton<BattleManager>::Awake();
+  battle.listener = this;
+}
+
+void BattleManager::ConfigBattle(int64_t target, BattleReward reward, std::function<void(bool)> onBattleDone) {
+  if (isBattle) {
+    Debug::LogWarning("战斗进行中, 无法配置新的战斗");
+    return;
+  }
+  battleReward = std::move(reward);
+  onBattleWin = std::move(onBattleDone);
+  targetBattleforce = BigInteger(target);
+}
+
+void BattleManager::BeforeWar() {
+  if (isBattle) {
+    Debug::LogWarning("战斗进行中, 无法准备新的战斗");
+    return;
+  }
+  TroopManager* troops = TroopManager::Instance();
+  battle.troops = troops;
+  battle.assets = TroopAssetMgr::Instance();
+  battle.tactics = TacticsMgr::Instance();
+  battle.listener = this;
+  if (troopRootsUI != nullptr) troopRootsUI->Init();
+  if (playerTroopRootsUI != nullptr) playerTroopRootsUI->Init();
+  isBattle = true;
+  isWin = false;
+  returned_ = false;
+  starting_ = false;
+  troops->RefreshPlayerAttribure();
+  battle.Prepare(TroopManager::playerTroops(), targetBattleforce.ToInt64Saturated(), warstandin::LeadingGeneralTactics());
+  if (enemyBattleInfo != nullptr) {
+    if (enemyBattleInfo->battleForeceAmoun) enemyBattleInfo->battleForeceAmoun->text = battle.troopRoots.BattleForce();
+    if (enemyBattleInfo->troopAmount) enemyBattleInfo->troopAmount->text = battle.troopRoots.TroopAmounts();
+  }
+  if (playerBattleInfo != nullptr) {
+    if (playerBattleInfo->battleForeceAmoun)
+      playerBattleInfo->battleForeceAmoun->text = FormatEx::Format(troop::CalculateBattleForce(battle.playerTroop));
+    if (playerBattleInfo->troopAmount)
+      playerBattleInfo->troopAmount->text = FormatEx::Format(troop::CalculateAmount(battle.playerTroop));
+  }
+  if (turnText != nullptr) turnText->text = "准备战斗";
+}
+
+void BattleManager::BeginWar() {
+  if (!isBattle || starting_) return;
+  starting_ = true;
+  StartCoroutine(DelayedStart());
+}
+
+engine::Routine BattleManager::DelayedStart() {
+  co_await engine::WaitForSeconds(warDelayTime);
+  OnWar();
+}
+
+void BattleManager::OnWar() {
+  Debug::Log("展示玩家根" + std::to_string(battle.playerTroop.size()));
+  battle.ShowPlayer();
+  if (playerBattleInfo != nullptr && playerBattleInfo->battleForeceAmoun)
+    playerBattleInfo->battleForeceAmoun->text = battle.playerTroopRoots.BattleForce();
+  Time::SetTimeScale(1);
+  StartCoroutine(War());
+}
+
+void BattleManager::ShowTactics() {
+  if (playerBattleInfo != nullptr) playerBattleInfo->ShowTactic(battle.currentPlayerTactic);
+  if (enemyBattleInfo != nullptr) enemyBattleInfo->ShowTactic(battle.currentEnemyTactic);
+}
+
+void BattleManager::ShowDice() {
+  if (playerBattleInfo != nullptr) playerBattleInfo->ChangdeDiceText(battle.playerDice);
+  if (enemyBattleInfo != nullptr) enemyBattleInfo->ChangdeDiceText(battle.enemyDice);
+}
+
+void BattleManager::ShowTurn() {
+  if (turnText == nullptr) return;
+  std::string text = "第" + std::to_string(battle.currentRound) + "回合";
+  if (battle.attackerType != TroopType::None) {
+    const TroopManager* troops = battle.troops;
+    const std::string name = troops != nullptr ? troops->GetTroopName(battle.attackerType) : ToString(battle.attackerType);
+    text += std::string(" ") + (battle.attackerIsPlayer ? "我方" : "敌方") + name + "进攻";
+  }
+  turnText->text = text;
+}
+
+void BattleManager::RefreshSide(bool isPlayer) {
+  const TroopRoots& side = isPlayer ? battle.playerTroopRoots : battle.troopRoots;
+  BattleInfoPanel* panel = isPlayer ? static_cast<BattleInfoPanel*>(playerBattleInfo) : enemyBattleInfo;
+  if (panel != nullptr) {
+    if (panel->battleForeceAmoun) panel->battleForeceAmoun->text = side.BattleForce();
+    if (panel->troopAmount) panel->troopAmount->text = side.TroopAmounts();
+  }
+  if (isPlayer) {
+    OnPlyerBattleForceChange.Invoke();
+  } else {
+    OnEnemyBattleForceChange.Invoke();
+  }
+}
+
+engine::Routine BattleManager::War() {
+  battle.BeginFight();
+  ShowTactics();
+  if (playerBattleInfo != nullptr) playerBattleInfo->ShowDice();
+  if (enemyBattleInfo != nullptr) enemyBattleInfo->ShowDice();
+  ShowDice();
+  ShowTurn();
+  co_await engine::WaitForSecondsRealtime(roundTime);
+  for (;;) {
+    battle.AttackBegin();
+    if (battle.diceRolled) {
+      ShowDice();
+      OnDiceChange.Invoke();
+    }
+    if (battle.tacticsPicked) ShowTactics();
+    ShowTurn();
+    if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlaySowrdSwing();
+    co_await engine::WaitForSecondsRealtime(roundTime / 6);
+    const BattleOutcome outcome = battle.AttackEnd();
+    const bool defenderIsPlayer = !battle.attackerIsPlayer;
+    if (TroopRootsUI* ui = UiOf(defenderIsPlayer); ui != nullptr && battle.attackerType != TroopType::None)
+      ui->ShowDamageText(battle.CalculateLost(), battle.LuckPercent());
+    RefreshSide(defenderIsPlayer);
+    if (outcome != BattleOutcome::Going) {
+      if (outcome == BattleOutcome::PlayerWin) {
+        PlayerWin();
+      } else {
+        PlayerLose();
+      }
+      co_await engine::WaitForSecondsRealtime(battleEndDelay);
+      co_return;
+    }
+    co_await engine::WaitForSecondsRealtime(roundTime);
+  }
+}
+
+void BattleManager::BattleEnd() {
+  if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayBattleOut();
+  battle.playerTroopLeft = battle.CalculateCurrentPlayerTroops();
+  isBattle = false;
+  // The outcome reaches the army in the same step as the end, so no save can fall in between.
+  ReturnToTroop();
+}
+
+void BattleManager::PlayerWin() {
+  BattleEnd();
+  Debug::Log("玩家赢了");
+  isWin = true;
+  if (onBattleWin) onBattleWin(true);
+  if (battleResultUI != nullptr) battleResultUI->Show(true);
+}
+
+void BattleManager::PlayerLose() {
+  BattleEnd();
+  Debug::Log("玩家输了");
+  isWin = false;
+  if (battleResultUI != nullptr) battleResultUI->Show(false);
+}
+
+void BattleManager::ReturnToTroop() {
+  if (returned_) return;
+  returned_ = true;
+  TroopManager::Instance()->ReturnFromBattle(battle.originalPlayer, battle.playerTroopLeft);
+}
+
+std::vector<Troop> BattleManager::GetPlayerTroopLeft() const {
+  return {battle.playerTroopRoots.currentTroops.begin(), battle.playerTroopRoots.currentTroops.end()};
+}
+
+void BattleManager::DeBugTest() const {
+  BigInteger sum;
+  for (const Troop& t : battle.playerTroop) sum += BigInteger(troop::TotalBattleForce(t));
+  Debug::Log(sum.ToString());
+}
+
+// ---- the display ----
+
+void BattleManager::OnCardsMade(const TroopRoots& side) {
+  if (TroopRootsUI* ui = UiOf(side.isPlayer)) ui->MakeCards(side);
+}
+
+void BattleManager::OnCardAttack(const BattleCard& card) {
+  if (TroopRootsUI* ui = UiOf(card.isPlayer))
+    if (TroopCrad* view = ui->CardOf(card)) view->OnAttack();
+}
+
+void BattleManager::OnCardDefence(const BattleCard& card) {
+  if (TroopRootsUI* ui = UiOf(card.isPlayer))
+    if (TroopCrad* view = ui->CardOf(card)) view->OnDefence();
+}
+
+void BattleManager::OnCardHit(const BattleCard& card) {
+  if (TroopRootsUI* ui = UiOf(card.isPlayer))
+    if (TroopCrad* view = ui->CardOf(card)) view->DataUpdate();
+}
+
+void BattleManager::OnCardDead(const BattleCard& card) {
+  if (TroopRootsUI* ui = UiOf(card.isPlayer))
+    if (TroopCrad* view = ui->CardOf(card)) view->OnDead();
+}

@@ -1,0 +1,117 @@
+// The war offers over time.
+#include "military/enemytroop_manager.h"
+
+#include "core/game_data.h"
+#include "core/player_info.h"
+#include "engine/log.h"
+#include "military/military_data.h"
+#include "military/troop_manager.h"
+#include "military/war_mission.h"
+#include "military/war_random.h"
+#include "military/war_window.h"
+#include "shell/massage_window.h"
+
+std::vector<WarMission>& EnemytroopManager::missions() { return GameData::I().warMissions; }
+
+int32_t EnemytroopManager::nextRefreshTime() { return GameData::I().warMissionRefreshTime; }
+
+void EnemytroopManager::SetNextRefreshTime(int32_t seconds) { GameData::I().warMissionRefreshTime = seconds; }
+
+void EnemytroopManager::Awake() {
+  MonoSingleton<EnemytroopManager>::Awake();
+  try {
+    WarMissionConfig config = militarydata::LoadWarMissionConfig();
+    missionNames = std::move(config.missionNames);
+    refreshCost = config.refreshCost;
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("情报任务资源无法读取: ") + e.what());
+  }
+}
+
+void EnemytroopManager::Start() { StartCoroutine(CountDown()); }
+
+void EnemytroopManager::StartGenerate() {
+  if (generate_) StopCoroutine(generate_);
+  generate_ = StartCoroutine(Generate());
+}
+
+void EnemytroopManager::OnLoad() { ShowWindow(); }
+
+engine::Routine EnemytroopManager::Generate() {
+  for (;;) {
+    co_await engine::WaitForSeconds(1);
+    GenerateStep();
+  }
+}
+
+engine::Routine EnemytroopManager::CountDown() {
+  for (;;) {
+    CountDownStep();
+    co_await engine::WaitForSeconds(1);
+  }
+}
+
+void EnemytroopManager::GenerateStep() {
+  if (nextRefreshTime() <= 0) {
+    WarRandom& rng = WarRandom::Source();
+    SetNextRefreshTime(rng.Range(60, 270));
+    if (missions().size() <= static_cast<size_t>(kMaxListForDraw)) AddMission(rng.Range(1, 5));
+    return;
+  }
+  SetNextRefreshTime(nextRefreshTime() - 1);
+}
+
+void EnemytroopManager::CountDownStep() {
+  std::vector<WarMission>& list = missions();
+  bool removed = false;
+  for (size_t i = 0; i < list.size();) {
+    list[i].timeLefe -= 1;
+    if (list[i].timeLefe <= 0) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      removed = true;
+      continue;  // the offer behind it now stands at i and is counted down in this step too
+    }
+    ++i;
+  }
+  AtWarWindow* w = warWindow.get();
+  if (w == nullptr || !w->OpenSelf()) return;
+  if (removed) w->Show();
+  w->Refresh();
+}
+
+void EnemytroopManager::AppendOffer(int64_t fixAmount, float baseFix) {
+  missions().push_back(warmission::Make(fixAmount, baseFix, missionNames));
+  MassageWindow::Post(kScoutMessage);
+}
+
+void EnemytroopManager::AddMission(int amount) {
+  WarRandom& rng = WarRandom::Source();
+  for (int i = 0; i < amount; ++i) {
+    const int64_t fixAmount = TroopManager::Instance()->FixbattleForce();
+    const int k = rng.Range(0, 3);
+    const float baseFix = k == 0 ? rng.Range(0.6f, 1.2f) : rng.Range(0.1f, 0.4f);
+    AppendOffer(fixAmount, baseFix);
+  }
+  ShowWindow();
+}
+
+void EnemytroopManager::AddMission() {
+  WarRandom& rng = WarRandom::Source();
+  for (int i = 0; i < 10; ++i) {
+    const float baseFix = rng.Range(0, 3) == 0 ? rng.Range(0.6f, 1.2f) : rng.Range(0.2f, 0.6f);
+    AppendOffer(static_cast<int64_t>(kFixedForce), baseFix);
+  }
+  ShowWindow();
+}
+
+void EnemytroopManager::GenerateMission() {
+  if (PlayerInfo::money() >= refreshCost) PlayerInfo::SetMoney(PlayerInfo::money() - refreshCost);
+}
+
+void EnemytroopManager::MissionChange() { OnMissionChange.Invoke(); }
+
+void EnemytroopManager::UpDataMissions() { StartCoroutine(CountDown()); }
+
+void EnemytroopManager::ShowWindow() {
+  if (AtWarWindow* w = warWindow.get(); w != nullptr && w->OpenSelf()) w->Show();
+}

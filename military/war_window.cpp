@@ -1,0 +1,149 @@
+// The war window.
+#include "military/war_window.h"
+
+#include "core/format_ex.h"
+#include "core/game_object_pool.h"
+#include "engine/ui_build.h"
+#include "military/battle_manager.h"
+#include "military/enemytroop_manager.h"
+#include "military/troop_manager.h"
+#include "military/troop_panel.h"
+#include "military/war_mission.h"
+#include "shell/sound_manager.h"
+
+namespace ui = engine::ui;
+
+namespace {
+
+const bool kRowCopy = ComponentCopy::Register<WarMissionUI>([](const WarMissionUI& from, WarMissionUI& to, const CloneMap& map) {
+  to.missionName = map(from.missionName);
+  to.battleForce = map(from.battleForce);
+  to.diffcult = map(from.diffcult);
+  to.amount = map(from.amount);
+  to.timeLeft = map(from.timeLeft);
+  to.coin = map(from.coin);
+  to.legacy = map(from.legacy);
+  to.btn = map(from.btn);
+});
+
+constexpr float kRowHeight = 96;
+
+}  // namespace
+
+// ---- a row ----
+
+void WarMissionUI::Awake() {
+  if (wired_ || btn == nullptr) return;
+  wired_ = true;
+  btn->onClick.Subscribe([this] { OnClick(); }, this);
+}
+
+void WarMissionUI::OnDestroy() {
+  if (btn != nullptr && !btn->destroyed()) btn->onClick.UnsubscribeOwner(this);
+}
+
+void WarMissionUI::Init(const WarMission* mission) {
+  if (!gameObject()->activeInHierarchy()) return;
+  if (mission == nullptr) {
+    GameObjectPool::Instance()->Collect(gameObject());
+    return;
+  }
+  currnet = *mission;
+  if (diffcult) diffcult->text = currnet.difficulties;
+  if (missionName) missionName->text = currnet.missionName;
+  if (battleForce) battleForce->text = FormatEx::Format(warmission::BattleForce(currnet));
+  if (amount) amount->text = FormatEx::Format(warmission::Amount(currnet));
+  const bool isLegacy = currnet.warRewardType == WarRewardType::Legacy;
+  if (legacy) legacy->SetActive(isLegacy);
+  if (coin) coin->SetActive(!isLegacy);
+  Refresh();
+}
+
+void WarMissionUI::Refresh() {
+  // The row's offer in the list as it stands now (its time goes down there).
+  for (const WarMission& m : EnemytroopManager::missions())
+    if (warmission::SameOffer(m, currnet)) currnet.timeLefe = m.timeLefe;
+  if (timeLeft) timeLeft->text = warmission::TimeLeft(currnet);
+}
+
+void WarMissionUI::OnClick() {
+  if (TroopManager::TotalTroopAmount() <= 0) {
+    TroopPanel::Instance()->NotEnoughTroop();
+    return;
+  }
+  if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayCellClick();
+  const WarMission offer = currnet;
+  // The battle is configured on this offer before the preparation sizes the enemy on it.
+  BattleManager::Instance()->ConfigBattle(warmission::BattleForce(offer).ToInt64Saturated(), warmission::ToReward(offer),
+                                          [offer](bool won) {
+                                            if (!won) return;
+                                            auto& list = EnemytroopManager::missions();
+                                            for (auto it = list.begin(); it != list.end(); ++it) {
+                                              if (warmission::SameOffer(*it, offer)) {
+                                                list.erase(it);
+                                                EnemytroopManager::Instance()->ShowWindow();
+                                                return;
+                                              }
+                                            }
+                                          });
+  TroopPanel::Instance()->MissionSelece();
+}
+
+// ---- the window ----
+
+std::string AtWarWindow::NextReportText(int32_t seconds) {
+  const int32_t minutes = seconds > 0 ? (seconds + 59) / 60 : -((-seconds) / 60);
+  return "下一次情报大概 " + std::to_string(minutes) + " 分钟以后";
+}
+
+void AtWarWindow::WindowInit() {
+  WindowUI::WindowInit();
+  SetOpenBtn(warButton);
+  if (EnemytroopManager* m = EnemytroopManager::InstanceIfAny()) m->warWindow = this;
+}
+
+void AtWarWindow::WindowOpen() {
+  gameObject()->SetActive(true);
+  if (warButton != nullptr) {
+    warButton->gameObject()->transform.localScale = {1.2f, 1.2f};
+    warButton->interactable = false;
+  }
+  WindowUI::WindowOpen();
+  Show();
+}
+
+void AtWarWindow::WindowClose() {
+  if (warButton != nullptr) {
+    warButton->gameObject()->transform.localScale = {1, 1};
+    warButton->interactable = true;
+  }
+}
+
+void AtWarWindow::Show() {
+  if (!OpenSelf()) return;
+  allMission.clear();
+  if (root != nullptr) GameObjectPool::Instance()->CollectChildren(root);
+  const std::vector<WarMission>& list = EnemytroopManager::missions();
+  if (list.empty()) {
+    if (notEnoughTroop) notEnoughTroop->SetActive(true);
+    if (timeLeft) timeLeft->text = NextReportText(EnemytroopManager::nextRefreshTime());
+    return;
+  }
+  if (notEnoughTroop) notEnoughTroop->SetActive(false);
+  if (timeLeft) timeLeft->text = "";
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (root == nullptr || rowTemplate == nullptr) break;
+    engine::SceneObject* o = GameObjectPool::Instance()->Create(rowTemplate, root);
+    if (o == nullptr) continue;
+    ui::Place(o, {0, static_cast<float>(i) * kRowHeight, engine::CanvasRectOf(root).w, kRowHeight - 6});
+    auto* row = o->GetComponent<WarMissionUI>();
+    if (row == nullptr) continue;
+    row->Init(&list[i]);
+    allMission.push_back(row);
+  }
+}
+
+void AtWarWindow::Refresh() {
+  for (WarMissionUI* row : allMission)
+    if (row != nullptr && row->gameObject()->activeInHierarchy()) row->Refresh();
+}

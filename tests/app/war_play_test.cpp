@@ -1,0 +1,223 @@
+// Playing the war in the real game scene: a new world trains troops, accepts an offer through the war
+// window, fights it to the end and is paid; a save and a reload in mid-battle keep the army whole; and the
+// window draws the offers, the battle and its result.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/game/game_scenes.h"
+#include "app/game/map_painter.h"
+#include "game_scene_fixture.h"
+#include "city/all_buildings.h"
+#include "city/building.h"
+#include "city/city_links.h"
+#include "city/city_ui_scene.h"
+#include "city/map.h"
+#include "core/boot_hooks.h"
+#include "core/core_links.h"
+#include "core/game_data.h"
+#include "core/game_saver.h"
+#include "core/load_scence.h"
+#include "core/player_info.h"
+#include "engine/frame_loop.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/storage/paths.h"
+#include "engine/storage/prefs.h"
+#include "engine/ui.h"
+#include "engine/ui_query.h"
+#include "military/battle_manager.h"
+#include "military/battle_result.h"
+#include "military/battle_window.h"
+#include "military/enemytroop_manager.h"
+#include "military/troop_manager.h"
+#include "military/war_mission.h"
+#include "military/war_window.h"
+#ifdef CIV_WINDOW
+#include "engine/sdl/window.h"
+#endif
+
+namespace {
+
+struct WarPlay : GameSceneTest {
+  /// The war window's row of the offer with the smallest enemy force.
+  static WarMissionUI* WeakestRow() {
+    AtWarWindow* w = EnemytroopManager::Instance()->warWindow.get();
+    WarMissionUI* best = nullptr;
+    for (WarMissionUI* row : w->allMission)
+      if (best == nullptr || warmission::BattleForce(row->currnet) < warmission::BattleForce(best->currnet)) best = row;
+    return best;
+  }
+  /// An army as training leaves it.
+  static void GiveArmy(TroopType type, int64_t amount) { TroopManager::Instance()->AddTroops(type, amount); }
+};
+
+}  // namespace
+
+TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
+  ASSERT_TRUE(BootGame());
+  // The first report comes a second after the start, sized on an army of nobody.
+  WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
+  ASSERT_FALSE(EnemytroopManager::missions().empty());
+
+  // A stone-thrower camp far along, the tents to man it and the food and stone they use: it trains every
+  // few passes.
+  PlayerInfo::SetMoney(BigInteger(1'000'000'000'000LL));
+  GameData::I().playerRes["石头"] = 1'000'000'000;
+  GameData::I().playerRes["食物"] = 1'000'000'000;
+  for (Building* tent : Building::allBuildingByType["帐篷"]) {
+    tent->level = 299;
+    tent->Upgrade();
+  }
+  Cell* cell = NearTheCentre();
+  ASSERT_NE(cell, nullptr);
+  Building* camp = BuildControl::Build(cell, AllBuildings::Instance()->Template("投石营"), true);
+  ASSERT_NE(camp, nullptr);
+  camp->level = 199;
+  camp->Upgrade();
+  TroopManager* army = TroopManager::Instance();
+  EXPECT_GT(army->GetTroopLimit(TroopType::ThrowRock), 100000);
+
+  // The war window lists the offers; train until the weakest is well beaten on paper.
+  Press(EnemytroopManager::Instance()->warWindow->warButton);
+  Frames(2);
+  AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
+  ASSERT_TRUE(window->OpenSelf());
+  ASSERT_EQ(window->allMission.size(), EnemytroopManager::missions().size());
+  EXPECT_FALSE(engine::UiQuery::TextOf("AtWarWindow/Panel/Root/WarMissionUI/Name").empty());
+  const int64_t target = warmission::BattleForce(WeakestRow()->currnet).ToInt64Saturated();
+  WaitFor([&] { return army->TotalBattleForce() > 3 * target; }, 200000, 0.05f);
+  ASSERT_GT(army->TotalBattleForce(), 3 * target) << "trained " << TroopManager::TotalTroopAmount();
+  const int64_t sent = TroopManager::TotalTroopAmount();
+
+  // Accept it: the battle window shows both sides' panels and the enemy's cards.
+  WarMissionUI* row = WeakestRow();
+  const WarMission offer = row->currnet;
+  const BattleReward reward = warmission::ToReward(offer);
+  Press(row->btn);
+  BattleManager* battle = BattleManager::Instance();
+  ASSERT_TRUE(battle->isBattle);
+  EXPECT_EQ(battle->targetBattleforce, BigInteger(target));
+  BattleWindow* bw = BattleWindowMgr::Instance()->battleWindow;
+  ASSERT_TRUE(bw->window->activeInHierarchy());
+  EXPECT_GT(battle->troopRootsUI->CardCount(), 0);
+  EXPECT_FALSE(bw->enemyBattleInfo->battleForeceAmoun->text.empty());
+  EXPECT_EQ(TroopManager::TotalTroopAmount(), sent) << "the army stays whole while it fights";
+
+  // Start: the player's cards, the dice and the turns; it plays in real time to its end.
+  Press(bw->startBtn);
+  WaitFor([&] { return battle->currentRound() > 2; }, 2000);
+  EXPECT_GT(battle->playerTroopRootsUI->CardCount(), 0);
+  EXPECT_TRUE(bw->playerBattleInfo->diceGo->activeSelf());
+  EXPECT_NE(battle->turnText->text.find("回合"), std::string::npos);
+  BattleResult* result = battle->battleResultUI;
+  WaitFor([&] { return result->shown(); }, 200000);
+  ASSERT_TRUE(result->shown());
+  ASSERT_TRUE(battle->isWin);
+  EXPECT_TRUE(result->winSelection->activeSelf());
+  EXPECT_FALSE(result->adsButton->gameObject()->activeSelf()) << "no doubled reward without the ad entry";
+  EXPECT_EQ(GameData::I().legacyData.warWinCount, 1);
+  for (const WarMission& m : EnemytroopManager::missions()) EXPECT_FALSE(warmission::SameOffer(m, offer));
+  EXPECT_EQ(window->allMission.size(), EnemytroopManager::missions().size()) << "the war window shows the list as it is";
+
+  // Paid on the choice, then back to the city.
+  const BigInteger money = PlayerInfo::money();
+  const int64_t legacy = GameData::I().legacyData.legacyPoint;
+  Press(result->normalButton);
+  if (reward.rewardType == WarRewardType::Money) {
+    EXPECT_GE(PlayerInfo::money(), money + reward.amount);
+  } else {
+    EXPECT_EQ(GameData::I().legacyData.legacyPoint, legacy + reward.amount.ToInt64Saturated());
+  }
+  EXPECT_FALSE(result->shown());
+  EXPECT_FALSE(bw->window->activeInHierarchy());
+  EXPECT_LE(TroopManager::TotalTroopAmount(), sent + 1000) << "survivors back, with what trained meanwhile";
+}
+
+TEST_F(WarPlay, ASaveAndAReloadInMidBattleKeepTheArmyWhole) {
+  ASSERT_TRUE(BootGame());
+  WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
+  GiveArmy(TroopType::SpearMan, 5000);
+  GiveArmy(TroopType::Bow, 3000);
+  const std::vector<Troop> before = GameData::I().playerTroops;
+
+  AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
+  Press(window->warButton);
+  Frames(2);
+  Press(window->allMission.front()->btn);
+  BattleManager* battle = BattleManager::Instance();
+  ASSERT_TRUE(battle->isBattle);
+  Press(BattleWindowMgr::Instance()->battleWindow->startBtn);
+  WaitFor([&] { return battle->currentRound() > 0; }, 2000);
+  ASSERT_TRUE(battle->isBattle);
+
+  // The autosave's save, then the game loaded again from the newest save, as after a quit.
+  GameSaver::Instance()->Save();
+  engine::SceneManager::LoadSceneNow(game::kGameScene);
+  ASSERT_TRUE(WaitBoot());
+  const std::vector<Troop>& after = GameData::I().playerTroops;
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].troopType, before[i].troopType);
+    EXPECT_EQ(after[i].amount, before[i].amount);
+  }
+  EXPECT_FALSE(BattleManager::Instance()->isBattle);
+}
+
+#ifdef CIV_WINDOW
+// Under a virtual display (the parent re-runs this binary with the filter): the war window with its offers,
+// the battle in mid-fight and its result panel are drawn with every Chinese text.
+TEST_F(WarPlay, WindowDrawsTheOffersTheBattleAndItsResult) {
+  if (std::getenv("CIV_WAR_PLAY_CHILD") == nullptr) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "xvfb-run -a -s '-screen 0 800x1400x24' env CIV_WAR_PLAY_CHILD=1 ASAN_OPTIONS=detect_leaks=0 " +
+                            self + " --gtest_filter=WarPlay.WindowDrawsTheOffersTheBattleAndItsResult 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int raw = pclose(p);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+    return;
+  }
+  std::string error;
+  auto window = engine::sdl::Window::Open({}, error);
+  ASSERT_NE(window, nullptr) << error;
+  window->SetWorldPainter([](engine::WorldPainter& p) { game::PaintMap(p); });
+  ASSERT_TRUE(window->PumpEvents());
+  ASSERT_TRUE(BootGame());
+  WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
+  GiveArmy(TroopType::SpearMan, 3000);
+  AtWarWindow* war = EnemytroopManager::Instance()->warWindow.get();
+  Press(war->warButton);
+  Frames(2);
+  const std::string shots = std::getenv("CIV_WAR_SHOTS") != nullptr ? std::getenv("CIV_WAR_SHOTS") : "";
+  auto render = [&](const std::string& name, int cjk) {
+    ASSERT_TRUE(window->Render(shots.empty() ? "" : shots + "/" + name + ".png", &error)) << error;
+    const auto stats = window->textStats();
+    EXPECT_GT(stats.cjkTexts, cjk) << name;
+    EXPECT_EQ(stats.missingGlyphs, 0) << name;
+  };
+  render("offers", 8);
+  Press(war->allMission.front()->btn);
+  BattleManager* battle = BattleManager::Instance();
+  Press(BattleWindowMgr::Instance()->battleWindow->startBtn);
+  WaitFor([&] { return battle->currentRound() > 3; }, 3000);
+  render("battle", 10);
+  WaitFor([&] { return battle->battleResultUI->shown(); }, 200000);
+  ASSERT_TRUE(battle->battleResultUI->shown());
+  render("result", 10);
+  window.reset();
+}
+#endif
