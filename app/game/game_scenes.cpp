@@ -17,6 +17,7 @@
 #include "core/backups.h"
 #include "city/city_ui_scene.h"
 #include "city/market_scene.h"
+#include "progression/progression_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
 #include "services/devtools/send_mail.h"
@@ -106,7 +107,8 @@ void BuildGameScene(engine::Scene& s) {
   BuildBackupObjects(s);
   BuildCityObjects(s);
   BuildMarketObjects(s);
-  BuildCityUiObjects(s);  // last: it takes over the status bar and the camera made above
+  BuildCityUiObjects(s);  // it takes over the status bar and the camera made above
+  BuildProgressionObjects(s);
 }
 
 }  // namespace

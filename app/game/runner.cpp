@@ -51,6 +51,8 @@ std::string SummaryJson() {
   j["population"] = player ? player->population : 0;
   j["age"] = ToString(data.currentAge);
   j["buildings"] = Boot().buildingCount ? Boot().buildingCount() : 0;
+  j["techPoint"] = data.techPoint;
+  j["techsResearched"] = data.allUnLockTechsID.size();
   const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();
