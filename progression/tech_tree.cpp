@@ -1,6 +1,8 @@
 // The technology tree view: the roots in the first column, each dependant attached to its prerequisite's cell.
 #include "progression/tech_tree.h"
 
+#include <algorithm>
+
 #include "core/game_object_pool.h"
 #include "core/helpers.h"
 #include "engine/log.h"
@@ -34,10 +36,12 @@ class TreeDrag : public engine::Component, public engine::PointerHandler {
     if (content == nullptr) return;
     const engine::Canvas* c = engine::Canvas::Find(gameObject());
     const float k = c != nullptr ? c->scaleFactor() : 1.0f;
-    if (auto* rt = content->GetComponent<engine::RectTransform>()) {
-      rt->anchoredPosition.x += e.delta.x / k;
-      rt->anchoredPosition.y += e.delta.y / k;
-    }
+    auto* rt = content->GetComponent<engine::RectTransform>();
+    if (rt == nullptr) return;
+    // Within the content's size: some of the tree always stays in view.
+    const engine::Rect view = engine::CanvasRectOf(gameObject());
+    rt->anchoredPosition.x = std::clamp(rt->anchoredPosition.x + e.delta.x / k, std::min(0.0f, view.w - rt->sizeDelta.x), 0.0f);
+    rt->anchoredPosition.y = std::clamp(rt->anchoredPosition.y + e.delta.y / k, std::min(0.0f, view.h - rt->sizeDelta.y), 0.0f);
   }
 };
 
@@ -62,9 +66,7 @@ void TechCell::Add(TechCell* child) {
   if (child == nullptr) return;
   child->gameObject()->SetParent(gameObject());
   childCell.push_back(child);
-  const int n = static_cast<int>(childCell.size());
-  const float y = static_cast<float>(n % 2 == 1 ? n : -n) * TechTreeMgr::kChildStep;
-  PlaceAt(child->gameObject(), TechTreeMgr::kColumnStep, y);
+  PlaceAt(child->gameObject(), TechTreeMgr::kColumnStep, 0);
   Debug::Log("加入");
 }
 
@@ -124,9 +126,9 @@ TechCell* TechTreeMgr::NewCell(const TechnologySO& tech, int column, engine::Sce
 void TechTreeMgr::MakeTree() {
   built = true;
   if (const TechnologySystem* system = TechnologySystem::InstanceIfAny()) alltechs = system->techs;
-  engine::SceneObject* column = ui::MakeObject(content, "Column0", {20, kViewHeight / 2 - kCellHeight / 2, kCellWidth, kCellHeight});
+  engine::SceneObject* column = ui::MakeObject(content, "Column0", {20, 20, kCellWidth, kCellHeight});
   start = column->AddComponent<TechTreeColum>();
-  start->distance = 90;
+  start->distance = kRowStep;
   allTechTreeColums.push_back(start);
   columsDic[0] = start;
 
@@ -150,6 +152,27 @@ void TechTreeMgr::MakeTree() {
     }
     openList.pop_front();
   }
+  // Each root's subtree below the one before: dependants of different technologies never overlap.
+  int nextRow = 0;
+  for (engine::SceneObject* root : start->allGos) {
+    auto* cell = root->GetComponent<TechCell>();
+    if (cell == nullptr) continue;
+    const int row = LayoutCell(cell, nextRow);
+    PlaceAt(root, 0, static_cast<float>(row) * kRowStep);
+  }
+  int columns = 1;
+  for (const auto& [name, column] : techColom) columns = std::max(columns, column + 1);
+  if (auto* rt = content->GetComponent<engine::RectTransform>())
+    rt->sizeDelta = {40 + static_cast<float>(columns) * kColumnStep, 40 + static_cast<float>(nextRow) * kRowStep};
+}
+
+int TechTreeMgr::LayoutCell(TechCell* cell, int& nextRow) {
+  if (cell->childCell.empty()) return nextRow++;
+  std::vector<int> rows;
+  for (TechCell* child : cell->childCell) rows.push_back(LayoutCell(child, nextRow));
+  for (size_t i = 0; i < rows.size(); ++i)
+    PlaceAt(cell->childCell[i]->gameObject(), kColumnStep, static_cast<float>(rows[i] - rows[0]) * kRowStep);
+  return rows[0];
 }
 
 void TechTreeMgr::AddCulom(int current, const TechnologySO& tech) {

@@ -23,7 +23,7 @@ class TechCell : public engine::Component {
   int culomCount = 0;  ///< the column (depth) of the cell
 
   void Show(const TechnologySO& tech, int count);
-  /// Makes child a child of this cell: one column to the right, below for an odd count, above for an even.
+  /// Makes child a child of this cell, one column to the right (the tree's layout then gives it its row).
   void Add(TechCell* child);
 };
 
@@ -45,7 +45,7 @@ class TechTreeMgr : public MonoSingleton<TechTreeMgr> {
   static constexpr float kCellWidth = 190;
   static constexpr float kCellHeight = 64;
   static constexpr float kColumnStep = 220;  ///< from a cell to its dependants
-  static constexpr float kChildStep = 40;    ///< a dependant's vertical step per sibling count
+  static constexpr float kRowStep = 74;      ///< between two rows of cells
 
   std::vector<TechnologySO> alltechs;
   engine::SceneObject* techCell = nullptr;  ///< cell template (hidden)
@@ -69,6 +69,9 @@ class TechTreeMgr : public MonoSingleton<TechTreeMgr> {
  private:
   void MakeTree();
   void AddCulom(int current, const TechnologySO& tech);
+  /// Rows for the cell's subtree from nextRow on: a leaf takes the next row, a cell the row of its first
+  /// dependant, so no two cells meet. Returns the cell's row.
+  int LayoutCell(TechCell* cell, int& nextRow);
   TechCell* NewCell(const TechnologySO& tech, int column, engine::SceneObject* parent);
 };
 

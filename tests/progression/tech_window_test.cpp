@@ -162,6 +162,16 @@ TEST_F(TechWindowTest, TheTreeIsBuiltOnceAndRecoloured) {
   EXPECT_EQ(fire->childCell[1]->culomCount, 1);
   EXPECT_EQ(*tree->techColom.find("轮子"), 1);
   const Color before = fire->childCell[0]->background->color;
+  // Dependants stand one column to the right of their prerequisite, and no two cells meet.
+  const engine::Rect fireAt = engine::CanvasRectOf(fire->gameObject());
+  EXPECT_FLOAT_EQ(engine::CanvasRectOf(fire->childCell[1]->gameObject()).x - fireAt.x, TechTreeMgr::kColumnStep);
+  for (const auto& [a, ca] : tree->techCellDic)
+    for (const auto& [b, cb] : tree->techCellDic) {
+      if (a == b) continue;
+      const engine::Rect ra = engine::CanvasRectOf(ca->gameObject()), rb = engine::CanvasRectOf(cb->gameObject());
+      const bool apart = ra.x + ra.w <= rb.x || rb.x + rb.w <= ra.x || ra.y + ra.h <= rb.y || rb.y + rb.h <= ra.y;
+      EXPECT_TRUE(apart) << a << " and " << b;
+    }
 
   record.techPoint = 100;
   ASSERT_TRUE(system->Research("陶器"));

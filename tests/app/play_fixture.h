@@ -1,0 +1,136 @@
+// The real game scene for the executable's play tests: a fresh data folder, a booted game, taps and presses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/game/game_scenes.h"
+#include "city/city_links.h"
+#include "city/city_ui_scene.h"
+#include "core/boot_hooks.h"
+#include "core/core_links.h"
+#include "core/game_saver.h"
+#include "core/load_scence.h"
+#include "engine/frame_loop.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/storage/paths.h"
+#include "engine/storage/prefs.h"
+#include "engine/ui.h"
+#ifdef CIV_WINDOW
+#include <memory>
+
+#include "app/game/map_painter.h"
+#include "engine/sdl/window.h"
+#endif
+
+struct PlayFixture : ::testing::Test {
+  std::string prefix = "civ_play_";  ///< of the data folder
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          (prefix + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    engine::Paths::SetPersistentDataPath(dir);
+    PlayerPrefs::ReloadForTest();
+    engine::FrameLoop::Reset();
+    engine::PointerInput::Reset();
+    ResetBoot();
+    ResetLinks();
+    ResetCityLinks();
+    ResetCityUiLinks();
+    LoadScence::inited = false;
+    Random::InitState(11);
+    game::RegisterGameScenes(game::SceneOptions{true});
+  }
+  void TearDown() override {
+    engine::FrameLoop::Reset();
+    engine::PointerInput::Reset();
+    engine::SceneManager::ClearRegistry();
+    ResetBoot();
+    ResetLinks();
+    ResetCityLinks();
+    ResetCityUiLinks();
+    std::filesystem::remove_all(dir);
+  }
+
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine::FrameLoop::Step(1.0f / 60);
+  }
+  static bool BootGame() {
+    engine::SceneManager::LoadSceneNow(game::kFirstScene);
+    for (int i = 0; i < 20000; ++i) {
+      engine::FrameLoop::Step(1.0f / 60);
+      if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) {
+        // The toasts of the first save take presses where they stand: let them fade first.
+        Frames(4 * 60);
+        return true;
+      }
+    }
+    return false;
+  }
+  /// A finger tap on the window at a point (window pixels).
+  static void TapScreen(engine::Vec2 at) {
+    engine::PointerInput::Down(7, at);
+    engine::PointerInput::Up(7, at);
+    Frames(1);
+  }
+  /// A tap on an interface element's centre.
+  static void Press(engine::SceneObject* o) {
+    ASSERT_NE(o, nullptr);
+    const engine::Canvas* c = engine::Canvas::Find(o);
+    ASSERT_NE(c, nullptr);
+    TapScreen(c->CanvasToScreen(engine::CanvasRectOf(o).center()));
+  }
+
+  /// For a test that draws under a virtual display, in the parent process: re-runs this binary with only that
+  /// test, childVar=1 and shotVar naming a picture file, and checks that the child passed and wrote the
+  /// picture (kept when keepVar is set). The test itself runs in the child, where childVar is set.
+  void RunUnderXvfb(const std::string& test, const std::string& childVar, const std::string& shotVar,
+                    const std::string& keepVar) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string shot = (dir.parent_path() / (prefix + "shot_" + std::to_string(getpid()) + ".png")).string();
+    const std::string cmd = "xvfb-run -a -s '-screen 0 800x1400x24' env " + childVar + "=1 " + shotVar + "=" + shot +
+                            " ASAN_OPTIONS=detect_leaks=0 " + self + " --gtest_filter=" + test + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr) << cmd;
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int raw = pclose(p);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << out;
+    if (std::getenv(keepVar.c_str()) == nullptr) std::filesystem::remove(shot);
+  }
+
+#ifdef CIV_WINDOW
+  /// A desktop window that draws the map, then the game booted in it; null when either fails (the failure
+  /// is recorded).
+  static std::unique_ptr<engine::sdl::Window> BootInWindow() {
+    std::string error;
+    auto window = engine::sdl::Window::Open({}, error);
+    EXPECT_NE(window, nullptr) << error;
+    if (window == nullptr) return nullptr;
+    window->SetWorldPainter([](engine::WorldPainter& p) { game::PaintMap(p); });
+    EXPECT_TRUE(window->PumpEvents());
+    if (!BootGame()) {
+      ADD_FAILURE() << "the game did not boot";
+      return nullptr;
+    }
+    return window;
+  }
+#endif
+};
