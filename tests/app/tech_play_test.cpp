@@ -11,6 +11,7 @@
 
 #include "city/building.h"
 #include "core/game_data.h"
+#include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/ui_query.h"
@@ -103,6 +104,14 @@ TEST_F(TechPlay, ANewWorldDiscoversResearchesAndProducesMore) {
   bool waiting = false;
   for (const Technology* t : system->currentListeners) waiting = waiting || t->techNanme == "结绳记事";
   EXPECT_TRUE(waiting);
+
+  // The saved world, loaded again, has the research and its bonus back.
+  GameSaver::Instance()->Save();
+  engine::SceneManager::LoadSceneNow(game::kGameScene);
+  ASSERT_TRUE(RunUntil([] { return GameSaver::InstanceIfAny() != nullptr && GameSaver::Instance()->bootDone; }, 600));
+  EXPECT_TRUE(TechnologySystem::IsTechDone(tech));
+  EXPECT_FLOAT_EQ(PlayerInfo::GetResourcesRate("食物"), 0.1f);
+  EXPECT_EQ(TechnologySystem::Instance()->FindShown(tech), nullptr);
 }
 
 #ifdef CIV_WINDOW
