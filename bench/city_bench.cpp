@@ -20,6 +20,8 @@
 #include "engine/scene.h"
 #include "engine/storage/assets.h"
 #include "engine/time.h"
+#include "progression/progression_scene.h"
+#include "progression/technology_system.h"
 
 namespace {
 
@@ -106,6 +108,21 @@ void BM_CityPass(benchmark::State& state) {
 }
 // The full map, and a small one whose buildings all stay in the processor's caches.
 BENCHMARK(BM_CityPass)->Arg(50)->Arg(12)->Unit(benchmark::kMicrosecond);
+
+// The same with every technology researched: each produced resource reads its research bonus.
+void BM_CityPassWithResearch(benchmark::State& state) {
+  CityWorld world;
+  auto* system = engine::CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
+  for (const TechnologySO& t : system->techs) world.record.allUnLockTechsID.push_back(t.techNanme);
+  system->RefreshTech();
+  InstallProgressionHooks();
+  world.Pass();
+  for (auto _ : state) world.Pass();
+  state.counters["bonuses"] = static_cast<double>(system->allresourceFix.size());
+  state.counters["per_building"] = benchmark::Counter(
+      static_cast<double>(world.buildings), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CityPassWithResearch)->Unit(benchmark::kMicrosecond);
 
 void BM_CityPass50x50ThroughTheClock(benchmark::State& state) {
   CityWorld world;

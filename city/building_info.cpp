@@ -48,28 +48,6 @@ const bool kContentCopy =
       t.content = m(f.content);
     });
 
-/// Drags (or wheels) a list's content up and down inside its viewport.
-class ListScroll : public engine::Component, public engine::PointerHandler {
- public:
-  engine::SceneObject* content = nullptr;
-  float scroll = 0;
-  float full = 0;  ///< the content's height, set by the layout
-
-  void ScrollBy(float d) {
-    if (content == nullptr) return;
-    const float view = engine::CanvasRectOf(gameObject()).h;
-    scroll = std::clamp(scroll + d, 0.0f, std::max(0.0f, full - view));
-    if (auto* rt = content->GetComponent<engine::RectTransform>()) rt->anchoredPosition.y = -scroll;
-  }
-  bool HandlesPointer() const override { return isActiveAndEnabled(); }
-  bool WantsDrag() const override { return true; }
-  bool WantsScroll() const override { return true; }
-  void OnDrag(engine::PointerEventData& e) override {
-    const engine::Canvas* c = engine::Canvas::Find(gameObject());
-    ScrollBy(-e.delta.y / (c != nullptr ? c->scaleFactor() : 1.0f));
-  }
-  void OnScroll(engine::PointerEventData& e) override { ScrollBy(-e.scrollDelta * 60); }
-};
 
 }  // namespace
 
@@ -364,13 +342,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
 
 void BuildingInfo::LayoutList() {
   if (profitRoot == nullptr) return;
-  const float h = ui::StackVertical(profitRoot, 4);
-  if (auto* rt = profitRoot->GetComponent<engine::RectTransform>()) rt->sizeDelta.y = std::max(h, 1.0f);
-  if (profitRoot->parent() != nullptr)
-    if (auto* scroll = profitRoot->parent()->GetComponent<ListScroll>()) {
-      scroll->full = h;
-      scroll->ScrollBy(0);
-    }
+  LayoutScrollList(profitRoot, 4);
 }
 
 engine::Routine BuildingInfo::CalculateAllTypePrice(std::string id) {

@@ -135,6 +135,9 @@ class Image : public Graphic {
   bool fillVertical = false;
 };
 
+/// Its object's children are drawn, and take presses, only inside the object's rectangle (a list's view).
+class RectMask : public Component {};
+
 class Button : public Component, public PointerHandler {
  public:
   Event<> onClick;

@@ -23,7 +23,7 @@ SceneObject* HitIn(SceneObject* o, Vec2 p) {
   if (o->destroyed() || !o->activeSelf()) return nullptr;
   const Rect r = CanvasRectOf(o);
   // A list shows its rows only inside its rectangle.
-  if (o->GetComponent<ScrollList>() != nullptr && !r.Contains(p)) return nullptr;
+  if ((o->GetComponent<ScrollList>() != nullptr || o->GetComponent<RectMask>() != nullptr) && !r.Contains(p)) return nullptr;
   const auto& kids = o->children();
   for (size_t i = kids.size(); i-- > 0;)
     if (SceneObject* h = HitIn(kids[i], p)) return h;

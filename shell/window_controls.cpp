@@ -1,6 +1,8 @@
 // The small interface controls: double click, background cancel, drag, switch, notes and tap zoom.
 #include "shell/window_controls.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -24,6 +26,32 @@ void PlaceAtCanvasPoint(engine::SceneObject* object, engine::Vec2 p) {
 void TapZoom(engine::SceneObject* object, float rest) {
   if (object == nullptr) return;
   engine::PunchScale(object, {rest, rest}, {rest * 0.1f, rest * 0.1f}, 0.2f, 10, 1);
+}
+
+// ---- ListScroll ----
+
+void ListScroll::ScrollBy(float d) {
+  if (content == nullptr) return;
+  const float view = engine::CanvasRectOf(gameObject()).h;
+  scroll = std::clamp(scroll + d, 0.0f, std::max(0.0f, full - view));
+  if (auto* rt = content->GetComponent<engine::RectTransform>()) rt->anchoredPosition.y = -scroll;
+}
+
+void ListScroll::OnDrag(engine::PointerEventData& e) {
+  const engine::Canvas* c = engine::Canvas::Find(gameObject());
+  ScrollBy(-e.delta.y / (c != nullptr ? c->scaleFactor() : 1.0f));
+}
+
+float LayoutScrollList(engine::SceneObject* content, float spacing) {
+  if (content == nullptr) return 0;
+  const float h = ui::StackVertical(content, spacing);
+  if (auto* rt = content->GetComponent<engine::RectTransform>()) rt->sizeDelta.y = std::max(h, 1.0f);
+  if (content->parent() != nullptr)
+    if (auto* scroll = content->parent()->GetComponent<ListScroll>()) {
+      scroll->full = h;
+      scroll->ScrollBy(0);
+    }
+  return h;
 }
 
 // ---- WindowButton ----

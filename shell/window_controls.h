@@ -17,6 +17,25 @@ void PlaceAtCanvasPoint(engine::SceneObject* object, engine::Vec2 canvasPoint);
 /// The tap feedback of a button: a short punch of its scale around its resting scale.
 void TapZoom(engine::SceneObject* object, float restingScale);
 
+/// Drags (or wheels) a list's content up and down inside its viewport (the object it sits on).
+class ListScroll : public engine::Component, public engine::PointerHandler {
+ public:
+  engine::SceneObject* content = nullptr;
+  float scroll = 0;
+  float full = 0;  ///< the content's height, set by the layout
+
+  void ScrollBy(float d);
+  bool HandlesPointer() const override { return isActiveAndEnabled(); }
+  bool WantsDrag() const override { return true; }
+  bool WantsScroll() const override { return true; }
+  void OnDrag(engine::PointerEventData& e) override;
+  void OnScroll(engine::PointerEventData& e) override { ScrollBy(-e.scrollDelta * 60); }
+};
+
+/// Stacks the content's rows, sizes the content to them and tells the scroll of its parent (when there is
+/// one) the new height. Returns the height.
+float LayoutScrollList(engine::SceneObject* content, float spacing);
+
 /// A pointer-aware button with click, double click, hover and cancel events; it follows a primary drag.
 class WindowButton : public engine::Component, public engine::PointerHandler {
  public:

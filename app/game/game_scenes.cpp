@@ -18,6 +18,7 @@
 #include "city/city_ui_scene.h"
 #include "city/market_scene.h"
 #include "military/military_scene.h"
+#include "progression/progression_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
 #include "services/devtools/send_mail.h"
@@ -109,6 +110,7 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   BuildCityObjects(s);
   BuildMarketObjects(s);
   BuildCityUiObjects(s);  // it takes over the status bar and the camera made above
+  BuildProgressionObjects(s);
   BuildMilitaryScene(s);  // after the status bar: the war button sits on it
   BuildServicesObjects(s, options.services);
 }

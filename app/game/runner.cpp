@@ -57,6 +57,8 @@ std::string SummaryJson() {
   TroopManager* army = TroopManager::InstanceIfAny();
   j["battleForce"] = army != nullptr ? army->TotalBattleForce() : 0;
   j["battlesWon"] = data.legacyData.warWinCount;
+  j["techPoint"] = data.techPoint;
+  j["techsResearched"] = data.allUnLockTechsID.size();
   const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();

@@ -223,7 +223,7 @@ void Renderer::DrawObject(SceneObject* o, Map map, const Canvas& canvas) {
   }
   const SDL_FRect r = map.Apply(CanvasRectOf(o));
   const float px = map.scale * map.ky;  // pixels per canvas unit here
-  ScrollList* list = nullptr;
+  bool clip = false;
   for (const auto& c : o->components()) {
     if (c->destroyed() || !c->enabled()) continue;
     Component* comp = c.get();
@@ -240,13 +240,13 @@ void Renderer::DrawObject(SceneObject* o, Map map, const Canvas& canvas) {
       DrawInput(*in, r, px);
     } else if (auto* dd = dynamic_cast<Dropdown*>(comp)) {
       DrawDropdown(*dd, r, px);
-    } else if (auto* sc = dynamic_cast<ScrollList*>(comp)) {
-      list = sc;
+    } else if (dynamic_cast<ScrollList*>(comp) != nullptr || dynamic_cast<RectMask*>(comp) != nullptr) {
+      clip = true;
     }
   }
-  if (list != nullptr) PushClip(r);
+  if (clip) PushClip(r);
   for (SceneObject* child : o->children()) DrawObject(child, map, canvas);
-  if (list != nullptr) PopClip();
+  if (clip) PopClip();
 }
 
 void Renderer::DrawFrame(const std::function<void(WorldPainter&)>& world, const std::string& composition) {

@@ -15,7 +15,6 @@
 
 #include "app/game/game_scenes.h"
 #include "app/game/map_painter.h"
-#include "game_scene_fixture.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_info.h"
@@ -44,13 +43,16 @@
 #include "engine/ui_query.h"
 #include "shell/ui_manager.h"
 #include "shell/warning_window.h"
+#include "play_fixture.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
 
 namespace {
 
-struct CityPlay : GameSceneTest {
+struct CityPlay : PlayFixture {
+  CityPlay() { prefix = "civ_city_play_"; }
+
   /// Moves the camera so that the world point shows in the map's strip between the bar and the windows,
   /// then taps it there.
   static void TapWorld(engine::Vec2 world) {
@@ -217,32 +219,14 @@ TEST_F(CityPlay, StatusBarFollowsThePasses) {
 // Under a virtual display (the parent re-runs this binary with the filter): the window draws the map with the
 // building window open over a building built from the list.
 TEST_F(CityPlay, WindowShowsTheBuildingWindowAfterABuild) {
-  const char* shotEnv = std::getenv("CIV_CITY_SHOT");
   if (std::getenv("CIV_CITY_PLAY_CHILD") == nullptr) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string shot = (dir.parent_path() / ("civ_city_shot_" + std::to_string(getpid()) + ".png")).string();
-    const std::string cmd = "xvfb-run -a -s '-screen 0 800x1400x24' env CIV_CITY_PLAY_CHILD=1 CIV_CITY_SHOT=" + shot +
-                            " ASAN_OPTIONS=detect_leaks=0 " + self +
-                            " --gtest_filter=CityPlay.WindowShowsTheBuildingWindowAfterABuild 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int raw = pclose(p);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
-    EXPECT_TRUE(std::filesystem::exists(shot)) << out;
-    if (std::getenv("CIV_KEEP_CITY_SHOT") == nullptr) std::filesystem::remove(shot);
+    RunUnderXvfb("CityPlay.WindowShowsTheBuildingWindowAfterABuild", "CIV_CITY_PLAY_CHILD", "CIV_CITY_SHOT", "CIV_KEEP_CITY_SHOT");
     return;
   }
+  const char* shotEnv = std::getenv("CIV_CITY_SHOT");
+  auto window = BootInWindow();
+  ASSERT_NE(window, nullptr);
   std::string error;
-  auto window = engine::sdl::Window::Open({}, error);
-  ASSERT_NE(window, nullptr) << error;
-  window->SetWorldPainter([](engine::WorldPainter& p) { game::PaintMap(p); });
-  ASSERT_TRUE(window->PumpEvents());
-  ASSERT_TRUE(BootGame());
   PlayerInfo::SetMoney(BigInteger(1'000'000));
   Cell* cell = NearTheCentre();
   ASSERT_NE(cell, nullptr);

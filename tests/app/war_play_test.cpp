@@ -14,7 +14,7 @@
 
 #include "app/game/game_scenes.h"
 #include "app/game/map_painter.h"
-#include "game_scene_fixture.h"
+#include "play_fixture.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/city_links.h"
@@ -47,7 +47,9 @@
 
 namespace {
 
-struct WarPlay : GameSceneTest {
+struct WarPlay : PlayFixture {
+  WarPlay() { prefix = "civ_war_play_"; }
+
   /// The war window's row of the offer with the smallest enemy force.
   static WarMissionUI* WeakestRow() {
     AtWarWindow* w = EnemytroopManager::Instance()->warWindow.get();

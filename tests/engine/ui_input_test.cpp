@@ -101,6 +101,19 @@ TEST_F(InputTest, PressOnButtonClicksAndTapsOverTheInterface) {
   EXPECT_FALSE(taps.back().startedOverGui);
 }
 
+TEST_F(InputTest, AMaskedViewTakesPressesOnlyInsideIt) {
+  // A row scrolled half out of its view: only the part inside the view can be pressed.
+  SceneObject* view = ui::MakeObject(canvas->gameObject(), "View", {0, 400, 400, 200});
+  view->AddComponent<RectMask>();
+  int rowClicks = 0;
+  ui::MakeButton(view, "Row", {0, 150, 400, 100}, "行")->onClick.Subscribe([&] { ++rowClicks; });
+  Click({100, 580});
+  EXPECT_EQ(rowClicks, 1);
+  Click({100, 620});  // below the view, still on the row
+  EXPECT_EQ(rowClicks, 1);
+  EXPECT_FALSE(taps.back().startedOverGui);
+}
+
 TEST_F(InputTest, DragPansAndIsNeverATap) {
   camera->SetPosition({0, 0});
   PointerInput::Down(0, {360, 640});

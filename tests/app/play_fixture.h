@@ -1,11 +1,13 @@
-// The real game scene for the tests that play it: a fresh data folder, the scenes registered, the boot run,
-// frames of a fixed step and taps on interface elements.
+// The real game scene for the executable's play tests: a fresh data folder, a booted game, taps and presses.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -26,15 +28,22 @@
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui.h"
+#ifdef CIV_WINDOW
+#include <memory>
 
-struct GameSceneTest : ::testing::Test {
+#include "app/game/map_painter.h"
+#include "engine/sdl/window.h"
+#endif
+
+struct PlayFixture : ::testing::Test {
+  std::string prefix = "civ_play_";  ///< of the data folder
   std::filesystem::path dir;
-  uint64_t seed = 11;
+  uint64_t seed = 11;  ///< of the game's random source
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
-          ("civ_" + std::string(info->test_suite_name()) + "_" + std::to_string(getpid()) + "_" + info->name());
+          (prefix + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
     PlayerPrefs::ReloadForTest();
@@ -115,4 +124,44 @@ struct GameSceneTest : ::testing::Test {
     }
     return best;
   }
+
+  /// For a test that draws under a virtual display, in the parent process: re-runs this binary with only that
+  /// test, childVar=1 and shotVar naming a picture file, and checks that the child passed and wrote the
+  /// picture (kept when keepVar is set). The test itself runs in the child, where childVar is set.
+  void RunUnderXvfb(const std::string& test, const std::string& childVar, const std::string& shotVar,
+                    const std::string& keepVar) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string shot = (dir.parent_path() / (prefix + "shot_" + std::to_string(getpid()) + ".png")).string();
+    const std::string cmd = "xvfb-run -a -s '-screen 0 800x1400x24' env " + childVar + "=1 " + shotVar + "=" + shot +
+                            " ASAN_OPTIONS=detect_leaks=0 " + self + " --gtest_filter=" + test + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr) << cmd;
+    std::string out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int raw = pclose(p);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << out;
+    if (std::getenv(keepVar.c_str()) == nullptr) std::filesystem::remove(shot);
+  }
+
+#ifdef CIV_WINDOW
+  /// A desktop window that draws the map, then the game booted in it; null when either fails (the failure
+  /// is recorded).
+  static std::unique_ptr<engine::sdl::Window> BootInWindow() {
+    std::string error;
+    auto window = engine::sdl::Window::Open({}, error);
+    EXPECT_NE(window, nullptr) << error;
+    if (window == nullptr) return nullptr;
+    window->SetWorldPainter([](engine::WorldPainter& p) { game::PaintMap(p); });
+    EXPECT_TRUE(window->PumpEvents());
+    if (!BootGame()) {
+      ADD_FAILURE() << "the game did not boot";
+      return nullptr;
+    }
+    return window;
+  }
+#endif
 };
