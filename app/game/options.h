@@ -21,6 +21,7 @@ struct Options {
   std::string screenshot;          ///< window: write a picture of the window to this file, then leave
   std::string server;              ///< the game server as HOST:PORT, over the settings file's; empty = that
   std::string chat;                ///< a chat line sent once the game has logged in to the server
+  std::vector<std::string> open;   ///< windows opened once the game has loaded (may be given more than once)
   bool help = false;
 };
 
