@@ -29,6 +29,7 @@
 #include "services/services_ui.h"
 #include "shell/massage_window.h"
 #include "shell/shell_scene.h"
+#include "support/frames_until.h"
 #include "support/loopback_game_server.h"
 
 struct ServicesFixture : ::testing::Test {
@@ -88,16 +89,6 @@ struct ServicesFixture : ::testing::Test {
   }
   static void Step(float seconds = 1.0f / 60) {
     for (float t = 0; t < seconds; t += 1.0f / 60) engine::FrameLoop::Step(1.0f / 60);
-  }
-  /// Steps frames until cond holds (network replies take real time); false after a few seconds.
-  static bool FramesUntil(const std::function<bool()>& cond, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      engine::FrameLoop::Step(1.0f / 60);
-      if (cond()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return cond();
   }
   /// The parameters of every call of a method the server received, in order.
   std::vector<std::vector<net::WireParam>> Calls(const std::string& method) const {
