@@ -189,6 +189,18 @@ struct OfficalData {
   engine::OrderedMap<std::string, Character> characterList;
   std::vector<Character> allCharacter;  ///< every recruited official
   int32_t maxCharacterCount = 50;
+
+  /// The officials' score of the cabinet rank list: a term for each official's rarity and one for its level.
+  int64_t characterSource() const {
+    static constexpr int64_t kRarity[] = {100, 600, 1400, 3200, 4700, 8200};
+    static constexpr int64_t kLevel[] = {20, 100, 300, 800, 1300, 1800};
+    int64_t sum = 0;
+    for (const Character& c : allCharacter) {
+      if (c.rarity >= 0 && c.rarity <= 5) sum += kRarity[c.rarity];
+      if (c.level >= 0 && c.level <= 5) sum += kLevel[c.level];
+    }
+    return sum;
+  }
 };
 CIV_RECORD(OfficalData, prestige, current, isFirstOpen, power, allUnLockedOff, characterList, allCharacter,
            maxCharacterCount)

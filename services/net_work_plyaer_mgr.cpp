@@ -176,6 +176,34 @@ void NetWorkPlyaerMgr::AddRankListData(RankListType type, int64_t amount) {
 
 void NetWorkPlyaerMgr::GetRankList() { Send("GetRankList", {}, net::cmd::kRequest); }
 
+bool NetWorkPlyaerMgr::OnOpenRankList() {
+  GameData& data = GameData::I();
+  if (data.dailyMissionData.hasRecorded) {
+    Debug::Log("录入排行榜 达到上限");
+    return false;
+  }
+  // Marked only when the requests really go out: an offline opening leaves the day's submission to come.
+  NetClientMgr* mgr = NetClientMgr::InstanceIfAny();
+  if (mgr == nullptr || !mgr->IsConnected()) {
+    Debug::Log("录入排行榜 未连接");
+    return false;
+  }
+  Debug::Log("录入排行榜");
+  const LegacyData& legacy = data.legacyData;
+  const std::pair<RankListType, int64_t> scores[] = {
+      {RankListType::Civilization, legacy.totalSource},
+      {RankListType::Cabinet, data.officalData.characterSource()},
+      {RankListType::War, legacy.warWinCount},
+      {RankListType::Order, legacy.tradeMissionCount},
+  };
+  bool sent = true;
+  for (const auto& [type, amount] : scores)
+    sent = Send("AddRankList", {net::Param(type), net::Param(amount)}, net::cmd::kRequest) && sent;
+  sent = Send("GetRankList", {}, net::cmd::kRequest) && sent;
+  data.dailyMissionData.hasRecorded = sent;
+  return sent;
+}
+
 void NetWorkPlyaerMgr::SendChat(const std::string& content) { Send("Chat", {net::Param(content)}, net::cmd::kRequest); }
 
 void NetWorkPlyaerMgr::SendFeedBack(const std::string& s, const std::string& contentText) {

@@ -20,7 +20,8 @@ namespace NetWork {
 /// is dropped. Whatever the server grants goes straight into the game record and is saved with the next save.
 ///
 /// The windows the server's calls feed (chat box, rank lists, version notice, error-log window) and the
-/// trade orders listen to the events below, so this class needs none of them.
+/// trade orders listen to the events below, so this class needs none of them; the chat box's outgoing
+/// lines are wired to SendChat where the windows are built.
 class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::ConnectionListener {
  public:
   using RankMap = engine::OrderedMap<RankListType, std::vector<RankListData>>;
@@ -60,6 +61,9 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   void ChangeName(const std::string& n);
   void AddRankListData(RankListType type, int64_t amount);
   void GetRankList();
+  /// The day's submission of the four scores and the request for the lists. True when it went out now;
+  /// false when it was done already today or the connection is down (then it is tried at the next opening).
+  bool OnOpenRankList();
   void SendChat(const std::string& content);
   void SendFeedBack(const std::string& s, const std::string& contentText);
   /// Shows the report, sends it, keeps it as the last error and uploads the save file. An error logged

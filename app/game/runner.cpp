@@ -89,6 +89,7 @@ void PrepareGame(const Options& options) {
   so.headless = options.headless;
   if (!options.server.empty()) so.services.server = ServerAddress::Parse(options.server);
   so.services.chatOnLogin = options.chat;
+  so.services.open = options.open;
   RegisterGameScenes(so);
 }
 

@@ -45,7 +45,8 @@ std::filesystem::path FreshDir(const std::string& name) {
 
 TEST(Cli, BadOptionsExitWithTwo) {
   for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seed x", "--speed 0",
-                          "--server localhost", "--server 127.0.0.1:0", "--server :6666", "--server ::1:80", "--chat"}) {
+                          "--server localhost", "--server 127.0.0.1:0", "--server :6666", "--server ::1:80", "--chat",
+                          "--open", "--open shop"}) {
     EXPECT_EQ(Exec(bad).status, 2) << bad;
   }
 }

@@ -26,6 +26,7 @@
 #include "services/net/net_client_mgr.h"
 #include "services/net/wire_game_types.h"
 #include "shell/massage_window.h"
+#include "support/frames_until.h"
 #include "support/loopback_game_server.h"
 
 namespace {
@@ -79,16 +80,6 @@ struct NetWorkFixture : ::testing::Test {
     engine::FrameLoop::Step(1.0f / 60);
     net = NetWorkPlyaerMgr::I();
     ASSERT_NE(net, nullptr);
-  }
-  /// Steps frames until cond holds (network replies take real time); false after a few seconds.
-  bool FramesUntil(const std::function<bool()>& cond, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      engine::FrameLoop::Step(1.0f / 60);
-      if (cond()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return cond();
   }
   /// Lets the network settle: a few frames over a few real milliseconds.
   void Settle() {
