@@ -121,7 +121,7 @@ void DailyMissionWindow::Build() {
   view->AddComponent<ListScroll>()->content = contentRoot;
 
   // The tab template: a button with its notice mark, hidden, copied by the pool.
-  engine::Button* tabButton = ui::MakeButton(self, "MarkButton", {0, 0, kTabWidth, 56}, "", kTab, 22);
+  engine::Button* tabButton = ui::MakeButton(self, "MarkButton", {0, 0, kTabWidth, 56}, "任务", kTab, 22);  // titled when shown
   auto* tab = tabButton->gameObject()->AddComponent<MarkButton>();
   tab->button = tabButton;
   tab->mark = ui::MakePanel(tabButton->gameObject(), "Mark", {kTabWidth - 18, 4, 14, 14}, kMark)->gameObject();
