@@ -22,6 +22,12 @@ namespace {
 
 constexpr int64_t kLeastTotal = 100000;  ///< an order pays at least this much
 
+/// The boot has turned the loaded record into the game (at once in a scene without the boot).
+bool RecordInPlace() {
+  const GameSaver* saver = GameSaver::InstanceIfAny();
+  return saver == nullptr || saver->isLoadDone;
+}
+
 bool Qualifies(const std::string& resID) {
   if (resID.empty()) return false;
   const Price* p = GameData::I().resPrice.find(resID);
@@ -69,10 +75,7 @@ void MissionMgr::OnClient() {
 
 engine::Routine MissionMgr::UpdateMission() {
   // The first draw's time replaces the saved one, so it waits for the saved record to be in place.
-  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && !saver->isLoadDone) {
-    const engine::Ref<GameSaver> s(saver);
-    co_await engine::WaitUntil([s] { return s.get() == nullptr || s.get()->isLoadDone; });
-  }
+  if (!RecordInPlace()) co_await engine::WaitUntil(&RecordInPlace);
   SetMissionRefreshTime(Draws().Range(0.35f * defaltRefreshTime, 1.5f * defaltRefreshTime));
   for (;;) {
     ClockStep();
