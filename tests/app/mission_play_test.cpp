@@ -27,14 +27,6 @@ namespace {
 struct MissionPlay : PlayFixture {
   MissionPlay() { prefix = "civ_mission_play_"; }
 
-  template <class F>
-  static bool RunUntil(F done, float seconds) {
-    for (float t = 0; t < seconds; t += 0.1f) {
-      if (done()) return true;
-      engine::FrameLoop::Step(0.1f);
-    }
-    return done();
-  }
   /// An order on the market soon: the next draw two seconds away.
   static bool AnOrderAppears() {
     GameData::I().matketMissionRefreshTime = 2;
