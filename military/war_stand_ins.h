@@ -8,6 +8,7 @@
 #include "core/game_data.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
+#include "progression/daily_mission_mgr.h"
 
 namespace warstandin {
 
@@ -21,8 +22,12 @@ inline TroopFix LegacyTroopFix(TroopType) { return TroopFix{}; }
 /// no ad entry to count them against the daily cap.
 inline bool DoubledRewardsOffered() { return false; }
 
-/// The legacy record's battle counters (the legacy's own won-battle rewards come with it).
-inline void CountWarWin() { ++GameData::I().legacyData.warWinCount; }
+/// The legacy record's battle counters and the day's won battles (the legacy's own won-battle rewards come
+/// with it).
+inline void CountWarWin() {
+  ++GameData::I().legacyData.warWinCount;
+  DailyMissionMgr::AddWarAmount(1);
+}
 inline void CountWarLose() { ++GameData::I().legacyData.warLoseCount; }
 
 }  // namespace warstandin

@@ -1,9 +1,14 @@
 // The progression's objects in the game scene and the core's calls it answers.
 #include "progression/progression_scene.h"
 
+#include "city/city_ui_scene.h"
+#include "city/market_window.h"
 #include "core/boot_hooks.h"
 #include "core/core_links.h"
 #include "engine/ui_build.h"
+#include "progression/daily_mission_mgr.h"
+#include "progression/mission_mgr.h"
+#include "progression/mission_scene.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
 #include "shell/window_controls.h"
@@ -22,6 +27,14 @@ void InstallProgressionHooks() {
   b.technologyRefresh = [] {
     if (TechnologySystem* t = TechnologySystem::InstanceIfAny()) t->RefreshTech();
   };
+  // The daily missions' load step and their count of builds and upgrades; the market window's order rows.
+  b.dailyMissionOnLoad = [] {
+    if (DailyMissionMgr* d = DailyMissionMgr::InstanceIfAny()) d->OnLoad();
+  };
+  CityUi().addBuildingAndUpgradeCount = [](int amount) { DailyMissionMgr::AddBuildingAmount(amount); };
+  MarketWindow::tradeOrderRows = [](engine::SceneObject* root, std::vector<engine::SceneObject*>& rows) {
+    if (MissionMgr* m = MissionMgr::InstanceIfAny()) m->FillMarketRows(root, rows);
+  };
 }
 
 void BuildProgressionObjects(engine::Scene& s) {
@@ -30,11 +43,12 @@ void BuildProgressionObjects(engine::Scene& s) {
   engine::SceneObject* canvas = s.CreateObject("ProgressionCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   TechWindow* window = MakeTechWindow(canvas);
+  BuildMissionObjects(s, canvas);
 
   // The status bar's way into the window; a mark on it tells of a discovery not yet looked at.
   engine::SceneObject* bar = s.Find("StatusBar");
   if (bar == nullptr) return;
-  engine::Button* open = ui::MakeButton(bar, "Tech", {520, 146, 94, 28}, "科技", Color::FromBytes(0x48, 0x6A, 0xA8), 18);
+  engine::Button* open = ui::MakeButton(bar, "Tech", {320, 146, 94, 28}, "科技", Color::FromBytes(0x48, 0x6A, 0xA8), 18);
   auto* mark = open->gameObject()->AddComponent<MarkButton>();
   mark->button = open;
   mark->mark = ui::MakePanel(open->gameObject(), "Mark", {82, -4, 14, 14}, Color::FromBytes(0xE0, 0x40, 0x30))->gameObject();

@@ -4,8 +4,8 @@
 #include "engine/scene.h"
 
 /// Creates the technology system, the technology window on a canvas of its own and its button on the
-/// status bar (when the scene has one), and answers the core's calls for the research bonus, the load
-/// step and a new world's technology list.
+/// status bar (when the scene has one), the trade orders and the daily missions, and answers the core's
+/// calls for the research bonus, the load steps and a new world's technology list.
 void BuildProgressionObjects(engine::Scene& s);
 
 /// The core's calls the progression answers (also for tests that build their own scene).

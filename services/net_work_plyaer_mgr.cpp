@@ -15,6 +15,7 @@
 #include "engine/system_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "progression/mission_mgr.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net/server_settings.h"
 #include "services/net/wire_game_types.h"
@@ -421,8 +422,12 @@ void NetWorkPlyaerMgr::VideoSiteReward() {
 }
 
 void NetWorkPlyaerMgr::ServerOrder() {
-  // The trade orders make the order (small range 30..150, large 150..700, price factor 5..8, large forced).
-  OnServerOrder.Invoke();
+  // Always a large order: the multiplier from 150 to 699 and the price factor from 5 to 8.
+  MissionMgr* orders = MissionMgr::InstanceIfAny();
+  if (orders == nullptr || orders->GetNewMission(30, 150, 150, 700, 5, 8, true).empty()) {
+    Debug::LogWarning("世界订单未能生成");
+    return;
+  }
   Toast("来自世界订单");
 }
 

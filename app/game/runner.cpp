@@ -59,6 +59,8 @@ std::string SummaryJson() {
   j["battlesWon"] = data.legacyData.warWinCount;
   j["techPoint"] = data.techPoint;
   j["techsResearched"] = data.allUnLockTechsID.size();
+  j["ordersDelivered"] = data.legacyData.tradeMissionCount;
+  j["dailyClaimed"] = data.legacyData.missionCompletTime;
   const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();

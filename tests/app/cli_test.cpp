@@ -64,10 +64,12 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   EXPECT_EQ(line, LastLine(second.out));
   const Json j = Json::parse(line);
   for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile", "troops",
-                          "battleForce", "battlesWon", "techPoint", "techsResearched"})
+                          "battleForce", "battlesWon", "techPoint", "techsResearched", "ordersDelivered", "dailyClaimed"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_GT(j["passes"].get<int64_t>(), 0);
   EXPECT_GE(j["gameSeconds"].get<double>(), 20.0);
   EXPECT_EQ(j["age"], "PrimitiveAge");
   EXPECT_EQ(j["techsResearched"], 0);
+  EXPECT_EQ(j["ordersDelivered"], 0);
+  EXPECT_EQ(j["dailyClaimed"], 0);
 }
