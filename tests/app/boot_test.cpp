@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "app/game/game_scenes.h"
 #include "core/boot_hooks.h"
 #include "core/game_saver.h"
@@ -25,9 +26,7 @@ struct BootFixture : ::testing::Test {
   std::vector<std::string> lines;
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_boot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = civtest::TempDir("boot");
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
     PlayerPrefs::ReloadForTest();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "core/backups.h"
 #include "core/cloud_platform.h"
 #include "core/data_manager.h"
@@ -44,8 +45,7 @@ struct BackupFilesTest : ::testing::Test {
   stdfs::path dir;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_backup_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("backup_files");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
@@ -66,7 +66,7 @@ struct BackupFilesTest : ::testing::Test {
   static std::string Bytes(int32_t index) {
     GameData d;
     d.upLoadIndex = index;
-    const stdfs::path tmp = stdfs::temp_directory_path() / ("civ_backup_record_" + std::to_string(index) + ".sav");
+    const stdfs::path tmp = engine::Paths::PersistentDataPath() / ("record_" + std::to_string(index) + ".sav");
     DataManager::WriteRecordFile(tmp, d);
     std::string bytes = *engine::fs::ReadFile(tmp);
     stdfs::remove(tmp);

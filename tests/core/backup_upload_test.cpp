@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "core/backups.h"
 #include "core/boot_hooks.h"
 #include "core/cloud_platform.h"
@@ -65,8 +66,7 @@ struct CloudUpload : ::testing::Test {
   FlakyPlatform* platform = nullptr;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_backup_upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("backup_upload");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "core/boot_hooks.h"
 #include "core/core_links.h"
 #include "core/data_manager.h"
@@ -82,8 +83,7 @@ struct SaveFiles : ::testing::Test {
   DataManager* manager = nullptr;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_save_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("save_files");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
     PlayerPrefs::ReloadForTest();

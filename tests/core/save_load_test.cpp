@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "core/boot_hooks.h"
 #include "core/core_links.h"
 #include "core/data_manager.h"
@@ -31,8 +32,7 @@ struct LoadRoutine : ::testing::Test {
   std::vector<Location> restored;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_save_load_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("save_load");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
     PlayerPrefs::ReloadForTest();

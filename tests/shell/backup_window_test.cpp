@@ -1,4 +1,5 @@
 // The backup list window: a confirmed restore, a damaged newest save at start, the cloud download, the file list.
+#include "support/temp_dir.h"
 #include "shell/backup_window.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,7 @@ struct BackupWindowTest : ::testing::Test {
   uint64_t logToken = 0;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_backup_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("backup_window");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
