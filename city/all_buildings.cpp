@@ -7,6 +7,7 @@
 #include "city/map.h"
 #include "core/game_data.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/assets.h"
 
 using citymath::FinitePow;
@@ -273,3 +274,9 @@ std::string BuildingTypeToString::GetString(BuildingType cellBuildingType) {
   const std::string* id = typeToString.find(cellBuildingType);
   return id != nullptr ? *id : std::string();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the old building types' ids", [] {
+  BuildingTypeToString::typeToString.clear();
+});
+}  // namespace

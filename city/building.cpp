@@ -16,6 +16,7 @@
 #include "core/helpers.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 
 using citymath::SatAdd;
 using citymath::SatI32;
@@ -28,6 +29,16 @@ namespace {
 const Color kClosedGrey(0.5f, 0.5f, 0.5f, 1.0f);
 
 Int2 KeyOf(const Cell* c) { return c != nullptr ? Int2(c->location) : Int2(); }
+
+/// What the stability of the last pass step was computed from, and its value.
+struct StabilityKey {
+  const PlayerInfo* player;
+  int64_t income, cost;
+  bool unlimited;
+  bool operator==(const StabilityKey&) const = default;
+};
+StabilityKey g_stabilityKey{nullptr, 0, 0, false};
+float g_stability = 1;
 
 }  // namespace
 
@@ -197,20 +208,12 @@ void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(Playe
 float Building::PassStability() {
   PlayerInfo& p = Player();
   // Stability is a power of the control-force sums: the same sums give the same value (and side effect).
-  struct Key {
-    const PlayerInfo* player;
-    int64_t income, cost;
-    bool unlimited;
-    bool operator==(const Key&) const = default;
-  };
-  static Key last{nullptr, 0, 0, false};
-  static float value = 1;
-  const Key now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
-  if (!(now == last)) {
-    value = p.Stability();
-    last = now;
+  const StabilityKey now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
+  if (!(now == g_stabilityKey)) {
+    g_stability = p.Stability();
+    g_stabilityKey = now;
   }
-  return value;
+  return g_stability;
 }
 
 float Building::GetProduceRate() {
@@ -717,3 +720,14 @@ int64_t Building::WorkPowerCostSum() {
     if (b->isActive) sum = SatAdd(sum, b->workPowerCostFix);
   return sum;
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the placed buildings' registries, sums and pass state", [] {
+  Building::InitStatic();
+  Building::updateOffset = 0;
+  MoneyBuilding::allProfit = 0;
+  MoneyBuilding::lastAllProfit = 0;
+  g_stabilityKey = StabilityKey{nullptr, 0, 0, false};
+  g_stability = 1;
+});
+}  // namespace

@@ -10,6 +10,7 @@
 #include "core/game_data.h"
 #include "core/loading_text.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
@@ -333,3 +334,9 @@ void SetCell(CellData& record, Map& map) {
   if (!wasOpen) b->Close();
   if (wasIndustry) b->SetIndustry();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the building id of every cell", [] {
+  CellHelper::Clear();
+});
+}  // namespace

@@ -8,6 +8,7 @@
 #include "city/map.h"
 #include "city/touch.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/time.h"
 #include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
@@ -128,3 +129,9 @@ void PlayerControl::OnCellClickDown(Cell* cell) {
   HighLightCell(cell);
   lastCell = cell;
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the camera-drag flag", [] {
+  MouseMove::isMoveing = false;
+});
+}  // namespace

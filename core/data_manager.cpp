@@ -12,6 +12,7 @@
 #include "core/boot_hooks.h"
 #include "core/game_saver.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
@@ -971,3 +972,10 @@ void InstallSaveHooks() {
   }
   if (!b.fixOldLoadDone) b.fixOldLoadDone = [] { GameSaver::Instance()->FixOld_LoadDone(); };
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the chosen backup and the legacy password", [] {
+  DataManager::targetFilePath.clear();
+  DataManager::legacyPassword = DataManager::kDefaultLegacyPassword;
+});
+}  // namespace

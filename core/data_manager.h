@@ -27,7 +27,8 @@ class DataManager : public MonoSingleton<DataManager> {
   static constexpr const char* kDamagedSuffix = ".damaged";  ///< an unreadable file is kept aside under this
   static constexpr size_t kKeptFiles = 10;
   /// Password of the legacy record of old builds (a setting; used for that one read only).
-  static inline std::string legacyPassword = "kyLegacySave";
+  static constexpr const char* kDefaultLegacyPassword = "kyLegacySave";
+  static inline std::string legacyPassword = kDefaultLegacyPassword;
 
   std::string saveFileDirctory;  ///< the save folder
   std::string currentDataPath;   ///< the file last loaded

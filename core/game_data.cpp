@@ -2,16 +2,24 @@
 #include "core/game_data.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "core/core_links.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 
 namespace {
 
 GameData* g_bound = nullptr;
+std::string g_lastBadMoney;  ///< the last money text reported as unreadable
+
+GameData::CellMap& LiveCells() {
+  static GameData::CellMap map;
+  return map;
+}
 
 CellData* FindCell(Int2 index) {
   std::shared_ptr<CellData>* rec = GameData::CellDataMap().find(index);
@@ -28,10 +36,11 @@ T PopFront(std::vector<T>& queue) {
 }  // namespace
 
 GameData& GameData::I() {
-  if (g_bound != nullptr) return *g_bound;
-  static GameData fallback;
-  return fallback;
+  if (g_bound == nullptr) throw std::logic_error("GameData::I(): no game record is bound (the game saver binds it)");
+  return *g_bound;
 }
+
+bool GameData::IsBound() { return g_bound != nullptr; }
 
 void GameData::Bind(GameData* record) { g_bound = record; }
 
@@ -45,9 +54,8 @@ BigInteger GameData::Money() {
     return value;
   }
   // Reported once per bad text: the money is read every frame.
-  static std::string lastReported;
-  if (lastReported != money) {
-    lastReported = money;
+  if (g_lastBadMoney != money) {
+    g_lastBadMoney = money;
     Debug::LogError("GameData: money text \"" + money + "\" is not a decimal integer; read as 0");
   }
   return BigInteger(0);
@@ -86,10 +94,7 @@ void GameData::WriteMoneyText() {
   moneyText_ = money;
 }
 
-GameData::CellMap& GameData::CellDataMap() {
-  static CellMap map;
-  return map;
-}
+GameData::CellMap& GameData::CellDataMap() { return LiveCells(); }
 
 void GameData::SetCell(Int2 index, CellType cellType) {
   if (CellData* rec = FindCell(index)) {
@@ -288,3 +293,12 @@ void GameData::AddConquer(const std::string& current, int32_t i) {
   data.currenrProgress = static_cast<float>(i);
   allConquerDIc.insert(current, std::move(data));
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the live record, the live cell map, the serial numbers of trade orders", [] {
+  g_bound = nullptr;
+  MissionData::idRoot = 1;
+  LiveCells().clear();
+  g_lastBadMoney.clear();
+});
+}  // namespace

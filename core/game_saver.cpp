@@ -29,7 +29,7 @@ void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(t
 GameSaver::GameSaver() : staitcGameData(std::make_unique<GameData>()) { GameData::Bind(staitcGameData.get()); }
 
 GameSaver::~GameSaver() {
-  if (&GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
+  if (GameData::IsBound() && &GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
 }
 
 void GameSaver::ReplaceRecord(std::unique_ptr<GameData> record) {
@@ -50,7 +50,7 @@ void GameSaver::Start() {
 }
 
 void GameSaver::OnDestroy() {
-  if (&GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
+  if (GameData::IsBound() && &GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
 }
 
 Routine GameSaver::GameProgress() {

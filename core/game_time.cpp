@@ -6,6 +6,7 @@
 #include "core/game_saver.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/assets.h"
 #include "engine/time.h"
 
@@ -163,21 +164,24 @@ void GameTime::OnApplicationQuit() {
 
 // ---- settings ----
 
+namespace {
+GameSettingSO g_setting;      ///< the settings record, read once
+bool g_settingRead = false;
+}  // namespace
+
 GameSettingSO& GolboSetting::setting() {
-  static GameSettingSO loaded;
-  static bool done = false;
-  if (!done) {
-    done = true;
+  if (!g_settingRead) {
+    g_settingRead = true;
     try {
       for (const Json& j : engine::Assets::LoadFolder("Setting")) {
-        loaded.soundOff = j.value("soundOff", false);
-        loaded.lowPreformance = j.value("lowPreformance", false);
+        g_setting.soundOff = j.value("soundOff", false);
+        g_setting.lowPreformance = j.value("lowPreformance", false);
       }
     } catch (const std::exception& e) {
       Debug::LogError(e.what());
     }
   }
-  return loaded;
+  return g_setting;
 }
 
 bool GolboSetting::isLowPre() {
@@ -211,3 +215,11 @@ void Pause::OnPause() {
     Time::SetTimeScale(0);
   }
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the start protection and the settings record", [] {
+  GameTime::startProtect = false;
+  g_setting = GameSettingSO{};
+  g_settingRead = false;
+});
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "core/boot_hooks.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
 
@@ -59,3 +60,10 @@ void LoadScence::OnLoadScene() {
 }
 
 void LoadScence::Quit() { Application::Quit(); }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the first scene's once-per-process gates", [] {
+  LoadScence::inited = false;
+  LoadScence::autoConsent = false;
+});
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
@@ -397,3 +398,7 @@ std::vector<ClipPtr> MakeGameClips() {
 }
 
 }  // namespace engine::audio
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the audio backend", [] { engine::audio::SetBackend(nullptr); });
+}  // namespace

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/datetime.h"
+#include "engine/process_state.h"
 
 namespace engine::fs {
 
@@ -207,3 +208,7 @@ std::optional<stdfs::path> MoveAside(const stdfs::path& p, const std::string& su
 }
 
 }  // namespace engine::fs
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the failing write of the tests", [] { engine::fs::SetFailBeforeRenameForTest(false); });
+}  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -462,13 +463,15 @@ TEST_F(GameDataTest, MoneyReadsBadTextAsZero) {
   EXPECT_EQ(d.money, "-98765432109876543210");
 }
 
-TEST_F(GameDataTest, IFollowsTheBoundRecord) {
-  GameData& fallback = GameData::I();
+TEST_F(GameDataTest, IFollowsTheBoundRecordAndIsAnErrorWithoutOne) {
+  GameData::Bind(nullptr);
+  EXPECT_FALSE(GameData::IsBound());
+  EXPECT_THROW(GameData::I(), std::logic_error) << "no silent record that lives as long as the process";
   GameData mine;
   GameData::Bind(&mine);
   EXPECT_EQ(&GameData::I(), &mine);
   GameData::Bind(nullptr);
-  EXPECT_EQ(&GameData::I(), &fallback);
+  EXPECT_THROW(GameData::I(), std::logic_error);
 }
 
 TEST_F(GameDataTest, GeneralsAndConquest) {
