@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/game/game_scenes.h"
-#include "core/boot_hooks.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"

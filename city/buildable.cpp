@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <map>
 
-#include "city/city_links.h"
 #include "city/city_math.h"
 #include "city/map.h"
+#include "progression/player_ky_fix.h"
 
 using citymath::BigTrunc;
 using citymath::FinitePow;
@@ -14,13 +14,13 @@ using citymath::FinitePow;
 void Buildable::Awake() {
   Zoom::Awake();
   // Every building re-prices itself when the civilisation is set.
-  kySetToken_ = OnKySet().Subscribe([this] { RefreshUpgradeCost(); }, this);
+  kySetToken_ = PlayerKyFix::OnKySet().Subscribe([this] { RefreshUpgradeCost(); }, this);
 }
 
-void Buildable::OnDestroy() { OnKySet().UnsubscribeOwner(this); }
+void Buildable::OnDestroy() { PlayerKyFix::OnKySet().UnsubscribeOwner(this); }
 
 int64_t Buildable::moneyCost() const {
-  return citymath::SatI64(static_cast<float>(baseMoneyCost) * KyFixRate(FixType::BuildPrice, bulidngID));
+  return citymath::SatI64(static_cast<float>(baseMoneyCost) * PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID));
 }
 
 int64_t Buildable::NearCell() const { return level / 10 * 10 + 10 - level; }

@@ -6,8 +6,8 @@
 
 #include "city/all_buildings.h"
 #include "city/building_kinds.h"
-#include "city/city_links.h"
 #include "city/city_math.h"
+#include "city/level_text.h"
 #include "city/map.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
@@ -17,6 +17,8 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
+#include "progression/player_ky_fix.h"
+#include "shell/info_panel.h"
 
 using citymath::SatAdd;
 using citymath::SatI32;
@@ -97,7 +99,8 @@ void Building::CopyDerived(const Buildable& tmpl) {
 // ---- life ----
 
 void Building::Init() {
-  if (City().setLevelText) levelText = City().setLevelText(gameObject()->transform.position, level);
+  if (LevelTextMgr* texts = LevelTextMgr::InstanceIfAny())
+    levelText = texts->SetLevelText(gameObject()->transform.position, level);
   if (!registered_) allbuildings.push_back(this);
   isActive = true;
   level = 1;
@@ -416,11 +419,11 @@ std::vector<Res> Building::CostLimit() {
   return out;
 }
 
-float Building::kyProductFixRate() const { return KyFixRate(FixType::Profit, bulidngID); }
-float Building::manpowerFixRate() const { return KyFixRate(FixType::Manpower, bulidngID); }
-float Building::costFixRate() const { return KyFixRate(FixType::Cost, bulidngID); }
-float Building::controlForceFixRate() const { return KyFixRate(FixType::ControlForce, bulidngID); }
-float Building::buildingPriceFixRate() const { return KyFixRate(FixType::BuildPrice, bulidngID); }
+float Building::kyProductFixRate() const { return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID); }
+float Building::manpowerFixRate() const { return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID); }
+float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID); }
+float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID); }
+float Building::buildingPriceFixRate() const { return PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID); }
 
 // ---- upgrades ----
 
@@ -442,7 +445,7 @@ void Building::AfterLevelChange() {
   workPowerCost = SatMul(SatMul(baseworkPowerCost, L), fixRate);
   MidUpgrade();
   SyncSums();
-  if (City().refreshControlPower) City().refreshControlPower();
+  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshControlPower();
   GameData::SetBuilding(KeyOf(cell), bulidngID, SatI32(L), isActive);
 }
 
@@ -545,7 +548,9 @@ void Building::OnDestory() {
   SyncSums();
   CellHelper::OnRemove(cell);
   OnActiveChange();
-  if (levelText != nullptr && City().collectLevelText) City().collectLevelText(levelText);
+  if (levelText != nullptr) {
+    if (LevelTextMgr* texts = LevelTextMgr::InstanceIfAny()) texts->CollectLevelText(levelText);
+  }
   levelText = nullptr;
   GameData::DestoryBuilding(KeyOf(cell));
   engine::Destroy(gameObject());
@@ -662,8 +667,8 @@ void Building::InitStatic() {
   MoneyBuilding::allMoneyBuilding.clear();
   TechBuilding::allTechBuilding.clear();
   ControlForceBuilding::allControllforcebuilding.clear();
-  controlCostSum_ = 0;
-  controlIncomeSum_ = 0;
+  controlCostSum = 0;
+  controlIncomeSum = 0;
 }
 
 void Building::AddBuilding(Building* building) {
@@ -698,15 +703,15 @@ void Building::SyncSums() {
     else if (passKind_ == PassKind::ControlForce)
       income = static_cast<const ControlForceBuilding*>(this)->controFroceprofit;
   }
-  controlCostSum_ = SatAdd(controlCostSum_, SatSub(cost, countedCost_));
-  controlIncomeSum_ = SatAdd(controlIncomeSum_, SatSub(income, countedIncome_));
+  controlCostSum = SatAdd(controlCostSum, SatSub(cost, countedCost_));
+  controlIncomeSum = SatAdd(controlIncomeSum, SatSub(income, countedIncome_));
   countedCost_ = cost;
   countedIncome_ = income;
 }
 
 void Building::RecountSums() {
-  controlCostSum_ = 0;
-  controlIncomeSum_ = 0;
+  controlCostSum = 0;
+  controlIncomeSum = 0;
   for (Building* b : allbuildings) {
     b->countedCost_ = 0;
     b->countedIncome_ = 0;

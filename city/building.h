@@ -205,10 +205,13 @@ class Building : public Buildable {
   static void RefreshAdjoin();
 
   // ---- control-force sums kept up to date as buildings change ----
-  /// Σ controlForceCost over the open placed buildings.
-  static int64_t ControlForceCostSum() { return controlCostSum_; }
-  /// Σ controFroceprofit over the open control-force buildings.
-  static int64_t ControlForceIncomeSum() { return controlIncomeSum_; }
+  /// Σ controlForceCost over the open placed buildings, and Σ controFroceprofit over the open control-force
+  /// buildings: running sums every building keeps up to date with its share (the player's stability reads
+  /// them every step of the pass).
+  static inline int64_t controlCostSum = 0;
+  static inline int64_t controlIncomeSum = 0;
+  static int64_t ControlForceCostSum() { return controlCostSum; }
+  static int64_t ControlForceIncomeSum() { return controlIncomeSum; }
   /// Σ workPowerCostFix over the open placed buildings.
   static int64_t WorkPowerCostSum();
   /// Recounts the sums from the registries (the start of every pass does it).
@@ -253,8 +256,6 @@ class Building : public Buildable {
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 
-  static inline int64_t controlCostSum_ = 0;
-  static inline int64_t controlIncomeSum_ = 0;
   static inline PlayerInfo* passPlayer_ = nullptr;
   static inline Ledger::Tally* passStock_ = nullptr;
 };

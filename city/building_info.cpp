@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "city/building.h"
+#include "city/building_industry_panel.h"
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
@@ -19,6 +20,10 @@
 #include "core/player_info.h"
 #include "engine/camera.h"
 #include "engine/ui_build.h"
+#include "military/troop_manager.h"
+#include "progression/guide_manager.h"
+#include "progression/legacy.h"
+#include "progression/player_ky_fix.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
@@ -134,7 +139,7 @@ void BuildingInfo::SetCurrent(Building* building) {
 
 void BuildingInfo::OnPanelOpen(Building* building) {
   if (building == nullptr) return;
-  if (CityUi().industryPanelRefresh) CityUi().industryPanelRefresh(building);
+  BuildingIndustryPanel::Refresh(building);
   BuildingInfoEasy::Instance()->Show(building);
   LevelTextMgr::Instance()->ShowLinkSign(building->cell);
 }
@@ -165,7 +170,7 @@ void BuildingInfo::ShowInfo() {
   ShowBuildingInfo(b);
   const bool industry = PlayerInfo::currentAge() >= AgeType::SteamAge && b->canIndustry;
   Active(buildingIndustryPanel, industry);
-  if (industry && CityUi().industryPanelShow) CityUi().industryPanelShow(b, buildingIndustryPanel);
+  if (industry) BuildingIndustryPanel::Show(b, buildingIndustryPanel);
   LayoutList();
 }
 
@@ -223,11 +228,11 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   Active(controlForceBlock, b->controlForceCost != 0);
   if (b->controlForceCost != 0) SetText(controlForceCost, FormatEx::Format(b->controlForceCost));
   // 6. Civilisation bonus.
-  const bool fix = CityUi().kyIsFix && CityUi().kyIsFix(b->bulidngID);
+  const bool fix = PlayerKyFix::IsFix(b->bulidngID);
   Active(fixBlock, fix);
   if (fix) {
-    const std::string des = CityUi().kyBuildingFixDes ? CityUi().kyBuildingFixDes(b->bulidngID) : std::string();
-    SetText(buildingFixDes, Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + des);
+    SetText(buildingFixDes,
+            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + PlayerKyFix::BuildingFixDes(b->bulidngID));
   }
   // 7, 8. The switch closed without events; adjacency.
   if (buildingSwtich != nullptr) buildingSwtich->CloseFun();
@@ -304,11 +309,11 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   const auto* force = dynamic_cast<const ControlForceBuilding*>(b);
   const bool isForce = b->functionType == FunctionType::ControlForce && force != nullptr;
   Active(controlLimitBlock, isForce);
-  Active(troopTrainingUI, isForce && static_cast<bool>(CityUi().troopTrainingShow));
+  Active(troopTrainingUI, isForce && TroopManager::HasTrainingBlock());
   if (isForce) {
     Last(controlLimitBlock);
     SetText(controlForceText, FormatEx::Format(force->controFroceprofit));
-    if (CityUi().troopTrainingShow) CityUi().troopTrainingShow(b, troopTrainingUI);
+    if (TroopManager::HasTrainingBlock()) TroopManager::ShowTraining(b, troopTrainingUI);
     Last(troopTrainingUI);
     SetText(controlForceLimitText, FormatEx::Format(force->ControlForceIncomeLimit()));
   }
@@ -396,14 +401,13 @@ void BuildingInfo::UpgradeBy(const Cost& cost, int64_t countBefore, int64_t coun
   if (b != nullptr && !b->IsSold()) {
     const BigInteger price = cost(*b);
     if (PlayerInfo::money() >= price) {
-      const CityUiLinks& l = CityUi();
       const int64_t before = countBefore < 0 ? b->NearCell() : countBefore;
-      if (before > 0 && l.addBuildingAndUpgradeCount) l.addBuildingAndUpgradeCount(citymath::SatI32(before));
+      if (before > 0) Legacy::AddBuildingAndUpgradeCount(citymath::SatI32(before));
       PlayerInfo::SetMoney(PlayerInfo::money() - price);
       if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
       op(*b);
-      if (countAfter > 0 && l.addBuildingAndUpgradeCount) l.addBuildingAndUpgradeCount(citymath::SatI32(countAfter));
-      if (l.guideCheck) l.guideCheck();
+      if (countAfter > 0) Legacy::AddBuildingAndUpgradeCount(citymath::SatI32(countAfter));
+      GuideManager::Check();
     }
   }
   OnBuildingUpgade.Invoke();

@@ -3,13 +3,15 @@
 
 #include <cmath>
 
-#include "city/city_links.h"
 #include "city/city_math.h"
 #include "city/map.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_time.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
+#include "military/troop_manager.h"
+#include "shell/info_panel.h"
 
 using citymath::FinitePow;
 using citymath::RoundI32;
@@ -19,10 +21,10 @@ using citymath::SatI64;
 
 namespace {
 void RefreshLimits() {
-  if (City().refreshTroopLimits) City().refreshTroopLimits();
+  TroopManager::RefreshLimits();
 }
 void InfoPanelRefresh() {
-  if (City().infoPanelRefresh) City().infoPanelRefresh();
+  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->Refresh();
 }
 /// floor(L / 10) + 1 as a float: the tier factor of the formulas.
 float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
@@ -302,7 +304,7 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   if (trainingProgress > 1.0f) {
     const float n = std::floor(trainingProgress);
     trainingProgress -= n;
-    if (City().addTroops) City().addTroops(troopType, citymath::SatMul(SatI64(n), TroopIncome()));
+    TroopManager::AddTroops(troopType, citymath::SatMul(SatI64(n), TroopIncome()));
   }
 }
 
@@ -429,3 +431,9 @@ void RegisterCityKinds() {
   RegisterBuildableKind("LongHouse", Maker<LongHouse>());
   if (!HasBuildableKind("Market")) RegisterBuildableKind("Market", Maker<Buildable>());
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the lord hall", [] {
+  LongHouse::Instance = nullptr;
+});
+}  // namespace

@@ -16,6 +16,8 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
+#include "progression/guide_manager.h"
+#include "progression/legacy.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
@@ -138,11 +140,10 @@ void BuildingListCell::OnBuild() {
     PlayerInfo::SetMoney(PlayerInfo::money() - BigInteger(priceAmount));
     control->OnCellClick(cell);
     if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
-    const CityUiLinks& l = CityUi();
-    if (l.addBuildingAndUpgradeCount) l.addBuildingAndUpgradeCount(1);
+    Legacy::AddBuildingAndUpgradeCount(1);
     UIManager::Instance()->AddLastBuildingType(buildingID);
-    if (l.guideLastBuildType) l.guideLastBuildType(buildingID);
-    if (l.guideCheck) l.guideCheck();
+    GuideManager::lastBuildType = buildingID;
+    GuideManager::Check();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("建造出错: ") + e.what());
   }

@@ -10,6 +10,7 @@
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
+#include "engine/process_state.h"
 
 using citymath::SatAdd;
 
@@ -163,3 +164,9 @@ void Market::RestoreLevel(int64_t savedLevel) {
   level = savedLevel - 1;
   Upgrade();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the awake market", [] {
+  Market::Instance = nullptr;
+});
+}  // namespace

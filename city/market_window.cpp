@@ -16,6 +16,7 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
+#include "progression/mission_mgr.h"
 #include "shell/sound_manager.h"
 #include "shell/warning_window.h"
 
@@ -295,7 +296,7 @@ void MarketWindow::Show() {
     consumerAmount->text = FormatEx::Format(citymath::SatI64(static_cast<float>(m->producePop) * 0.75f));
   }
 
-  if (tradeOrderRows) tradeOrderRows(saleResUIRoot, allSaleResUI);
+  MissionMgr::ShowOrderRows(saleResUIRoot, allSaleResUI);
 
   AddRow(space);
   AddRow(space);

@@ -4,7 +4,7 @@
 #include <deque>
 #include <unordered_map>
 
-#include "city/age_manager.h"
+#include "progression/age_manager.h"
 #include "city/city_math.h"
 #include "core/player_info.h"
 #include "engine/log.h"

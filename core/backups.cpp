@@ -8,7 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include "core/boot_hooks.h"
 #include "core/cloud_save.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
@@ -17,6 +16,7 @@
 #include "engine/scene.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/prefs.h"
+#include "shell/backup_window.h"
 
 namespace stdfs = std::filesystem;
 using engine::fs::FileInfo;
@@ -187,15 +187,9 @@ void BackupFiles::Restore(const std::string& path) {
 }
 
 void BackupFiles::ShowList() {
-  if (showList) {
-    showList();
+  if (BackupWindow* w = BackupWindow::I) {
+    w->ShowBackups();
     return;
   }
   for (const BackupEntry& row : List()) Debug::Log("备份 " + row.title + ": " + row.path);
-}
-
-void InstallBackupHooks() {
-  BootHooks& b = Boot();
-  if (!b.cloudUpload) b.cloudUpload = [] { CloudSaveMgr::Instance()->UpLoadSave(); };
-  if (!b.listBackups) b.listBackups = [] { BackupFiles::ShowList(); };
 }

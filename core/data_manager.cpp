@@ -9,13 +9,17 @@
 #include <system_error>
 #include <utility>
 
-#include "core/boot_hooks.h"
+#include "core/backups.h"
+#include "core/cloud_save.h"
 #include "core/game_saver.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "services/store_platform.h"
+#include "shell/massage_window.h"
+#include "shell/sound_manager.h"
 
 namespace stdfs = std::filesystem;
 using engine::fs::FileInfo;
@@ -32,8 +36,11 @@ constexpr int64_t kStampStep = DateTime::kTicksPerMillisecond;
 /// The largest tick count of a calendar date (9999-12-31 23:59:59.9999999).
 constexpr int64_t kMaxDateTicks = 3'155'378'975'999'999'999;
 
-void Toast(const std::string& text) {
-  if (Boot().postToast) Boot().postToast(text);
+void Toast(const std::string& text) { MassageWindow::Post(text); }
+
+/// The sound manager's mute flag (a scene without one keeps the flag aside).
+void SetSoundOff(bool off) {
+  if (SoundManager* s = SoundManager::InstanceIfAny()) s->SetIsSoundOff(off);
 }
 
 SaveSettings FileSettings(const stdfs::path& path) {
@@ -604,22 +611,22 @@ void DataManager::Awake() {
 
 engine::Routine DataManager::NotificationRoutine() {
   for (;;) {
-    if (Boot().fetchForumNotifications) Boot().fetchForumNotifications();
+    StorePlatform::FetchForumNotifications();
     co_await engine::WaitForSecondsRealtime(60);
   }
 }
 
 void DataManager::OnLunTanClick() {
-  if (Boot().openForum) Boot().openForum();
-  if (Boot().setSoundOff) Boot().setSoundOff(true);
+  StorePlatform::OpenForum();
+  SetSoundOff(true);
   if (redPoint != nullptr) redPoint->SetActive(false);
 }
 
 void DataManager::OnForumCallback(int code, const std::string& message) {
   Debug::Log(std::to_string(code) + "---" + message);
-  if (code == 30100 && Boot().setSoundOff) {
+  if (code == 30100) {
     GameSaver* saver = GameSaver::InstanceIfAny();
-    Boot().setSoundOff(saver != nullptr && saver->config.isSoundOff);
+    SetSoundOff(saver != nullptr && saver->config.isSoundOff);
   }
   if (code == 20000 && message != "0" && redPoint != nullptr) redPoint->SetActive(true);
 }
@@ -650,7 +657,7 @@ void DataManager::OnStart() {
     loadFailed = true;
     for (engine::SceneObject* o : fileRoot)
       if (o != nullptr) o->SetActive(true);
-    if (Boot().listBackups) Boot().listBackups();
+    BackupFiles::ShowList();
     Debug::Log(std::string("读取失败 找备份") + e.what());
     Debug::LogError(std::string("读取失败 请恢复备份文件") + e.what());
   }
@@ -875,7 +882,7 @@ bool DataManager::Save() {
   }
   if (live.upLoadIndex % 5 == 0) {
     Toast("开始云端备份存档");
-    if (Boot().cloudUpload) Boot().cloudUpload();
+    CloudSaveMgr::Instance()->UpLoadSave();
   }
   OnSaveSuccess();
   return true;
@@ -954,23 +961,6 @@ bool DataManager::IsAcceptedBackup(const std::string& path) {
     if (!ec && file.parent_path() == real) return true;
   }
   return false;
-}
-
-// ---- the boot's hooks ----
-
-void InstallSaveHooks() {
-  BootHooks& b = Boot();
-  if (!b.startDecision) b.startDecision = [] { DataManager::Instance()->OnStart(); };
-  if (!b.loadRoutine) b.loadRoutine = [] { return GameSaver::Instance()->OnLoad(); };
-  if (!b.save) b.save = [] { GameSaver::Instance()->WriteSave(); };
-  if (!b.newestSaveFile) b.newestSaveFile = [] { return DataManager::NewestSaveFile(); };
-  if (!b.loadSaleData) {
-    b.loadSaleData = [] {
-      GameSaver* saver = GameSaver::Instance();
-      saver->StartCoroutine(saver->LoadSaleData());
-    };
-  }
-  if (!b.fixOldLoadDone) b.fixOldLoadDone = [] { GameSaver::Instance()->FixOld_LoadDone(); };
 }
 
 namespace {

@@ -108,7 +108,3 @@ class DataManager : public MonoSingleton<DataManager> {
 
   int64_t lastStamp_ = -1;  ///< stamp given to the last file written; -1 until first needed
 };
-
-/// Fills the boot's saving and loading hooks (start decision, load routine, save, newest file, sale restore,
-/// post-load fixes) that are still empty; a hook already set (a test's fake) stays.
-void InstallSaveHooks();

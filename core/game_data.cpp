@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "core/core_links.h"
+#include "city/res_mgr.h"
+#include "core/get_time.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/random.h"
+#include "military/tactics_mgr.h"
 
 namespace {
 
@@ -192,8 +194,7 @@ void GameData::NewStart() {
   prices.clear();
   guideMission = "";
   reviewReword = false;
-  const CoreLinks& links = Links();
-  leaveTime = links.networkTime ? links.networkTime() : DateTime::MinValue();
+  leaveTime = GetTime::dateTime();
   moneyIncome = 0;
   resIncome.clear();
   resPrice.clear();
@@ -233,9 +234,9 @@ std::vector<std::string> GameData::GetGeneralChance() {
 }
 
 void GameData::GetNewChance() {
-  const CoreLinks& links = Links();
   static const std::vector<std::string> kNone;
-  const std::vector<std::string>& ids = links.allResourceIds ? links.allResourceIds() : kNone;
+  const ResMgr* catalogue = ResMgr::InstanceIfAny();
+  const std::vector<std::string>& ids = catalogue != nullptr ? catalogue->allResID : kNone;
   if (ids.empty()) {
     Debug::LogError("GameData.GetNewChance: no resource ids to roll official chances from");
     return;
@@ -255,13 +256,12 @@ void GameData::GetNewChanceUpgrade() {
 }
 
 void GameData::GetNewGeneralChance() {
-  const CoreLinks& links = Links();
   for (int i = 0; i < kQueueBatch; ++i) {
     GeneralRarity roll;
     for (int k = 0; k < 3; ++k) {
       const int r = Random::Range(0, 100);
       const int rarity = r < 10 ? 4 : r < 20 ? 3 : r < 30 ? 2 : r < 60 ? 1 : 0;
-      const std::vector<std::string>* ids = links.tacticIdsByRarity ? links.tacticIdsByRarity(rarity) : nullptr;
+      const std::vector<std::string>* ids = TacticsMgr::IdsOfRarity(rarity);
       if (ids == nullptr || ids->empty()) {
         Debug::LogError("GameData.GetNewGeneralChance: no tactics of rarity " + std::to_string(rarity));
         return;

@@ -1,7 +1,9 @@
 // The clock loop, the economy pass over its buckets, pass speed, the low-performance switch and pause.
 #include "core/game_time.h"
 
-#include "core/core_links.h"
+#include "city/building.h"
+#include "city/building_kinds.h"
+#include "city/city_scene.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
@@ -34,8 +36,7 @@ Routine GameTime::BuildingPass() {
   int passCounter = 0;
   for (;;) {
     if (!gameObject()->activeInHierarchy() || !isRunning) co_return;
-    CoreLinks& links = Links();
-    if (links.moneyBuildingsPassBegin) links.moneyBuildingsPassBegin();
+    CityPassBegin();
     if (passCounter == 1) startProtect = false;
     ++passCounter;
     if (playerInfo != nullptr) playerInfo->OnBuildingRefreshBegin();
@@ -46,14 +47,10 @@ Routine GameTime::BuildingPass() {
       co_await WaitForSeconds(delay);
     }
 
-    if (links.moneyBuildingsProfit) {
-      const BigInteger profit = links.moneyBuildingsProfit();
-      GameData& data = GameData::I();
-      data.moneyIncome = (BigInteger(data.moneyIncome) + profit).ToInt64Saturated();
-    }
-    if (links.statusBarPassEnd && playerInfo != nullptr)
-      links.statusBarPassEnd(playerInfo->_workPowerLeft, playerInfo->workerLeft);
-    if (links.sailingPass) links.sailingPass();
+    GameData& data = GameData::I();
+    data.moneyIncome = (BigInteger(data.moneyIncome) + MoneyBuilding::allProfit).ToInt64Saturated();
+    if (playerInfo != nullptr) OnPassEnd.Invoke(PassEndPhase::StatusBar, playerInfo);
+    OnPassEnd.Invoke(PassEndPhase::Sailing, playerInfo);
 
     co_await NextFrame();
     if (playerInfo != nullptr) playerInfo->OnBuildingRefreshOver();
@@ -144,7 +141,7 @@ size_t GameTime::QueuedActionCount() const {
 void GameTime::SetDelayRate(float v) {
   Debug::Log("设置低性能");
   unitTime = (v * 0.25f + 1.0f) * defaultUnitTime;
-  if (Links().setBuildingUpdateOffset) Links().setBuildingUpdateOffset(defaltpassOffset * v);
+  Building::updateOffset = defaltpassOffset * v;
 }
 
 Routine GameTime::Delayed(std::function<void()> action, float time) {

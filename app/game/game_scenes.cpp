@@ -1,22 +1,21 @@
 // Scene builders: which objects each scene holds and how their fields are wired.
 #include "app/game/game_scenes.h"
 
-#include "core/boot_hooks.h"
+#include "app/game/map_painter.h"
+#include "app/game/window_runner.h"
+#include "city/city_scene.h"
+#include "city/city_ui_scene.h"
+#include "city/market_scene.h"
+#include "core/backups.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/load_scence.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
-#include "engine/scene.h"
 #include "engine/camera.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
-#include "app/game/map_painter.h"
-#include "app/game/window_runner.h"
-#include "city/city_scene.h"
-#include "core/backups.h"
-#include "city/city_ui_scene.h"
-#include "city/market_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
 
@@ -49,11 +48,7 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
 }
 
 void BuildGameScene(engine::Scene& s) {
-  InstallShellLinks();
-  InstallBackupHooks();
-  InstallCityHooks();
-  InstallMarketHooks();  // before the catalogue loads: the market template must build the market
-  InstallCityUiHooks();
+  RegisterMarketKind();  // before the catalogue loads: the market template must build the market
   // GameSaver first: its constructor makes the live record that every later object may read.
   auto* saver = Make<GameSaver>(s, "GameSaver");
   auto* time = Make<GameTime>(s, "GameTime");

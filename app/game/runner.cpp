@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/game/game_scenes.h"
-#include "core/boot_hooks.h"
+#include "city/building.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -50,8 +50,8 @@ std::string SummaryJson() {
   j["gdp"] = player ? player->lastGdp.ToString() : "0";
   j["population"] = player ? player->population : 0;
   j["age"] = ToString(data.currentAge);
-  j["buildings"] = Boot().buildingCount ? Boot().buildingCount() : 0;
-  const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
+  j["buildings"] = static_cast<int>(Building::allbuildings.size());
+  const std::string save = DataManager::NewestSaveFile();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();
 }

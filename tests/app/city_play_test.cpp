@@ -19,16 +19,14 @@
 #include "city/building.h"
 #include "city/building_info.h"
 #include "city/building_list.h"
-#include "city/city_links.h"
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
 #include "city/map.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "core/format_ex.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
+#include "core/get_time.h"
 #include "core/load_scence.h"
 #include "core/player_info.h"
 #include "engine/camera.h"
@@ -43,6 +41,7 @@
 #include "engine/ui_query.h"
 #include "shell/ui_manager.h"
 #include "shell/warning_window.h"
+#include "support/temp_dir.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -53,32 +52,14 @@ struct CityPlay : ::testing::Test {
   std::filesystem::path dir;
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_city_play_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = civtest::TempDir("city_play");
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    LoadScence::inited = false;
+    GetTime::SetEndpoint("");
     Random::InitState(11);
     game::RegisterGameScenes(game::SceneOptions{true});
   }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::FrameLoop::Step(1.0f / 60);

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <vector>
 
+#include "military/troop_manager.h"
+#include "progression/player_ky_fix.h"
 #include "tests/city/city_fixture.h"
 
 namespace {
@@ -49,7 +51,7 @@ TEST_F(KindsTest, OutputsJumpAtEveryTenthLevel) {
     EXPECT_EQ(GameData::CellDataMap().find(Int2(2, 0))->get()->buildingLevel, r.level);
   }
   // A re-pricing on the civilisation change gives the same technology income.
-  OnKySet().Invoke();
+  PlayerKyFix::OnKySet().Invoke();
   EXPECT_EQ(school->techIncome, 537);
 }
 
@@ -105,8 +107,6 @@ TEST_F(KindsTest, TechnologyTurnsProgressAboveOneIntoPoints) {
 }
 
 TEST_F(KindsTest, ControlForceTrainsTroopsFromWholeProgressOnly) {
-  std::vector<std::pair<TroopType, int64_t>> trained;
-  City().addTroops = [&](TroopType t, int64_t n) { trained.emplace_back(t, n); };
   auto* barracks = PlaceAs<ControlForceBuilding>("兵营", 0, 0);
   EXPECT_EQ(barracks->baseControlForceCost, 3);  // the template's own value
   EXPECT_EQ(barracks->controlForceIncome, 10);
@@ -118,8 +118,8 @@ TEST_F(KindsTest, ControlForceTrainsTroopsFromWholeProgressOnly) {
   barracks->trainingProgress = 2.7f;
   barracks->Production(1.0f, 1.0f);  // p = 0.5 × 0.005
   EXPECT_EQ(barracks->controFroceprofit, 10);
-  ASSERT_EQ(trained.size(), 1u);
-  EXPECT_EQ(trained[0], std::make_pair(TroopType::SpearMan, int64_t{2 * 3}));
+  ASSERT_EQ(TroopManager::trained.size(), 1u);
+  EXPECT_EQ(TroopManager::trained.at(TroopType::SpearMan), int64_t{2 * 3});
   EXPECT_NEAR(barracks->trainingProgress, 0.7025f, 1e-5);
   EXPECT_EQ(player->ControlForceIncome(), 10 + player->baseControlForceIncome);
   barracks->Close();
@@ -144,7 +144,7 @@ TEST_F(KindsTest, WorkPlaceStopsAtTheFirstEntryThatYieldsNothing) {
 }
 
 TEST_F(KindsTest, CentreGovernmentTaxesOnlyCellsThatExist) {
-  prices = {{"木材", 3}};
+  SetBasePrices({{"木材", 3}});
   CityPassBegin();
   auto* gov = PlaceAs<CenterGoverment>("府邸", 0, 0);  // a corner: 4 of the 9 cells exist
   EXPECT_EQ(gov->allTargetCells.size(), 4u);
@@ -243,13 +243,13 @@ TEST_F(KindsTest, UpgradePriceCurve) {
     EXPECT_EQ(shop->sellPrice, BigInteger(r.sell)) << r.level;
   }
   // Half the build price through the civilisation: the sale still pays half the base price.
-  City().kyFixRate = [](FixType t, const std::string&) { return t == FixType::BuildPrice ? 0.5f : 1.0f; };
+  PlayerKyFix::rates["工坊"][FixType::BuildPrice] = 0.5f;
   shop->level = 1;
   shop->RefreshUpgradeCost();
   EXPECT_EQ(shop->moneyCost(), 375);
   EXPECT_EQ(shop->sellPrice, BigInteger(375));
   EXPECT_EQ(shop->upGradeCost, BigInteger(static_cast<int64_t>(std::pow(2.0f, 1.5f) * 375.0)));
-  City().kyFixRate = nullptr;
+  PlayerKyFix::rates.clear();
 
   // A level far beyond the float range keeps finite, rising prices.
   shop->level = 2000000000;

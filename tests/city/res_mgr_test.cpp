@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "city/age_manager.h"
+#include "progression/age_manager.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_data.h"

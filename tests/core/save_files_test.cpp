@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
+#include "city/building.h"
+#include "core/backups.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
@@ -27,55 +26,17 @@
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "shell/massage_window.h"
+#include "shell/sound_manager.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 
 namespace {
 
-/// A square map as the city would show it to the save code: cell types, start buildings, restored cells.
-struct FakeMap {
-  int size = 4;
-  std::vector<std::string> buildings;  ///< building per cell index, "" for none
-  int restored = 0;
-
-  int Mid() const { return size / 2; }
-  void Install() {
-    buildings.assign(static_cast<size_t>(size * size), "");
-    BootHooks& b = Boot();
-    b.mapSize = [this] { return size; };
-    b.forEachMapCell = [this](const std::function<void(Location, CellType)>& visit) {
-      for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) visit(Location(i, j), (i + j) % 3 == 0 ? CellType::TreeCell : CellType::None);
-    };
-    b.setStartBuilding = [this] {
-      Build(Mid() + 1, Mid(), "帐篷");
-      Build(Mid(), Mid() - 1, "采集营地");
-    };
-    // Like the city: a building that cannot be placed (the cell is taken) clears its record.
-    b.restoreCellRecord = [this](CellData& rec) {
-      ++restored;
-      if (rec.buildingID.empty()) return;
-      if (rec.location.x < 0 || rec.location.y < 0 || rec.location.x >= size || rec.location.y >= size) return;
-      std::string& slot = buildings[static_cast<size_t>(rec.location.x * size + rec.location.y)];
-      if (!slot.empty()) {
-        rec.ClearBuilding();
-        return;
-      }
-      slot = rec.buildingID;
-    };
-    b.buildingCount = [this] {
-      return static_cast<int>(std::count_if(buildings.begin(), buildings.end(), [](auto& s) { return !s.empty(); }));
-    };
-  }
-  void Build(int x, int y, const std::string& id) {
-    buildings[static_cast<size_t>(x * size + y)] = id;
-    GameData::BuildBuilding(Int2(x, y), id);
-  }
-};
-
 struct SaveFiles : ::testing::Test {
   stdfs::path dir;
-  FakeMap map;
   std::vector<std::string> logs;
   uint64_t logToken = 0;
   std::shared_ptr<engine::VirtualWallClock> clock;
@@ -86,36 +47,24 @@ struct SaveFiles : ::testing::Test {
     dir = civtest::TempDir("save_files");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
     GetTime::SetEndpoint("");
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    ResetLinks();
-    GameData::CellDataMap().clear();
     clock = std::make_shared<engine::VirtualWallClock>(DateTime::FromCivil(2025, 3, 4, 9, 0, 0).Ticks());
     engine::SetWallClock(clock);
     logToken = engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
-    map.Install();
-    toasts.clear();
-    Boot().postToast = [this](const std::string& t) { toasts.push_back(t); };
   }
   void TearDown() override {
     engine::LogStream().Unsubscribe(logToken);
-    engine::fs::SetFailBeforeRenameForTest(false);
-    engine::FrameLoop::Reset();
-    engine::SetWallClock(nullptr);
-    ResetBoot();
-    GameData::CellDataMap().clear();
-    SaveFile::Default() = SaveSettings{};
     stdfs::remove_all(dir);
   }
 
-  std::vector<std::string> toasts;
+  /// The toasts posted so far.
+  static const std::vector<std::string>& Toasts() { return MassageWindow::msg; }
 
-  /// A fresh game scene: the saver (which installs the save hooks) and the save-file manager.
+  /// A fresh game scene: a small world, the saver and the save-file manager.
   void NewScene() {
     engine::FrameLoop::Reset();
+    civtest::BuildSmallWorld();
     engine::SceneObject* o = engine::CreateObject("GameSaver");
     saver = o->AddComponent<GameSaver>();
     manager = o->AddComponent<DataManager>();
@@ -167,7 +116,7 @@ TEST_F(SaveFiles, NoFileMakesANewWorldThatKeepsItsStartBuildings) {
   EXPECT_TRUE(saver->haveFile);
 
   // The start buildings stay on the map once (not rebuilt by the cell restoration) and reach every save.
-  EXPECT_EQ(Boot().buildingCount(), 2);
+  EXPECT_EQ(Building::allbuildings.size(), 2u);
   saver->OnApplicationPause(true);
   ASSERT_EQ(Names().size(), 2u);
   for (const auto& f : DataManager::ListSaveFiles()) {
@@ -179,10 +128,9 @@ TEST_F(SaveFiles, NoFileMakesANewWorldThatKeepsItsStartBuildings) {
   }
 
   // The next start loads that world and puts both buildings back.
-  map.buildings.assign(16, "");
   RunBoot();
   EXPECT_TRUE(Logged("读取成功"));
-  EXPECT_EQ(Boot().buildingCount(), 2);
+  EXPECT_EQ(Building::allbuildings.size(), 2u);
 }
 
 TEST_F(SaveFiles, TwelveFilesKeepTheTenNewestAndLoadTheNewestByStamp) {
@@ -219,18 +167,17 @@ TEST_F(SaveFiles, RepeatedNamesNeverOverwriteAndSavesStayInOrder) {
 }
 
 TEST_F(SaveFiles, TheFifthSaveStartsACloudUploadAndItsFileHoldsTheCountBefore) {
-  int uploads = 0;
-  Boot().cloudUpload = [&] { ++uploads; };
+  const auto uploads = [this] { return std::count(logs.begin(), logs.end(), "开始上传"); };
   NewScene();
   for (int i = 1; i <= 5; ++i) {
     ASSERT_TRUE(manager->Save());
-    EXPECT_EQ(uploads, i == 5 ? 1 : 0);
+    EXPECT_EQ(uploads(), i == 5 ? 1 : 0);
     clock->Advance(1);
   }
   EXPECT_EQ(GameData::I().upLoadIndex, 5);
   EXPECT_EQ(Read(DataManager::NewestSaveFile()).upLoadIndex, 4);
-  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "开始云端备份存档"), 1);
-  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "保存成功"), 5);
+  EXPECT_EQ(std::count(Toasts().begin(), Toasts().end(), "开始云端备份存档"), 1);
+  EXPECT_EQ(std::count(Toasts().begin(), Toasts().end(), "保存成功"), 5);
 }
 
 TEST_F(SaveFiles, ABackupIsLoadedOnlyFromTheSaveAndCloudFolders) {
@@ -288,13 +235,13 @@ TEST_F(SaveFiles, AnUnreadableNewestFileIsKeptAsideAndNothingIsSavedOverTheOther
     const stdfs::path bad = WriteFile("kyfile_bad.sav", 99, 30);
     c.spoil(bad);
     Stamp(bad, 30);
-    int backups = 0;
-    Boot().listBackups = [&] { ++backups; };
     logs.clear();
 
     RunBoot();
     EXPECT_TRUE(manager->loadFailed);
-    EXPECT_EQ(backups, 1);
+    // The backup list is shown once (without a window: its rows go to the log).
+    const auto listed = std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("备份 ", 0) == 0; });
+    EXPECT_EQ(static_cast<size_t>(listed), BackupFiles::List().size());
     EXPECT_FALSE(saver->haveFile);
     EXPECT_TRUE(Logged("kyfile_bad.sav")) << "the log names the file";
     EXPECT_TRUE(Logged("读取失败 请恢复备份文件"));
@@ -326,7 +273,7 @@ TEST_F(SaveFiles, ASaveThatFailsReleasesItsGuardAndDoesNotCount) {
 
   manager->isSaving = true;  // a save under way
   EXPECT_FALSE(manager->Save());
-  EXPECT_EQ(toasts.back(), "正在保存,请勿重复保存");
+  EXPECT_EQ(Toasts().back(), "正在保存,请勿重复保存");
   EXPECT_EQ(Names().size(), 1u);
 }
 
@@ -598,7 +545,6 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
     }
     // The whole load: start decision, boot's AfterLoad, load routine.
     logs.clear();
-    map.buildings.assign(16, "");
     RunBoot();
     if (manager->loadFailed) {
       ++reported;
@@ -612,11 +558,11 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
 }
 
 TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
-  std::vector<bool> mute;
-  Boot().setSoundOff = [&](bool on) { mute.push_back(on); };
+  std::vector<bool> mute;  ///< the sound manager's mute flag after each forum press
   for (bool returning : {false, true}) {
     SCOPED_TRACE(returning);
     engine::FrameLoop::Reset();
+    auto* sound = engine::CreateObject("SoundManager")->AddComponent<SoundManager>();
     engine::SceneObject* o = engine::CreateObject("DataManager");
     o->SetActive(false);  // wired before it wakes, as a scene builder does
     auto* m = o->AddComponent<DataManager>();
@@ -633,6 +579,7 @@ TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
     EXPECT_TRUE(m->redPoint->activeSelf());
     m->lunTanBtn->gameObject()->SetActive(true);
     m->lunTanBtn->Click();
+    mute.push_back(sound->isSoundOff());
     EXPECT_FALSE(m->redPoint->activeSelf());
     m->reStrat->Click();
     EXPECT_EQ(PlayerPrefs::GetInt("重开"), 5);

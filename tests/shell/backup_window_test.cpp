@@ -1,5 +1,4 @@
 // The backup list window: a confirmed restore, a damaged newest save at start, the cloud download, the file list.
-#include "support/temp_dir.h"
 #include "shell/backup_window.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +12,7 @@
 #include <vector>
 
 #include "core/backups.h"
-#include "core/boot_hooks.h"
 #include "core/cloud_platform.h"
-#include "core/core_links.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
@@ -28,6 +25,8 @@
 #include "engine/ui_query.h"
 #include "shell/localization.h"
 #include "shell/shell_scene.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 #include "shell/wait_net_window.h"
 #include "shell/warning_window.h"
 #include "support/loopback_http_server.h"
@@ -54,19 +53,13 @@ struct BackupWindowTest : ::testing::Test {
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
-    PlayerPrefs::ReloadForTest();
     GetTime::SetEndpoint("");
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    ResetLinks();
-    GameData::CellDataMap().clear();
     logToken = engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
     // The game scene as the game builds it, with the managers of saving and the backup list.
     engine::SceneManager::RegisterScene("KyGameScene", [](engine::Scene& s) {
-      InstallShellLinks();
-      InstallBackupHooks();
       BuildShellObjects(s);
+      civtest::BuildSmallWorld(s);
       engine::SceneObject* o = s.CreateObject("GameSaver");
       o->AddComponent<GameSaver>()->dataManager = o->AddComponent<DataManager>();
       BuildBackupObjects(s);
@@ -74,14 +67,6 @@ struct BackupWindowTest : ::testing::Test {
   }
   void TearDown() override {
     engine::LogStream().Unsubscribe(logToken);
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    ResetLinks();
-    SetCloudPlatform(nullptr);
-    FolderCloudPlatform::folder.clear();
-    BackupFiles::showList = nullptr;
-    GameData::CellDataMap().clear();
     stdfs::remove_all(dir);
   }
 

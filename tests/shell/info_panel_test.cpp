@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
+#include "city/building.h"
 #include "core/game_data.h"
 #include "core/format_ex.h"
 #include "core/game_time.h"
@@ -15,6 +15,7 @@
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "military/troop_manager.h"
 #include "shell/coin_fx.h"
 #include "shell/info_panel.h"
 #include "shell/ui_manager.h"
@@ -37,12 +38,7 @@ struct StatusBar : ::testing::Test {
   }
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    ResetLinks();
     GameData::Bind(&record);
-    GameTime::startProtect = false;
-    InfoPanel::marketProfit = nullptr;
-    InfoPanel::totalBattleForce = nullptr;
     player = engine::CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
     bar = engine::CreateObject("StatusBar")->AddComponent<InfoPanel>();
     bar->info = player;
@@ -53,14 +49,6 @@ struct StatusBar : ::testing::Test {
       *t = Text("t");
     bar->notEnoughControl = Flag("stabilityWarning");
     bar->manPowerForceWorning = Flag("manpowerWarning");
-  }
-  void TearDown() override {
-    InfoPanel::marketProfit = nullptr;
-    InfoPanel::totalBattleForce = nullptr;
-    GameTime::startProtect = false;
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
-    ResetLinks();
   }
 };
 
@@ -142,18 +130,15 @@ TEST_F(StatusBar, StabilityWarningAndSignedFigures) {
   }
 
   // Gains from 0 up carry a plus and are green; a loss keeps its minus and is red.
-  int64_t cost = 0;
-  Links().controlForceCostSum = [&] { return cost; };
-  int64_t profit = 0;
-  InfoPanel::marketProfit = [&] { return profit; };
   struct Signed {
     int64_t cost, profit;
     const char* control;
     const char* market;
   };
   for (const Signed& c : {Signed{0, 0, "+20", "+0"}, Signed{25, -1234, "-5", "-1.2K"}, Signed{20, 999, "+0", "+999"}}) {
-    cost = c.cost;
-    profit = c.profit;
+    Building::controlCostSum = c.cost;
+    // The market's profit: what the one entry on sale brought in its last sale.
+    record.saleCacah["木材"] = SaleRes{"木材", c.profit, 1, true};
     bar->InfoUpdate();
     EXPECT_EQ(bar->controlForceProfit->text, c.control);
     EXPECT_EQ(bar->controlForceProfit->color, c.cost > 20 ? colors->textRed : colors->textGreen);
@@ -163,8 +148,7 @@ TEST_F(StatusBar, StabilityWarningAndSignedFigures) {
 }
 
 TEST_F(StatusBar, BattleForceAndLegacyShowOnTheFourthRefreshThenEveryThird) {
-  int64_t force = 0;
-  InfoPanel::totalBattleForce = [&] { return force; };
+  int64_t& force = TroopManager::battleForce;  // the army's battle force
   std::vector<int> shownAt;
   for (int refresh = 1; refresh <= 10; ++refresh) {
     bar->currentBattleForce->text = "old";
@@ -202,7 +186,7 @@ TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
   fx->target = engine::CreateObject("Money", canvas);
   fx->target->transform.position = {300, 20};
   int arrived = 0;
-  CoinFX::moneyChanged = [&] { ++arrived; };
+  fx->OnMoneyChanged.Subscribe([&] { ++arrived; });
   auto flying = [&] {
     int n = 0;
     for (const engine::SceneObject* c : fx->gameObject()->children()) n += c->activeSelf() ? 1 : 0;
@@ -223,6 +207,5 @@ TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
   frames(30);
   EXPECT_EQ(arrived, 2);
   EXPECT_EQ(flying(), 0);
-  CoinFX::moneyChanged = nullptr;
   engine::FrameLoop::Reset();
 }
