@@ -30,7 +30,6 @@ engine::SceneObject* AllBuildings::Template(const std::string& id) const {
 void AllBuildings::Load() {
   isAwaked = true;
   allBuildings.clear();
-  RegisterCityKinds();
 
   BuildingTuning t;
   try {

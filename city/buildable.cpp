@@ -6,6 +6,7 @@
 
 #include "city/city_math.h"
 #include "city/map.h"
+#include "engine/process_state.h"
 #include "progression/player_ky_fix.h"
 
 using citymath::BigTrunc;
@@ -97,18 +98,53 @@ void Buildable::CopyDerived(const Buildable& tmpl) {
 // ---- kinds ----
 
 namespace {
-std::map<std::string, BuildableMaker>& Kinds() {
-  static std::map<std::string, BuildableMaker> kinds;
+
+/// The kinds as their definitions registered them, and the kinds in use (a test may replace one).
+std::map<std::string, BuildableKind>& Defined() {
+  static std::map<std::string, BuildableKind> kinds;
   return kinds;
 }
+std::map<std::string, BuildableKind>& Active() {
+  static std::map<std::string, BuildableKind> kinds;
+  return kinds;
+}
+
 }  // namespace
 
-void RegisterBuildableKind(const std::string& kind, BuildableMaker make) { Kinds()[kind] = std::move(make); }
-
-bool HasBuildableKind(const std::string& kind) { return Kinds().count(kind) != 0; }
-
-Buildable* AddBuildableKind(const std::string& kind, engine::SceneObject* o) {
-  auto it = Kinds().find(kind);
-  if (it == Kinds().end() || !it->second) return nullptr;
-  return it->second(o);
+bool DefineBuildableKind(BuildableKind kind) {
+  const std::string name = kind.name;
+  Active()[name] = kind;
+  Defined()[name] = std::move(kind);
+  return true;
 }
+
+void ReplaceBuildableKind(BuildableKind kind) {
+  const std::string name = kind.name;
+  Active()[name] = std::move(kind);
+}
+
+bool HasBuildableKind(const std::string& name) { return Active().count(name) != 0; }
+
+const BuildableKind* FindBuildableKind(const std::string& name) {
+  const auto it = Active().find(name);
+  return it == Active().end() ? nullptr : &it->second;
+}
+
+Buildable* AddBuildableKind(const std::string& name, engine::SceneObject* o) {
+  auto it = Active().find(name);
+  if (it == Active().end() || !it->second.make) return nullptr;
+  Buildable* made = it->second.make(o);
+  if (made != nullptr) made->passRules = it->second.pass;
+  return made;
+}
+
+void ForgetPlacedOfEveryKind() {
+  for (const auto& [name, kind] : Active())
+    if (kind.forgetPlaced != nullptr) kind.forgetPlaced();
+}
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the replaced building kinds", [] {
+  Active() = Defined();
+});
+}  // namespace

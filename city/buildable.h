@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 
 class Cell;
+struct PassRules;
 
 class Buildable : public Zoom {
  public:
@@ -30,6 +31,7 @@ class Buildable : public Zoom {
   float powAmount = 0;  ///< exponent of the upgrade-price curve, derived by the catalogue
   BigInteger sellPrice;
   const BuildingDef* def = nullptr;  ///< the data record the template was made from
+  const PassRules* passRules = nullptr;  ///< the rules of its exact kind, set by the kind registry
 
   void Awake() override;
   void OnDestroy() override;
@@ -60,10 +62,47 @@ class Buildable : public Zoom {
   uint64_t kySetToken_ = 0;
 };
 
-/// Makes the component of a data kind on an object; kinds are registered by name ("WorkPlace", "Market" …).
-using BuildableMaker = std::function<Buildable*(engine::SceneObject*)>;
-/// Registers (or replaces) a kind; the market building registers "Market" over the plain default.
-void RegisterBuildableKind(const std::string& kind, BuildableMaker make);
-bool HasBuildableKind(const std::string& kind);
-/// The kind's component added to o; null for a kind nobody registered.
-Buildable* AddBuildableKind(const std::string& kind, engine::SceneObject* o);
+// ---- the kinds ----
+
+class Building;
+
+/// How the economy pass runs one exact kind of producing building without a virtual call per rule. A kind
+/// whose class overrides one of these rules again (a subclass) registers none: the pass then goes through
+/// the virtual functions, which give the same results, only slower.
+struct PassRules {
+  float baseIndustry = 1;     ///< the kind's GetBaseIndustryRate
+  bool drawsManpower = true;  ///< false: the kind's GetWorkPower is 1 and leaves the pool alone
+  bool ownFields = true;      ///< the step reads fields the kind adds after the building's (fetched ahead)
+  bool resourceRateFix = false;  ///< the kind's ProductIncomeFix is the player's resource rate
+  /// The kind's Production, with the stability the kind takes.
+  void (*production)(Building& b, float productEffective) = nullptr;
+  /// The kind's share of the control-force income while open (null: none).
+  int64_t (*controlIncome)(const Building& b) = nullptr;
+};
+
+/// One kind of placeable, by the data's kind name ("WorkPlace", "Market" …): how its component is made,
+/// its pass rules, and how its own list of placed buildings is emptied when a new map begins.
+struct BuildableKind {
+  std::string name;
+  std::function<Buildable*(engine::SceneObject*)> make;
+  const PassRules* pass = nullptr;
+  void (*forgetPlaced)() = nullptr;
+};
+
+/// A kind joins the registry where it is defined, from a namespace-scope initialiser; returns true.
+bool DefineBuildableKind(BuildableKind kind);
+/// The defined kind of this class, made by adding the class's component.
+template <class T>
+bool DefineBuildableKind(const std::string& name, const PassRules* pass = nullptr, void (*forgetPlaced)() = nullptr) {
+  return DefineBuildableKind(
+      BuildableKind{name, [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); }, pass, forgetPlaced});
+}
+/// Replaces a kind until the process state is reset (a test that wants a plain placeable for a kind).
+void ReplaceBuildableKind(BuildableKind kind);
+bool HasBuildableKind(const std::string& name);
+/// The kind in use under the name; null when none is.
+const BuildableKind* FindBuildableKind(const std::string& name);
+/// The kind's component added to o (its pass rules set on it); null for a kind nobody defined.
+Buildable* AddBuildableKind(const std::string& name, engine::SceneObject* o);
+/// Every kind's own list of placed buildings emptied.
+void ForgetPlacedOfEveryKind();

@@ -2,7 +2,6 @@
 #include "city/building.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "city/all_buildings.h"
 #include "city/building_kinds.h"
@@ -136,20 +135,8 @@ void Building::Init() {
   SyncSums();
 }
 
-Building::PassKind Building::KindOf(const Building& b) {
-  // Only the exact kinds: a subclass that overrides one of their rules goes through the virtual calls.
-  const std::type_info& t = typeid(b);
-  if (t == typeid(WorkPlace)) return PassKind::WorkPlace;
-  if (t == typeid(InBuilding)) return PassKind::InBuilding;
-  if (t == typeid(Camp) || t == typeid(WorkerCamp) || t == typeid(PowerGenerate)) return PassKind::Camp;
-  if (t == typeid(MoneyBuilding)) return PassKind::Money;
-  if (t == typeid(TechBuilding)) return PassKind::Tech;
-  if (t == typeid(ControlForceBuilding)) return PassKind::ControlForce;
-  return PassKind::Other;
-}
-
 void Building::OnBuild(bool findadjtion) {
-  passKind_ = KindOf(*this);
+  pass_ = passRules;
   isActive = true;
   controlForceCost = SatAdd(SatMul(baseControlForceCost, level), 1);
   SyncSums();
@@ -193,7 +180,7 @@ void Building::PassWarm(const void* self, int stage) {
     return;
   }
   // The kind's own fields after the building's; and the five small lists, each a block of its own.
-  if (b->passKind_ != PassKind::WorkPlace && b->passKind_ != PassKind::InBuilding) {
+  if (b->pass_ == nullptr || b->pass_->ownFields) {
     const char* own = reinterpret_cast<const char*>(b) + sizeof(Building);
     __builtin_prefetch(own, 1);
     __builtin_prefetch(own + 64, 1);
@@ -255,14 +242,14 @@ void Building::SetGdp(int64_t value) {
 }
 
 void Building::CalculateProduction(float produceRate) {
-  // The kinds' rules called directly where the exact kind is known (see KindOf), else through the virtuals.
-  const PassKind kind = passKind_;
-  float ind = kind == PassKind::Other ? GetBaseIndustryRate() : kind == PassKind::InBuilding ? 0.0f : 1.0f;
+  // The exact kind's rules called directly where it has them, else through the virtuals.
+  const PassRules* rules = pass_;
+  float ind = rules == nullptr ? GetBaseIndustryRate() : rules->baseIndustry;
   if (isIndustary) ind += CalculateIndustryRate();
   industary = ind;
-  const float wp = kind == PassKind::Other        ? GetWorkPower()
-                   : kind == PassKind::InBuilding ? 1.0f
-                                                  : CalculateWorkFroce(Player()._workPowerLeft);
+  const float wp = rules == nullptr      ? GetWorkPower()
+                   : rules->drawsManpower ? CalculateWorkFroce(Player()._workPowerLeft)
+                                          : 1.0f;
   ControlAnim(wp > 0);
   profitCount_ = 0;
   const float f = kyProductFixRate();
@@ -293,18 +280,10 @@ void Building::CalculateProduction(float produceRate) {
     sum = SatAdd(sum, SatMul(h.basePrice, c));
   }
   if (recorded != n) currentCost.resize(n);
-  switch (kind) {
-    case PassKind::WorkPlace:
-    case PassKind::InBuilding:
-      static_cast<WorkPlace*>(this)->WorkPlace::Production(pe, PassStability());
-      break;
-    case PassKind::ControlForce:
-      static_cast<ControlForceBuilding*>(this)->ControlForceBuilding::Production(pe, PassStability());
-      break;
-    case PassKind::Camp: static_cast<Camp*>(this)->Camp::Production(pe, 1.0f); break;
-    case PassKind::Money: static_cast<MoneyBuilding*>(this)->MoneyBuilding::Production(pe, 1.0f); break;
-    case PassKind::Tech: static_cast<TechBuilding*>(this)->TechBuilding::Production(pe, 1.0f); break;
-    case PassKind::Other: Production(pe, StabilityFix()); break;
+  if (rules == nullptr) {
+    Production(pe, StabilityFix());
+  } else {
+    rules->production(*this, pe);
   }
   if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
   if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
@@ -664,9 +643,7 @@ void Building::InitStatic() {
   allbuildings.clear();
   LastSelectedBuildings.clear();
   allBuildingByType.clear();
-  MoneyBuilding::allMoneyBuilding.clear();
-  TechBuilding::allTechBuilding.clear();
-  ControlForceBuilding::allControllforcebuilding.clear();
+  ForgetPlacedOfEveryKind();
   controlCostSum = 0;
   controlIncomeSum = 0;
 }
@@ -698,10 +675,9 @@ void Building::SyncSums() {
   const int64_t cost = counted ? controlForceCost : 0;
   int64_t income = 0;
   if (counted) {
-    // The exact kinds' share without the virtual call (see KindOf).
-    if (passKind_ == PassKind::Other) income = ControlIncomeShare();
-    else if (passKind_ == PassKind::ControlForce)
-      income = static_cast<const ControlForceBuilding*>(this)->controFroceprofit;
+    // The exact kind's share without the virtual call where it has rules.
+    if (pass_ == nullptr) income = ControlIncomeShare();
+    else if (pass_->controlIncome != nullptr) income = pass_->controlIncome(*this);
   }
   controlCostSum = SatAdd(controlCostSum, SatSub(cost, countedCost_));
   controlIncomeSum = SatAdd(controlIncomeSum, SatSub(income, countedIncome_));

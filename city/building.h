@@ -69,10 +69,9 @@ class Building : public Buildable {
   bool isWorking = false;
 
  protected:
-  /// The exact kind of a placed building, found once when it is built: the pass applies the kinds' own
-  /// rules without a virtual call each; Other goes through the virtual functions.
-  enum class PassKind : uint8_t { Other, Camp, WorkPlace, InBuilding, Money, Tech, ControlForce };
-  PassKind passKind_ = PassKind::Other;
+  /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
+  /// virtual call each; null goes through the virtual functions.
+  const PassRules* pass_ = nullptr;
 
  private:
   bool registered_ = false;
@@ -244,7 +243,6 @@ class Building : public Buildable {
   /// PlayerInfo's stability, computed again only when what it depends on has changed.
   static float PassStability();
 
-  static PassKind KindOf(const Building& b);
 
  private:
   engine::Routine OpenAll();

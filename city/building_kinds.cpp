@@ -86,6 +86,15 @@ void Camp::OnDestory() {
   InfoPanelRefresh();
 }
 
+const PassRules Camp::kPassRules{
+    .production = [](Building& b, float pe) { static_cast<Camp&>(b).Camp::Production(pe, 1.0f); }};
+
+namespace {
+const bool kCampKinds = DefineBuildableKind<Camp>("Camp", &Camp::kPassRules) &&
+                        DefineBuildableKind<WorkerCamp>("WorkerCamp", &Camp::kPassRules) &&
+                        DefineBuildableKind<PowerGenerate>("PowerGenerate", &Camp::kPassRules);
+}  // namespace
+
 // ---- work places ----
 
 float WorkPlace::ProductIncomeFix(const std::string& resID) { return PlayerInfo::GetResourcesRate(resID); }
@@ -99,9 +108,9 @@ void WorkPlace::Production(float productEffective, float stability) {
   const Res* in = incomes.data();
   const size_t n = incomes.size();
   for (size_t i = 0; i < n; ++i) {
-    // The exact kinds' bonus without the virtual call (see KindOf).
-    const float fix = passKind_ == PassKind::Other ? ProductIncomeFix(in[i].resID)
-                                                   : PlayerInfo::GetResourcesRate(in[i].resID);
+    // The exact kind's bonus without the virtual call where its rules say what it is.
+    const float fix = pass_ != nullptr && pass_->resourceRateFix ? PlayerInfo::GetResourcesRate(in[i].resID)
+                                                                 : ProductIncomeFix(in[i].resID);
     const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(in[i].amount) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     PushProfit(i, f, static_cast<int64_t>(f) - c);
@@ -117,6 +126,23 @@ void InBuilding::OnBuild(bool findadjtion) {
   WorkPlace::OnBuild(findadjtion);
   industary = 1;
 }
+
+const PassRules WorkPlace::kPassRules{
+    .ownFields = false,
+    .resourceRateFix = true,
+    .production = [](Building& b, float pe) { static_cast<WorkPlace&>(b).WorkPlace::Production(pe, PassStability()); }};
+
+const PassRules InBuilding::kPassRules{
+    .baseIndustry = 0,
+    .drawsManpower = false,
+    .ownFields = false,
+    .resourceRateFix = true,
+    .production = [](Building& b, float pe) { static_cast<WorkPlace&>(b).WorkPlace::Production(pe, PassStability()); }};
+
+namespace {
+const bool kWorkPlaceKinds = DefineBuildableKind<WorkPlace>("WorkPlace", &WorkPlace::kPassRules) &&
+                             DefineBuildableKind<InBuilding>("InBuilding", &InBuilding::kPassRules);
+}  // namespace
 
 // ---- money ----
 
@@ -180,6 +206,14 @@ void MoneyBuilding::OnDestroy() {
   std::erase(allMoneyBuilding, this);
 }
 
+const PassRules MoneyBuilding::kPassRules{
+    .production = [](Building& b, float pe) { static_cast<MoneyBuilding&>(b).MoneyBuilding::Production(pe, 1.0f); }};
+
+namespace {
+const bool kMoneyKind = DefineBuildableKind<MoneyBuilding>("MoneyBuilding", &MoneyBuilding::kPassRules,
+                                                           [] { MoneyBuilding::allMoneyBuilding.clear(); });
+}  // namespace
+
 // ---- technology ----
 
 void TechBuilding::ApplyDef(const BuildingDef& d) {
@@ -241,6 +275,14 @@ void TechBuilding::OnDestroy() {
   Building::OnDestroy();
   std::erase(allTechBuilding, this);
 }
+
+const PassRules TechBuilding::kPassRules{
+    .production = [](Building& b, float pe) { static_cast<TechBuilding&>(b).TechBuilding::Production(pe, 1.0f); }};
+
+namespace {
+const bool kTechKind = DefineBuildableKind<TechBuilding>("TechBuilding", &TechBuilding::kPassRules,
+                                                         [] { TechBuilding::allTechBuilding.clear(); });
+}  // namespace
 
 // ---- control force ----
 
@@ -333,6 +375,19 @@ float ControlForceBuilding::GetTroopProucePerMin(int mins) const {
   return lastProgressPerSecond * 60.0f * static_cast<float>(mins) * static_cast<float>(TroopIncome());
 }
 
+const PassRules ControlForceBuilding::kPassRules{
+    .production =
+        [](Building& b, float pe) {
+          static_cast<ControlForceBuilding&>(b).ControlForceBuilding::Production(pe, PassStability());
+        },
+    .controlIncome = [](const Building& b) { return static_cast<const ControlForceBuilding&>(b).controFroceprofit; }};
+
+namespace {
+const bool kControlForceKind =
+    DefineBuildableKind<ControlForceBuilding>("ControlForceBuilding", &ControlForceBuilding::kPassRules,
+                                              [] { ControlForceBuilding::allControllforcebuilding.clear(); });
+}  // namespace
+
 // ---- centre government ----
 
 void CenterGoverment::ApplyDef(const BuildingDef& d) {
@@ -390,6 +445,10 @@ void CenterGoverment::OnTaxCollect() {
   PlayerInfo::AddMoney(tax);
 }
 
+namespace {
+const bool kCentreKind = DefineBuildableKind<CenterGoverment>("CenterGoverment");
+}  // namespace
+
 // ---- lord hall ----
 
 void LongHouse::Awake() {
@@ -409,30 +468,8 @@ void LongHouse::ApplyDef(const BuildingDef& d) {
   type = d.type;
 }
 
-// ---- registration ----
-
 namespace {
-template <class T>
-BuildableMaker Maker() {
-  return [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); };
-}
-}  // namespace
-
-void RegisterCityKinds() {
-  RegisterBuildableKind("Camp", Maker<Camp>());
-  RegisterBuildableKind("WorkerCamp", Maker<WorkerCamp>());
-  RegisterBuildableKind("PowerGenerate", Maker<PowerGenerate>());
-  RegisterBuildableKind("WorkPlace", Maker<WorkPlace>());
-  RegisterBuildableKind("InBuilding", Maker<InBuilding>());
-  RegisterBuildableKind("MoneyBuilding", Maker<MoneyBuilding>());
-  RegisterBuildableKind("TechBuilding", Maker<TechBuilding>());
-  RegisterBuildableKind("ControlForceBuilding", Maker<ControlForceBuilding>());
-  RegisterBuildableKind("CenterGoverment", Maker<CenterGoverment>());
-  RegisterBuildableKind("LongHouse", Maker<LongHouse>());
-  if (!HasBuildableKind("Market")) RegisterBuildableKind("Market", Maker<Buildable>());
-}
-
-namespace {
+const bool kLordHallKind = DefineBuildableKind<LongHouse>("LongHouse");
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the lord hall", [] {
   LongHouse::Instance = nullptr;
 });

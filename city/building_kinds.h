@@ -12,6 +12,8 @@
 /// Feeds one of the per-pass pools (manpower, workers or energy).
 class Camp : public Building {
  public:
+  /// The rules the pass applies to the camp kinds.
+  static const PassRules kPassRules;
   int64_t basePoint = 0;  ///< points per pass at level 1
   CosumableType cosumableType = CosumableType::None;
   int64_t point = 0;        ///< points per pass at full rate now
@@ -40,6 +42,8 @@ class PowerGenerate : public Camp {};
 /// Turns its maintenance into its incomes, scaled by stability and the resources' bonuses.
 class WorkPlace : public Building {
  public:
+  /// The rules the pass applies to an exact work place.
+  static const PassRules kPassRules;
   float ProductIncomeFix(const std::string& resID) override;
   float StabilityFix() override;
   void Production(float productEffective, float stability) override;
@@ -50,6 +54,8 @@ class WorkPlace : public Building {
 /// A work place without manpower that produces only once industrialised, at its worker and energy share.
 class InBuilding : public WorkPlace {
  public:
+  /// The rules the pass applies to an exact industry building.
+  static const PassRules kPassRules;
   void OnBuild(bool findadjtion) override;
   float GetBaseIndustryRate() override { return 0.0f; }
   float GetWorkPower() override { return 1.0f; }
@@ -57,6 +63,8 @@ class InBuilding : public WorkPlace {
 
 class MoneyBuilding : public Building {
  public:
+  /// The rules the pass applies to an exact money building.
+  static const PassRules kPassRules;
   static inline std::vector<MoneyBuilding*> allMoneyBuilding;
   static inline BigInteger allProfit;      ///< paid by all money buildings in the current pass
   static inline BigInteger lastAllProfit;  ///< the same for the previous pass
@@ -85,6 +93,8 @@ class MoneyBuilding : public Building {
 
 class TechBuilding : public Building {
  public:
+  /// The rules the pass applies to an exact research building.
+  static const PassRules kPassRules;
   static inline std::vector<TechBuilding*> allTechBuilding;
   static constexpr float progressIncome = 0.1f;  ///< progress per unit of the production factor
 
@@ -114,6 +124,8 @@ class TechBuilding : public Building {
 
 class ControlForceBuilding : public Building {
  public:
+  /// The rules the pass applies to an exact control-force building.
+  static const PassRules kPassRules;
   /// Every placed control-force building; users count the open ones.
   static inline std::vector<ControlForceBuilding*> allControllforcebuilding;
   static constexpr float baseProgressPerSecond = 0.005f;
@@ -190,6 +202,3 @@ class LongHouse : public Buildable {
   BuildingType GetBuildingType() const { return type; }
 };
 
-/// Registers every kind above under its data name, and a plain placeable for "Market" unless the market
-/// building has registered itself.
-void RegisterCityKinds();

@@ -40,6 +40,10 @@ void Market::ApplyDef(const BuildingDef& d) {
   lengthSale = d.baseLengthSale;
 }
 
+namespace {
+const bool kMarketKind = DefineBuildableKind<Market>("Market");
+}  // namespace
+
 void Market::Awake() {
   Buildable::Awake();
   Instance = this;

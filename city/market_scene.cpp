@@ -6,12 +6,7 @@
 #include "city/resources_price.h"
 #include "engine/ui.h"
 
-void RegisterMarketKind() {
-  RegisterBuildableKind("Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Market>(); });
-}
-
 void BuildMarketObjects(engine::Scene& s) {
-  RegisterMarketKind();
   auto* prices = s.CreateObject("ResourcesPrice")->AddComponent<ResourcesPrice>();
   engine::SceneObject* canvas = s.CreateObject("MarketCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 40;

@@ -3,10 +3,6 @@
 
 #include "engine/scene.h"
 
-/// Makes the data kind "Market" build the market building. Must run before the building catalogue loads
-/// its templates.
-void RegisterMarketKind();
-
 /// Creates the price singleton and, on a canvas of its own, the market window (hidden).
 void BuildMarketObjects(engine::Scene& s);
 

@@ -48,7 +48,6 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
 }
 
 void BuildGameScene(engine::Scene& s) {
-  RegisterMarketKind();  // before the catalogue loads: the market template must build the market
   // GameSaver first: its constructor makes the live record that every later object may read.
   auto* saver = Make<GameSaver>(s, "GameSaver");
   auto* time = Make<GameTime>(s, "GameTime");

@@ -136,8 +136,9 @@ TEST_F(BootFixture, BootStepsRunInOrderAndTheClockStartsAfterTheLoad) {
     const bool happened[kSteps] = {Map::Instance()->hasMapInited, DataManager::Instance()->haveRecord,
                                    !GameData::I().resPrice.empty(),
                                    !Map::Instance()->mapCells.front()->round.empty(), loadDone};
-    if (happened[kPrices] && first[kPrices] < 0)
+    if (happened[kPrices] && first[kPrices] < 0) {
       EXPECT_EQ(GameTime::Instance()->passesCompleted, 0) << "prices come before the clock starts";
+    }
     for (int k = 0; k < kSteps; ++k)
       if (happened[k] && first[k] < 0) first[k] = frame;
   }

@@ -277,3 +277,75 @@ TEST_F(KindsTest, UpgradeToCeilGoesToTheNextMultipleOfTen) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KindRegistryTest : CityFixture {
+  /// What one step of a freshly placed building leaves: the stock, the pass's books, money, points,
+  /// troops, the control sums and the building's own figures.
+  std::string StepOnce(const std::string& id, int x, int y) {
+    record.playerRes.clear();
+    SetStock("木材", 500);
+    SetStock("石头", 500);
+    SetStock("工具", 500);
+    player->manPowerCurrent = player->workerCurrent = player->energyCurrent = 0;
+    record.SetMoney(BigInteger(1000));
+    record.techPoint = 0;
+    TroopManager::trained.clear();
+    Building* b = Place(id, x, y);
+    EXPECT_NE(b, nullptr) << id;
+    if (b == nullptr) return "";
+    if (b->canIndustry) b->SetIndustry();
+    player->OnBuildingRefreshBegin();
+    player->workerLeft = 1000;
+    player->energy = 1000;
+    Step(b);
+    Step(b);
+    Json j;
+    j["stock"] = Json(record.playerRes);
+    j["made"] = Json(player->resProduction);
+    j["used"] = Json(player->resCost);
+    j["money"] = record.money;
+    j["tech"] = record.techPoint;
+    j["troops"] = Json(TroopManager::trained);
+    j["sums"] = {Building::ControlForceCostSum(), Building::ControlForceIncomeSum(), Building::WorkPowerCostSum()};
+    j["cost"] = Json(b->currentCost);
+    j["profit"] = Json(b->currentProfit);
+    j["stability"] = Json(b->profiFromStability);
+    j["gdp"] = b->gdp.ToString();
+    j["industry"] = b->industary;
+    j["manpower"] = b->workPowerCostFix;
+    j["pools"] = {player->manPowerCurrent, player->workerCurrent, player->energyCurrent};
+    b->OnDestory();
+    return j.dump();
+  }
+};
+
+}  // namespace
+
+TEST_F(KindRegistryTest, AKindsPassRulesGiveWhatItsVirtualRulesGive) {
+  // Each kind stepped as its kind makes it (its pass rules) and as made without them (the virtual
+  // functions): the same cell, the same stock, the same outcome.
+  const struct {
+    const char* id;
+    const char* kind;
+  } rows[] = {{"帐篷", "Camp"},           {"宿舍", "WorkerCamp"},          {"铁匠", "WorkPlace"},
+              {"工厂", "InBuilding"},     {"钱庄", "MoneyBuilding"},       {"书院", "TechBuilding"},
+              {"兵营", "ControlForceBuilding"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const BuildableKind* kind = FindBuildableKind(r.kind);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(kind->pass, nullptr) << "an exact kind brings its rules";
+    const BuildableKind defined = *kind;
+    const std::string withRules = StepOnce(r.id, 1, 1);
+    BuildableKind plain = defined;
+    plain.pass = nullptr;
+    ReplaceBuildableKind(plain);
+    const std::string withoutRules = StepOnce(r.id, 1, 1);
+    ReplaceBuildableKind(defined);
+    EXPECT_EQ(withRules, withoutRules);
+  }
+  EXPECT_EQ(FindBuildableKind("CenterGoverment")->pass, nullptr) << "a kind with its own pass step has none";
+  EXPECT_EQ(FindBuildableKind("NoSuchKind"), nullptr);
+}

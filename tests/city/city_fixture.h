@@ -31,11 +31,16 @@ struct CityFixture : ::testing::Test {
   AllBuildings* catalogue = nullptr;
   int mapSize = 10;
   bool startMap = true;  ///< generate the map in SetUp
+  /// The market cell gets the market building; else a plain placeable, so that no market sells or books
+  /// income in the passes of the tests about other buildings.
+  bool realMarket = false;
 
   void SetUp() override { Build(CIV_TEST_DATA_DIR "/city"); }
 
   void Build(const std::filesystem::path& data) {
     engine::Paths::SetDataPath(data);
+    if (!realMarket)
+      ReplaceBuildableKind({"Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Buildable>(); }});
     GameData::Bind(&record);
     Random::InitState(7);
     engine::SceneObject* o = engine::CreateObject("managers");

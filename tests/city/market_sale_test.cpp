@@ -17,8 +17,8 @@ struct MarketTest : CityFixture {
   ResourcesPrice* rp = nullptr;
   MarketWindow* window = nullptr;
 
+  MarketTest() { realMarket = true; }
   void SetUp() override {
-    RegisterMarketKind();
     CityFixture::SetUp();
     StartMarket();
   }
@@ -29,11 +29,6 @@ struct MarketTest : CityFixture {
     market = Market::Instance;
     ASSERT_NE(market, nullptr);
     ASSERT_NE(window, nullptr);
-  }
-  void TearDown() override {
-    CityFixture::TearDown();
-    // The other city tests build their maps with the plain placeholder of the market.
-    RegisterBuildableKind("Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Buildable>(); });
   }
   static int64_t SaleAmount() { return Market::Instance != nullptr ? Market::Instance->saleAmount : 0; }
 
@@ -294,7 +289,6 @@ TEST_F(MarketTest, SaveAndReloadKeepPricesSaleEntriesAndTheMarketLevel) {
 
   CityFixture::TearDown();
   record = Json::parse(saved).get<GameData>();
-  RegisterMarketKind();
   Build(CIV_TEST_DATA_DIR "/city");
   StartMarket();
   // The boot's market steps, in its order.

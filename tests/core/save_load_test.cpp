@@ -156,7 +156,9 @@ TEST_F(LoadRoutine, ARecordWithFewerThanTenCellsGetsTheMapsCells) {
     for (const auto& [at, rec] : GameData::CellDataMap()) {
       const ::Cell* cell = Map::Instance()->CellAt(rec->location.x, rec->location.y);
       ASSERT_NE(cell, nullptr);
-      if (!cell->isLongHouse && !cell->isMarket) EXPECT_EQ(cell->type, rec->cellType) << rec->ToString();
+      if (!cell->isLongHouse && !cell->isMarket) {
+        EXPECT_EQ(cell->type, rec->cellType) << rec->ToString();
+      }
     }
   }
 }

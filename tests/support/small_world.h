@@ -4,13 +4,11 @@
 
 #include "city/city_scene.h"
 #include "city/map.h"
-#include "city/market_scene.h"
 #include "engine/scene.h"
 
 namespace civtest {
 
 inline Map* BuildSmallWorld(engine::Scene& s, int size = 4) {
-  RegisterMarketKind();
   BuildCityObjects(s);
   Map* map = s.Find("Map")->GetComponent<Map>();
   map->size = size;
