@@ -62,7 +62,7 @@ struct CityWorld {
         b->level = 11;
         b->Upgrade();
       }
-      if (b->canIndustry && k % 2 == 0) b->SetIndustry();
+      if (b->canIndustry() && k % 2 == 0) b->SetIndustry();
     }
     // Enough of everything that every building works at its full rate.
     for (const std::string& id : ResMgr::Instance()->allResID) record.playerRes[id] = int64_t{1} << 50;

@@ -21,7 +21,7 @@ void Buildable::Awake() {
 void Buildable::OnDestroy() { PlayerKyFix::OnKySet().UnsubscribeOwner(this); }
 
 int64_t Buildable::moneyCost() const {
-  return citymath::SatI64(static_cast<float>(baseMoneyCost) * PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID));
+  return citymath::SatI64(static_cast<float>(baseMoneyCost()) * PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()));
 }
 
 int64_t Buildable::NearCell() const { return level / 10 * 10 + 10 - level; }
@@ -58,13 +58,13 @@ void Buildable::RefreshUpgradeCost() {
   const int64_t L = level;
   // The exponent steps by 0.35 each time the next level reaches a multiple of ten.
   const float d = static_cast<float>(citymath::SatAdd(L, 1) / 10) * 0.35f;
-  const float e = powAmount + d;
+  const float e = powAmount() + d;
   const double cost = static_cast<double>(moneyCost());
   auto term = [&](int64_t n) { return BigTrunc(static_cast<double>(FinitePow(static_cast<float>(n), e)) * cost); };
 
   upGradeCost = term(citymath::SatAdd(L, 1));
   sellPrice = term(L) / BigInteger(2);
-  const BigInteger floor = BigInteger(baseMoneyCost / 2);
+  const BigInteger floor = BigInteger(baseMoneyCost() / 2);
   if (sellPrice <= floor) sellPrice = floor;
   BigInteger x5;
   for (int64_t i = 1; i <= 5; ++i) x5 += term(citymath::SatAdd(L, i));
@@ -76,24 +76,7 @@ void Buildable::RefreshUpgradeCost() {
   fixRate = std::max<int32_t>(1, citymath::SatI32(L / 10 + 1));
 }
 
-void Buildable::ApplyDef(const BuildingDef& d) {
-  def = &d;
-  bulidngID = d.bulidngID;
-  bulidngName = d.bulidngName;
-  kind = d.kind;
-  sprite = d.sprite;
-  if (d.kind == "Market") {
-    // The market's prices are set on its template, not derived by the catalogue.
-    baseMoneyCost = d.baseMoneyCost;
-    powAmount = d.powAmount;
-    level = d.level;
-  }
-}
-
-void Buildable::CopyDerived(const Buildable& tmpl) {
-  baseMoneyCost = tmpl.baseMoneyCost;
-  powAmount = tmpl.powAmount;
-}
+void Buildable::ApplyDef(const BuildingDef& d) { def = &d; }
 
 // ---- kinds ----
 

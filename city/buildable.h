@@ -14,24 +14,29 @@
 class Cell;
 struct PassRules;
 
+/// A placeable on the map. What it is (id, name, kind, figures at level 1) is its template's description,
+/// one shared read-only record of the catalogue; what it has become (level, prices, cell) is its own.
 class Buildable : public Zoom {
  public:
-  std::string bulidngID;    ///< building id, also its display key (Chinese text)
-  std::string bulidngName;  ///< display name
-  std::string kind;         ///< the data's class name of the template
-  std::string sprite;       ///< sprite id
+  /// The description of its template (an empty one until ApplyDef); never null.
+  const BuildingDef* def = &BuildingDef::None();
+  const PassRules* passRules = nullptr;  ///< the rules of its exact kind, set by the kind registry
   engine::Image* spriteRenderer = nullptr;  ///< the main sprite (made on placed objects)
-  int64_t baseMoneyCost = 0;                ///< base build price, derived by the catalogue
   BigInteger upGradeCost;                   ///< price of the next level
   BigInteger upGradeCostx5;                 ///< price of the next five levels
   BigInteger upGradeCostx10;                ///< price of every level up to the next multiple of ten
   int64_t level = 1;
   int32_t fixRate = 1;  ///< tier factor max(1, floor(level / 10) + 1)
   Cell* cell = nullptr;
-  float powAmount = 0;  ///< exponent of the upgrade-price curve, derived by the catalogue
   BigInteger sellPrice;
-  const BuildingDef* def = nullptr;  ///< the data record the template was made from
-  const PassRules* passRules = nullptr;  ///< the rules of its exact kind, set by the kind registry
+
+  // ---- the description ----
+  const std::string& bulidngID() const { return def->bulidngID; }  ///< id, also its display key (Chinese text)
+  const std::string& bulidngName() const { return def->bulidngName; }  ///< display name
+  const std::string& kind() const { return def->kind; }  ///< the data's class name of the template
+  const std::string& sprite() const { return def->sprite; }
+  int64_t baseMoneyCost() const { return def->baseMoneyCost; }  ///< base build price (derived by the catalogue)
+  float powAmount() const { return def->powAmount; }  ///< exponent of the upgrade-price curve (derived)
 
   void Awake() override;
   void OnDestroy() override;
@@ -49,10 +54,8 @@ class Buildable : public Zoom {
   virtual void Upgradex5();
   virtual void RefreshUpgradeCost();
 
-  /// Copies the template fields of the data record (the kinds add theirs).
+  /// Takes the template's description (the kinds set up the state that starts from it).
   virtual void ApplyDef(const BuildingDef& d);
-  /// Copies the figures the catalogue derived into a template onto a placed copy of it.
-  virtual void CopyDerived(const Buildable& tmpl);
 
  protected:
   void RaiseLevel(int64_t by);

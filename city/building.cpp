@@ -71,30 +71,6 @@ void Building::OnDestroy() {
 
 // ---- template fields ----
 
-void Building::ApplyDef(const BuildingDef& d) {
-  Buildable::ApplyDef(d);
-  buildingSortType = d.buildingSortType;
-  isReward = d.isReward;
-  needCell = d.needCell;
-  functionType = d.functionType;
-  baseIncomes = d.baseIncomes;
-  baseMaintainCosts = d.baseMaintainCosts;
-  isKySpecial = d.isKySpecial;
-  ky = d.ky;
-  buildingAge = d.buildingAge;
-  canIndustry = d.canIndustry;
-  baseControlForceCost = d.baseControlForceCost;
-}
-
-void Building::CopyDerived(const Buildable& tmpl) {
-  Buildable::CopyDerived(tmpl);
-  if (const auto* t = dynamic_cast<const Building*>(&tmpl)) {
-    buildingSortType = t->buildingSortType;
-    baseworkPowerCost = t->baseworkPowerCost;
-    baseControlForceCost = t->baseControlForceCost;
-  }
-}
-
 // ---- life ----
 
 void Building::Init() {
@@ -103,28 +79,28 @@ void Building::Init() {
   if (!registered_) allbuildings.push_back(this);
   isActive = true;
   level = 1;
-  controlForceCost = baseControlForceCost;
-  workPowerCost = baseworkPowerCost;
+  controlForceCost = baseControlForceCost();
+  workPowerCost = baseworkPowerCost();
   incomes.clear();
   currentProfit.clear();
   profiFromStability.clear();
   maintainCosts.clear();
   currentCost.clear();
   // One block each, taken one after another: the pass reads all five lists of the building together.
-  maintainCosts.reserve(baseMaintainCosts.size());
-  currentCost.reserve(baseMaintainCosts.size());
-  incomes.reserve(baseIncomes.size());
-  currentProfit.reserve(baseIncomes.size());
-  profiFromStability.reserve(baseIncomes.size());
+  maintainCosts.reserve(baseMaintainCosts().size());
+  currentCost.reserve(baseMaintainCosts().size());
+  incomes.reserve(baseIncomes().size());
+  currentProfit.reserve(baseIncomes().size());
+  profiFromStability.reserve(baseIncomes().size());
   incomeRes_.clear();
-  for (const Res& r : baseIncomes) {
+  for (const Res& r : baseIncomes()) {
     incomes.push_back(r);
     currentProfit.emplace_back(r.resID, 0);
     profiFromStability.emplace_back(r.resID, 0);
     incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
   }
   costRes_.clear();
-  for (const Res& r : baseMaintainCosts) {
+  for (const Res& r : baseMaintainCosts()) {
     maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
     currentCost.emplace_back(r.resID, 0);
     costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
@@ -138,7 +114,7 @@ void Building::Init() {
 void Building::OnBuild(bool findadjtion) {
   pass_ = passRules;
   isActive = true;
-  controlForceCost = SatAdd(SatMul(baseControlForceCost, level), 1);
+  controlForceCost = SatAdd(SatMul(baseControlForceCost(), level), 1);
   SyncSums();
   BuildingAction action;
   action.run = &Building::PassStep;
@@ -164,9 +140,8 @@ void Building::OnPass(PlayerInfo* info) {
 void Building::PassWarm(const void* self, int stage) {
   const auto* b = static_cast<const Building*>(self);
   if (stage == 0) {
-    // The object's first line (its kind and id) and the fields the step reads and writes.
+    // The object's first line (its description and kind) and the fields the step reads and writes.
     __builtin_prefetch(b);
-    __builtin_prefetch(&b->bulidngID);
     const char* first = reinterpret_cast<const char*>(&b->isActive);
     const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
     // The block is some 350 bytes (six lines, seven when it straddles one more): a fixed run of requests.
@@ -179,7 +154,9 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(last - 1, 1);
     return;
   }
-  // The kind's own fields after the building's; and the five small lists, each a block of its own.
+  // The description (some kinds read their figures from it), the kind's own fields after the building's,
+  // and the five small lists, each a block of its own.
+  __builtin_prefetch(b->def);
   if (b->pass_ == nullptr || b->pass_->ownFields) {
     const char* own = reinterpret_cast<const char*>(b) + sizeof(Building);
     __builtin_prefetch(own, 1);
@@ -398,11 +375,11 @@ std::vector<Res> Building::CostLimit() {
   return out;
 }
 
-float Building::kyProductFixRate() const { return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID); }
-float Building::manpowerFixRate() const { return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID); }
-float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID); }
-float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID); }
-float Building::buildingPriceFixRate() const { return PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID); }
+float Building::kyProductFixRate() const { return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID()); }
+float Building::manpowerFixRate() const { return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID()); }
+float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
+float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
+float Building::buildingPriceFixRate() const { return PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()); }
 
 // ---- upgrades ----
 
@@ -414,18 +391,18 @@ void Building::RefreshUpgradeCost() {
 void Building::AfterLevelChange() {
   const int64_t L = level;
   controlForceCost =
-      SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost))), 1);
+      SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost()))), 1);
   fixRate = std::max<int32_t>(1, SatI32(L / 10 + 1));
   const int64_t factor = SatMul(fixRate, L);
-  for (size_t i = 0; i < incomes.size() && i < baseIncomes.size(); ++i)
-    incomes[i].amount = SatMul(factor, baseIncomes[i].amount);
-  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts.size(); ++i)
-    maintainCosts[i].amount = SatMul(factor, baseMaintainCosts[i].amount);
-  workPowerCost = SatMul(SatMul(baseworkPowerCost, L), fixRate);
+  for (size_t i = 0; i < incomes.size() && i < baseIncomes().size(); ++i)
+    incomes[i].amount = SatMul(factor, baseIncomes()[i].amount);
+  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts().size(); ++i)
+    maintainCosts[i].amount = SatMul(factor, baseMaintainCosts()[i].amount);
+  workPowerCost = SatMul(SatMul(baseworkPowerCost(), L), fixRate);
   MidUpgrade();
   SyncSums();
   if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshControlPower();
-  GameData::SetBuilding(KeyOf(cell), bulidngID, SatI32(L), isActive);
+  GameData::SetBuilding(KeyOf(cell), bulidngID(), SatI32(L), isActive);
 }
 
 void Building::Upgrade() {
@@ -451,7 +428,7 @@ void Building::UpgradeToCeil() {
 void Building::FindAdjoin() {
   float a = 0;
   for (Cell* c : round()) {
-    if (CellHelper::CheckBuildingType(c, bulidngID)) a += AllBuildings::AdjoinRate();
+    if (CellHelper::CheckBuildingType(c, bulidngID())) a += AllBuildings::AdjoinRate();
     if (c->currentBuilding != nullptr && c->currentBuilding != this) c->currentBuilding->FindAdjoinRound();
   }
   adjoinAddtional = a;
@@ -461,7 +438,7 @@ void Building::FindAdjoin() {
 void Building::FindAdjoinRound() {
   float a = 0;
   for (Cell* c : round())
-    if (CellHelper::CheckBuildingType(c, bulidngID)) a += AllBuildings::AdjoinRate();
+    if (CellHelper::CheckBuildingType(c, bulidngID())) a += AllBuildings::AdjoinRate();
   adjoinAddtional = a;
   GameData::SetAdjoin(KeyOf(cell), a);
 }
@@ -488,7 +465,7 @@ void Building::Open(bool finadjtion) {
   isActive = true;
   if (spriteRenderer != nullptr) spriteRenderer->color = Color::white();
   ControlAnim(true);
-  CellHelper::RecordBuildingType(cell, bulidngID);
+  CellHelper::RecordBuildingType(cell, bulidngID());
   SyncSums();
   if (finadjtion) OnActiveChange();
 }
@@ -549,7 +526,7 @@ std::vector<Building*>* ListOf(const std::string& id) {
 }  // namespace
 
 engine::Routine Building::OpenAll() {
-  const std::string id = bulidngID;
+  const std::string id = bulidngID();
   if (ListOf(id) == nullptr) co_return;
   // The list is looked up again at every step: buildings come and go between the frames.
   for (size_t i = 0;; ++i) {
@@ -563,7 +540,7 @@ engine::Routine Building::OpenAll() {
 }
 
 engine::Routine Building::CloseAll() {
-  const std::string id = bulidngID;
+  const std::string id = bulidngID();
   if (ListOf(id) != nullptr) {
     for (size_t i = 0;; ++i) {
       std::vector<Building*>* list = ListOf(id);
@@ -578,7 +555,7 @@ engine::Routine Building::CloseAll() {
 }
 
 engine::Routine Building::StartSellAll() {
-  const std::string id = bulidngID;
+  const std::string id = bulidngID();
   if (std::vector<Building*>* list = ListOf(id)) {
     Debug::Log("当前建筑数量" + std::to_string(list->size()));
     size_t i = 0;
@@ -653,7 +630,7 @@ void Building::AddBuilding(Building* building) {
     Debug::LogError("增加的建筑为空 = static void AddBuilding(Building building)");
     return;
   }
-  std::vector<Building*>& list = allBuildingByType[building->bulidngID];
+  std::vector<Building*>& list = allBuildingByType[building->bulidngID()];
   if (std::find(list.begin(), list.end(), building) == list.end()) list.push_back(building);
 }
 
@@ -662,7 +639,7 @@ void Building::RemoveBuilding(Building* building) {
     Debug::LogError("移除的建筑为空 = static void AddBuilding(Building building)");
     return;
   }
-  if (std::vector<Building*>* list = ListOf(building->bulidngID)) std::erase(*list, building);
+  if (std::vector<Building*>* list = ListOf(building->bulidngID())) std::erase(*list, building);
 }
 
 void Building::RefreshAdjoin() {

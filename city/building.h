@@ -68,14 +68,14 @@ class Building : public Buildable {
   bool isIndustary = false;
   bool isWorking = false;
 
+ private:
+  bool registered_ = false;
+  bool gdpSet_ = false;
+
  protected:
   /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
   /// virtual call each; null goes through the virtual functions.
   const PassRules* pass_ = nullptr;
-
- private:
-  bool registered_ = false;
-  bool gdpSet_ = false;
 
  public:
   float adjoinAddtional = 0;  ///< adjacency bonus, a fraction (0.1 = +10 %)
@@ -107,25 +107,27 @@ class Building : public Buildable {
   bool sold_ = false;
 
  public:
-  // ---- template fields ----
+  // ---- the description ----
+  const std::string& buildingSortType() const { return def->buildingSortType; }  ///< build-list category
+  bool isReward() const { return def->isReward; }
+  CellType needCell() const { return def->needCell; }
+  FunctionType functionType() const { return def->functionType; }
+  const std::vector<Res>& baseMaintainCosts() const { return def->baseMaintainCosts; }  ///< per pass at level 1
+  const std::vector<Res>& baseIncomes() const { return def->baseIncomes; }              ///< per pass at level 1
+  int64_t baseworkPowerCost() const { return def->baseworkPowerCost; }  ///< manpower at level 1 (derived)
+  bool isKySpecial() const { return def->isKySpecial; }
+  CiviliztionType ky() const { return def->ky; }
+  int64_t baseControlForceCost() const { return def->baseControlForceCost; }
+  AgeType buildingAge() const { return def->buildingAge; }
+  bool canIndustry() const { return def->canIndustry; }
+
+  // ---- its own ----
   engine::SceneObject* industrySign = nullptr;  ///< the industry marker once industrialised
-  std::string buildingSortType;                 ///< category label of the build list
-  bool isReward = false;
-  CellType needCell = CellType::None;
   BuildingLevelText* levelText = nullptr;
-  FunctionType functionType = FunctionType::Normal;
-  std::vector<Res> baseMaintainCosts;  ///< consumed per pass at level 1
-  std::vector<Res> baseIncomes;        ///< produced per pass at level 1
-  int64_t baseworkPowerCost = 0;       ///< manpower at level 1 (derived by the catalogue)
-  bool isKySpecial = false;
-  CiviliztionType ky = CiviliztionType::None;
   bool generateManpower = false;
-  int64_t baseControlForceCost = 0;
-  AgeType buildingAge = AgeType::PrimitiveAge;
   bool isOnMap = true;    ///< false for the catalogue's templates
   std::vector<engine::Image*> allRenderers;
   Color buildingColor = Color::white();
-  bool canIndustry = false;
   BigInteger gdp;      ///< base-price value of what the last pass consumed
   BigInteger lastgdp;
 
@@ -157,8 +159,6 @@ class Building : public Buildable {
   void Upgradex5() override;
   void UpgradeToCeil() override;
   void RefreshUpgradeCost() override;
-  void ApplyDef(const BuildingDef& d) override;
-  void CopyDerived(const Buildable& tmpl) override;
 
   /// The share of the maintenance the stock can pay, 0 to 1.
   float GetProduceRate();

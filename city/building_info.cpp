@@ -93,7 +93,7 @@ void BuildingInfoEasy::Show(Building* building) {
     return;
   }
   Active(root, true);
-  SetText(buildingName, building->bulidngName);
+  SetText(buildingName, building->bulidngName());
   SetText(nearRate, FixedText(building->adjoinAddtional * 100.0f, 0) + "%");
   SetText(controlForceCost, FormatEx::Format(building->controlForceCost));
   SetText(manPowerCost, FormatEx::Format(building->workPowerCostFix));
@@ -131,7 +131,7 @@ void BuildingInfo::OnDestroy() {
 void BuildingInfo::SetCurrent(Building* building) {
   Building* before = current.get();
   // The marks of a building of the same id stay: a tap marks every building of that id.
-  if (before != nullptr && before != building && (building == nullptr || before->bulidngID != building->bulidngID))
+  if (before != nullptr && before != building && (building == nullptr || before->bulidngID() != building->bulidngID()))
     before->OnDisSelected();
   if (building != nullptr) building->OnSelected();
   current = building;
@@ -168,7 +168,7 @@ void BuildingInfo::ShowInfo() {
   }
   GameObjectPool::Instance()->Collect(allList);
   ShowBuildingInfo(b);
-  const bool industry = PlayerInfo::currentAge() >= AgeType::SteamAge && b->canIndustry;
+  const bool industry = PlayerInfo::currentAge() >= AgeType::SteamAge && b->canIndustry();
   Active(buildingIndustryPanel, industry);
   if (industry) BuildingIndustryPanel::Show(b, buildingIndustryPanel);
   LayoutList();
@@ -184,13 +184,13 @@ engine::SceneObject* BuildingInfo::AddRow(engine::SceneObject* templ) {
 
 void BuildingInfo::RefreshBuildingType(Building* b) {
   std::string label;
-  switch (b->functionType) {
+  switch (b->functionType()) {
     case FunctionType::WorkPlace:
     case FunctionType::BaseWorkPlace: label = "生产"; break;
     case FunctionType::Camp:
       if (const auto* camp = dynamic_cast<const Camp*>(b)) {
-        if (camp->cosumableType == CosumableType::Manpower || camp->cosumableType == CosumableType::Worker) label = "人口";
-        else if (camp->cosumableType == CosumableType::Energy) label = "能源";
+        if (camp->cosumableType() == CosumableType::Manpower || camp->cosumableType() == CosumableType::Worker) label = "人口";
+        else if (camp->cosumableType() == CosumableType::Energy) label = "能源";
       }
       break;
     case FunctionType::Tech: label = "科技"; break;
@@ -215,7 +215,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   // 1. The all-of-kind sale price is summed again.
   StopAllCoroutines();
   SetText(allSellPrice, kCalculating);
-  if (gameObject()->activeInHierarchy()) StartCoroutine(CalculateAllTypePrice(b->bulidngID));
+  if (gameObject()->activeInHierarchy()) StartCoroutine(CalculateAllTypePrice(b->bulidngID()));
   // 2, 3.
   SetText(taxAmount, FormatEx::Format(b->Gdp()));
   RefreshBuildingType(b);
@@ -228,18 +228,18 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   Active(controlForceBlock, b->controlForceCost != 0);
   if (b->controlForceCost != 0) SetText(controlForceCost, FormatEx::Format(b->controlForceCost));
   // 6. Civilisation bonus.
-  const bool fix = PlayerKyFix::IsFix(b->bulidngID);
+  const bool fix = PlayerKyFix::IsFix(b->bulidngID());
   Active(fixBlock, fix);
   if (fix) {
     SetText(buildingFixDes,
-            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + PlayerKyFix::BuildingFixDes(b->bulidngID));
+            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + PlayerKyFix::BuildingFixDes(b->bulidngID()));
   }
   // 7, 8. The switch closed without events; adjacency.
   if (buildingSwtich != nullptr) buildingSwtich->CloseFun();
   SetText(adjionAddtionRate, FixedText(b->adjoinAddtional * 100.0f, 0) + "%");
   SetColor(adjionAddtionRate, b->adjoinAddtional > 0 ? colors->textGreen : adjoinNormal);
   // 9. The centre buildings are neither switched nor sold.
-  const bool centre = b->bulidngID == "市场" || b->bulidngID == "领主大厅";
+  const bool centre = b->bulidngID() == "市场" || b->bulidngID() == "领主大厅";
   if (buildingSwtich != nullptr) Active(buildingSwtich->gameObject(), !centre);
   Active(sell, !centre);
   Active(closeAllType, !centre);
@@ -250,9 +250,9 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   }
   // 10. The work-force block by kind.
   if (industryContent != nullptr) Active(industryContent->gameObject(), false);
-  if (powerNeedAndCurrent != nullptr) Active(powerNeedAndCurrent->gameObject(), b->functionType == FunctionType::Industry);
+  if (powerNeedAndCurrent != nullptr) Active(powerNeedAndCurrent->gameObject(), b->functionType() == FunctionType::Industry);
   SetColor(manPowerCostTitle, colors->whiteText);
-  if (b->functionType == FunctionType::Industry) {
+  if (b->functionType() == FunctionType::Industry) {
     if (industryContent != nullptr) {
       Active(industryContent->gameObject(), true);
       const float ind = b->industary;
@@ -267,9 +267,9 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     SetText(currentManPower, FormatEx::Format(b->currentWorker));
     // The worker figure is coloured by the workers it got.
     SetColor(currentManPower, b->currentWorker < workers ? colors->textRed : colors->textGreen);
-  } else if (b->functionType == FunctionType::Camp) {
+  } else if (b->functionType() == FunctionType::Camp) {
     const auto* camp = dynamic_cast<const Camp*>(b);
-    const CosumableType c = camp != nullptr ? camp->cosumableType : CosumableType::None;
+    const CosumableType c = camp != nullptr ? camp->cosumableType() : CosumableType::None;
     if (c == CosumableType::Energy || c == CosumableType::Worker || c == CosumableType::Manpower) {
       if (c == CosumableType::Energy) {
         SetText(manPowerCostTitle, "提供能源");
@@ -291,7 +291,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     SetColor(currentManPower, b->currentWorkPower < b->workPowerCostFix ? colors->textRed : colors->textGreen);
   }
   // 11. The upgrade buttons' costs.
-  const int64_t control = b->baseControlForceCost;
+  const int64_t control = b->baseControlForceCost();
   const int64_t near = b->NearCell();
   SetText(upgradeCost, FormatEx::Format(b->upGradeCost));
   SetText(upgradeControlCost, "控制力-" + FormatEx::Format(control));
@@ -307,7 +307,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   }
   // 13-15. The kind's own block.
   const auto* force = dynamic_cast<const ControlForceBuilding*>(b);
-  const bool isForce = b->functionType == FunctionType::ControlForce && force != nullptr;
+  const bool isForce = b->functionType() == FunctionType::ControlForce && force != nullptr;
   Active(controlLimitBlock, isForce);
   Active(troopTrainingUI, isForce && TroopManager::HasTrainingBlock());
   if (isForce) {
@@ -318,7 +318,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     SetText(controlForceLimitText, FormatEx::Format(force->ControlForceIncomeLimit()));
   }
   const auto* tech = dynamic_cast<const TechBuilding*>(b);
-  const bool isTech = b->functionType == FunctionType::Tech && tech != nullptr;
+  const bool isTech = b->functionType() == FunctionType::Tech && tech != nullptr;
   Active(techBlock, isTech);
   if (isTech) {
     Last(techBlock);
@@ -327,7 +327,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     SetText(techProfit, FormatEx::Format(tech->TechImcomeLimit()));
   }
   const auto* moneyB = dynamic_cast<const MoneyBuilding*>(b);
-  const bool isMoney = b->functionType == FunctionType::MoneyIncrease && moneyB != nullptr;
+  const bool isMoney = b->functionType() == FunctionType::MoneyIncrease && moneyB != nullptr;
   if (moneyIncrease != nullptr) {
     Active(moneyIncrease->gameObject(), isMoney);
     if (isMoney) {
@@ -364,7 +364,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   SetText(sellPrice, FormatEx::Format(b->sellPrice));
   SetText(multiplier, std::to_string(b->fixRate));
   SetText(level, std::to_string(b->level));
-  SetText(buildingName, b->bulidngName);
+  SetText(buildingName, b->bulidngName());
 }
 
 void BuildingInfo::LayoutList() {
@@ -441,7 +441,7 @@ void BuildingInfo::Destory() {
         if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
         MoneyText::Instance()->OnMoneyChange();
       },
-      "确认售卖" + b->bulidngName);
+      "确认售卖" + b->bulidngName());
 }
 
 void BuildingInfo::SellAll() {
@@ -458,7 +458,7 @@ void BuildingInfo::SellAll() {
         if (BuildingInfo* w = self.get()) w->HideAfterSale();
         MoneyText::Instance()->OnMoneyChange();
       },
-      "确认售卖所有的" + b->bulidngName);
+      "确认售卖所有的" + b->bulidngName());
 }
 
 void BuildingInfo::OpenCurrentBuilding() {

@@ -32,14 +32,8 @@ float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
 
 // ---- camps ----
 
-void Camp::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  basePoint = d.basePoint;
-  cosumableType = static_cast<CosumableType>(d.cosumableType);
-}
-
 void Camp::RefreshPoint() {
-  point = SatI64(Tier(level) * (static_cast<float>(level) * static_cast<float>(basePoint)));
+  point = SatI64(Tier(level) * (static_cast<float>(level) * static_cast<float>(basePoint())));
 }
 
 void Camp::OnBuild(bool findadjtion) {
@@ -77,7 +71,7 @@ void Camp::Close() {
 
 void Camp::Production(float productEffective, float /*stability*/) {
   pointProfit = SatI64(static_cast<float>(point) * productEffective);
-  Player().AddConsumablePoint(pointProfit, cosumableType);
+  Player().AddConsumablePoint(pointProfit, cosumableType());
 }
 
 void Camp::OnDestory() {
@@ -146,15 +140,10 @@ const bool kWorkPlaceKinds = DefineBuildableKind<WorkPlace>("WorkPlace", &WorkPl
 
 // ---- money ----
 
-void MoneyBuilding::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  baseMoneyIncome = d.baseMoneyIncome;
-}
-
 void MoneyBuilding::RefreshIncome() {
   const float L = static_cast<float>(level);
   const float factor = L * 0.05f + static_cast<float>(level / 10) + 1.0f;
-  moneyIncome64_ = SatI64(factor * (L * static_cast<float>(baseMoneyIncome)));
+  moneyIncome64_ = SatI64(factor * (L * static_cast<float>(baseMoneyIncome())));
   moneyIncome = BigInteger(moneyIncome64_);
 }
 
@@ -216,19 +205,14 @@ const bool kMoneyKind = DefineBuildableKind<MoneyBuilding>("MoneyBuilding", &Mon
 
 // ---- technology ----
 
-void TechBuilding::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  baseTechIncome = d.baseTechIncome;
-}
-
 void TechBuilding::RefreshTechIncome() {
-  const int32_t perLevel = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome));
+  const int32_t perLevel = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome()));
   techIncome = citymath::SatMul32(SatI32(level / 10 + 1), perLevel);
 }
 
 void TechBuilding::OnBuild(bool findadjtion) {
   Building::OnBuild(findadjtion);
-  techIncome = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome));
+  techIncome = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome()));
   if (std::find(allTechBuilding.begin(), allTechBuilding.end(), this) == allTechBuilding.end())
     allTechBuilding.push_back(this);
 }
@@ -296,14 +280,8 @@ void ControlForceBuilding::OnDestroy() {
   std::erase(allControllforcebuilding, this);
 }
 
-void ControlForceBuilding::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  basecontrolForceIncome = d.basecontrolForceIncome;
-  troopType = d.troopType;
-}
-
 void ControlForceBuilding::MidUpgrade() {
-  controlForceIncome = RoundI64(static_cast<float>(basecontrolForceIncome) * static_cast<float>(level) *
+  controlForceIncome = RoundI64(static_cast<float>(basecontrolForceIncome()) * static_cast<float>(level) *
                                 static_cast<float>(fixRate));
 }
 
@@ -346,7 +324,7 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   if (trainingProgress > 1.0f) {
     const float n = std::floor(trainingProgress);
     trainingProgress -= n;
-    TroopManager::AddTroops(troopType, citymath::SatMul(SatI64(n), TroopIncome()));
+    TroopManager::AddTroops(troopType(), citymath::SatMul(SatI64(n), TroopIncome()));
   }
 }
 
@@ -363,7 +341,7 @@ float ControlForceBuilding::ProgressPerSecond() const { return static_cast<float
 
 int64_t ControlForceBuilding::ControlForceIncomeLimit() const {
   return RoundI64(controlForceFixRate() *
-                  ((adjoinAddtional + 1.0f) * (static_cast<float>(basecontrolForceIncome) *
+                  ((adjoinAddtional + 1.0f) * (static_cast<float>(basecontrolForceIncome()) *
                                                static_cast<float>(level) * static_cast<float>(fixRate))));
 }
 
@@ -390,20 +368,14 @@ const bool kControlForceKind =
 
 // ---- centre government ----
 
-void CenterGoverment::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  range = d.range;
-  collectDelay = d.collectDelay;
-}
-
 void CenterGoverment::OnBuild(bool /*findadjtion*/) {
   Building::OnBuild(true);
   testLocaltion = cell != nullptr ? cell->location : Location();
   locations.clear();
   allTargetCells.clear();
   Map* map = Map::InstanceIfAny();
-  for (int32_t i = -range; i <= range; ++i) {
-    for (int32_t j = -range; j <= range; ++j) {
+  for (int32_t i = -range(); i <= range(); ++i) {
+    for (int32_t j = -range(); j <= range(); ++j) {
       locations.emplace_back(j, i);
       Cell* c = map != nullptr ? map->GetCell(Location(testLocaltion.x + j, testLocaltion.y + i)) : nullptr;
       if (c == nullptr) continue;
@@ -416,7 +388,7 @@ void CenterGoverment::OnBuild(bool /*findadjtion*/) {
 void CenterGoverment::OnPass(PlayerInfo* /*info*/) {
   // Collects on its own clock, open or closed.
   currentTime += GameTime::Instance()->unitTime;
-  if (collectDelay <= currentTime) {
+  if (collectDelay() <= currentTime) {
     currentTime = 0;
     OnTaxCollect();
   }
@@ -459,13 +431,6 @@ void LongHouse::Awake() {
 void LongHouse::OnDestroy() {
   Buildable::OnDestroy();
   if (Instance == this) Instance = nullptr;
-}
-
-void LongHouse::ApplyDef(const BuildingDef& d) {
-  Buildable::ApplyDef(d);
-  baseMaintians = d.baseMaintians;
-  baseIncomes = d.baseIncomes;
-  type = d.type;
 }
 
 namespace {

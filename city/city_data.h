@@ -63,14 +63,21 @@ struct BuildingDef {
   std::vector<Res> baseMaintians;
   BuildingType type = BuildingType::None;
   // Market (read by the market building).
-  int64_t baseMoneyCost = 0;
-  float powAmount = 0;
   int64_t level = 1;
   int64_t baseSaleAmount = 0;
   int32_t baseLengthSale = 3;
+  // Prices: the market's as supplied; every other building's derived by the catalogue at load.
+  int64_t baseMoneyCost = 0;
+  float powAmount = 0;
+  int64_t baseworkPowerCost = 0;  ///< manpower at level 1, derived by the catalogue
   std::string origin;  ///< "file F record N", for messages
 
   bool IsBuilding() const { return kind != "LongHouse" && kind != "Market"; }
+  /// The empty description of a placeable made without a template.
+  static const BuildingDef& None() {
+    static const BuildingDef none;
+    return none;
+  }
 };
 
 /// The catalogue's tuning numbers (folder "Building/Tuning", one record).

@@ -34,9 +34,9 @@ int32_t Market::LengthSaleAt(int32_t base, int64_t level) {
 
 void Market::ApplyDef(const BuildingDef& d) {
   Buildable::ApplyDef(d);
-  baseSaleAmount = d.baseSaleAmount;
+  // The market's level and figures start from its template's (it is priced from its template, not derived).
+  level = d.level;
   saleAmount = d.baseSaleAmount;
-  baseLengthSale = d.baseLengthSale;
   lengthSale = d.baseLengthSale;
 }
 
@@ -143,8 +143,8 @@ void Market::RefreshGolboRes() {
 // ---- upgrades ----
 
 void Market::ApplyLevel() {
-  saleAmount = SaleAmountAt(baseSaleAmount, level);
-  lengthSale = LengthSaleAt(baseLengthSale, level);
+  saleAmount = SaleAmountAt(baseSaleAmount(), level);
+  lengthSale = LengthSaleAt(baseLengthSale(), level);
   GameData::I().MarketLevel = level;
 }
 

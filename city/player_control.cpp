@@ -78,7 +78,7 @@ void PlayerControl::OnCellClick(Cell* cell) {
     ui->OpenLongHouseUI();
     Building::OnCancelSelected();
   } else if (Building* b = cell->currentBuilding) {
-    Building::OnBuildingSelected(b->bulidngID);
+    Building::OnBuildingSelected(b->bulidngID());
     ui->OpenBuildingInfo(b);
   } else {
     // An occupied cell without its building (a broken restore) opens nothing.

@@ -166,7 +166,7 @@ void PlayerInfo::RefreshTroopIncome() {
   GameData& data = GameData::I();
   data.troopsMis.clear();
   for (const ControlForceBuilding* b : ControlForceBuilding::allControllforcebuilding)
-    if (b->isActive && b->isOnMap && !b->IsSold()) data.troopsMis[b->troopType] += b->GetTroopProucePerMin(1);
+    if (b->isActive && b->isOnMap && !b->IsSold()) data.troopsMis[b->troopType()] += b->GetTroopProucePerMin(1);
   int64_t tech = 0;
   for (const TechBuilding* b : TechBuilding::allTechBuilding) tech += b->TechIncomePreMin(1);
   data.techIncome = tech;

@@ -105,7 +105,7 @@ struct CityPlay : ::testing::Test {
   /// The price of one level n of the curve: n^e × the build price, truncated, e raised by 0.35 from the
   /// level before a multiple of ten.
   static BigInteger Term(const Building& b, int64_t levelBefore, int64_t n) {
-    const float e = b.powAmount + static_cast<float>((levelBefore + 1) / 10) * 0.35f;
+    const float e = b.powAmount() + static_cast<float>((levelBefore + 1) / 10) * 0.35f;
     return citymath::BigTrunc(static_cast<double>(std::pow(static_cast<float>(n), e)) * static_cast<double>(b.moneyCost()));
   }
 };
@@ -165,7 +165,7 @@ TEST_F(CityPlay, BuildUpgradeAndSellWithTaps) {
   EXPECT_EQ(std::set<std::string>(list->_data.begin(), list->_data.end()), allowed);
   const std::string id = list->_data.front();
   const Building* tmpl = catalogue->Template(id)->GetComponent<Building>();
-  ASSERT_EQ(tmpl->needCell, CellType::TreeCell);
+  ASSERT_EQ(tmpl->needCell(), CellType::TreeCell);
 
   // A row builds there: the money falls by the price, the record holds the building.
   const int64_t price = tmpl->moneyCost();
@@ -174,7 +174,7 @@ TEST_F(CityPlay, BuildUpgradeAndSellWithTaps) {
   Frames(2);
   Building* b = cell->currentBuilding;
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->bulidngID, id);
+  EXPECT_EQ(b->bulidngID(), id);
   EXPECT_EQ(Money(), BigInteger(1'000'000'000) - BigInteger(price));
   const auto* record = GameData::CellDataMap().find(at);
   ASSERT_NE(record, nullptr);

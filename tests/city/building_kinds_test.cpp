@@ -108,7 +108,7 @@ TEST_F(KindsTest, TechnologyTurnsProgressAboveOneIntoPoints) {
 
 TEST_F(KindsTest, ControlForceTrainsTroopsFromWholeProgressOnly) {
   auto* barracks = PlaceAs<ControlForceBuilding>("兵营", 0, 0);
-  EXPECT_EQ(barracks->baseControlForceCost, 3);  // the template's own value
+  EXPECT_EQ(barracks->baseControlForceCost(), 3);  // the template's own value
   EXPECT_EQ(barracks->controlForceIncome, 10);
 
   barracks->Production(0.04f, 1.0f);  // round(10 × 0.04) = 0: trains nothing
@@ -182,10 +182,10 @@ TEST_F(KindsTest, CatalogueDerivesCostsPerKindAndAge) {
     const auto* t = catalogue->Template(r.id)->GetComponent<Building>();
     ASSERT_NE(t, nullptr) << r.id;
     EXPECT_FALSE(t->isOnMap);
-    EXPECT_NEAR(static_cast<double>(t->baseMoneyCost), static_cast<double>(r.money), r.money / 1e6 + 1.0) << r.id;
-    EXPECT_EQ(t->baseworkPowerCost, r.manpower) << r.id;
-    EXPECT_EQ(t->baseControlForceCost, r.control) << r.id;
-    EXPECT_EQ(t->powAmount, r.pow) << r.id;
+    EXPECT_NEAR(static_cast<double>(t->baseMoneyCost()), static_cast<double>(r.money), r.money / 1e6 + 1.0) << r.id;
+    EXPECT_EQ(t->baseworkPowerCost(), r.manpower) << r.id;
+    EXPECT_EQ(t->baseControlForceCost(), r.control) << r.id;
+    EXPECT_EQ(t->powAmount(), r.pow) << r.id;
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(KindsTest, CatalogueIndexes) {
   EXPECT_NE(catalogue->Template("领主大厅"), nullptr);
   EXPECT_EQ(catalogue->allbuilding.size(), 15u);
   EXPECT_EQ(catalogue->allbuildingBySort.at("矿"), std::vector<std::string>{"采石场"});
-  auto label = [&](const char* id) { return catalogue->Template(id)->GetComponent<Building>()->buildingSortType; };
+  auto label = [&](const char* id) { return catalogue->Template(id)->GetComponent<Building>()->buildingSortType(); };
   EXPECT_EQ(label("采石场"), "生产");
   EXPECT_EQ(label("帐篷"), "人力");
   EXPECT_EQ(label("宿舍"), "人力");
@@ -295,7 +295,7 @@ struct KindRegistryTest : CityFixture {
     Building* b = Place(id, x, y);
     EXPECT_NE(b, nullptr) << id;
     if (b == nullptr) return "";
-    if (b->canIndustry) b->SetIndustry();
+    if (b->canIndustry()) b->SetIndustry();
     player->OnBuildingRefreshBegin();
     player->workerLeft = 1000;
     player->energy = 1000;

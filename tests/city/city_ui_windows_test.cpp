@@ -179,7 +179,7 @@ TEST_F(CityUiWindows, RowsDescribeTheirBuilding) {
   EXPECT_EQ(row->buildingID, "铁匠");
   EXPECT_EQ(row->price->text, FormatEx::Format(smith->moneyCost()));
   EXPECT_EQ(row->priceAmount, smith->moneyCost());
-  EXPECT_EQ(row->controlPowerCost->text, "需要" + FormatEx::Format(2 * smith->baseControlForceCost));
+  EXPECT_EQ(row->controlPowerCost->text, "需要" + FormatEx::Format(2 * smith->baseControlForceCost()));
   const std::string wood = ResMgr::GetResName("木材");
   EXPECT_EQ(row->incomeDes->text, ResMgr::GetResName("工具") + " x1 , " + wood + " x3");
   EXPECT_EQ(row->maintianDes->text, wood + " x2 , " + ResMgr::GetResName("石头") + " x4");
@@ -227,7 +227,7 @@ TEST_F(CityUiWindows, ARowChargesOnlyForABuildingThatStands) {
   record.SetMoney(BigInteger(row->priceAmount));
   row->OnBuild();
   ASSERT_NE(free->currentBuilding, nullptr);
-  EXPECT_EQ(free->currentBuilding->bulidngID, row->buildingID);
+  EXPECT_EQ(free->currentBuilding->bulidngID(), row->buildingID);
   EXPECT_EQ(record.Money(), BigInteger(0));
   EXPECT_EQ(Counted(), 1);
   EXPECT_EQ(GuideChecks(), 1);

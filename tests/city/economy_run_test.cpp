@@ -141,7 +141,7 @@ struct EconomyDigestTest : CityFixture {
         b->level = 11;
         b->Upgrade();
       }
-      if (b->canIndustry && k % 2 == 0) b->SetIndustry();
+      if (b->canIndustry() && k % 2 == 0) b->SetIndustry();
     }
     // A stock that runs short of some resources, lacks others and is plenty of the rest.
     const std::vector<std::string>& ids = ResMgr::Instance()->allResID;
@@ -196,7 +196,7 @@ struct EconomyDigestTest : CityFixture {
       d.Int(n);
     }
     for (const Building* b : Building::allbuildings) {
-      d.Text(b->bulidngID);
+      d.Text(b->bulidngID());
       for (int64_t v : {b->level, b->workPowerCost, b->workPowerCostFix, b->currentWorkPower, b->controlForceCost,
                         b->currentEnergyUsage, b->currentWorker, b->GdpValue()})
         d.Int(v);
@@ -273,7 +273,7 @@ TEST_F(EconomyDigestTest, ManyPassesOnAFixedMapLeaveTheSameState) {
     if (pass == 20) PlayerInfo::SetMoney(BigInteger::Pow(10, 25) + BigInteger(7));
     if (pass == 24) {
       for (Building* b : all)
-        if (b->canIndustry && !b->isIndustary) {
+        if (b->canIndustry() && !b->isIndustary) {
           b->OnIndustryed();
           break;
         }

@@ -32,9 +32,9 @@ TEST_F(BigMapTest, CentreAndStartBuildingsStandWhereThePlayerExpectsThem) {
 
   map->SetStartBuilding();
   ASSERT_NE(At(26, 25)->currentBuilding, nullptr);
-  EXPECT_EQ(At(26, 25)->currentBuilding->bulidngID, "帐篷");
+  EXPECT_EQ(At(26, 25)->currentBuilding->bulidngID(), "帐篷");
   ASSERT_NE(At(25, 24)->currentBuilding, nullptr);
-  EXPECT_EQ(At(25, 24)->currentBuilding->bulidngID, "采集营地");
+  EXPECT_EQ(At(25, 24)->currentBuilding->bulidngID(), "采集营地");
   EXPECT_EQ(GameData::CellDataMap().find(Int2(26, 25))->get()->buildingID, "帐篷");
   EXPECT_EQ(Building::allbuildings.size(), 2u);
 
@@ -189,7 +189,7 @@ TEST_F(RestoreTest, EachKindOfSavedCell) {
     }
     Building* b = cell->currentBuilding;
     ASSERT_NE(b, nullptr) << c.what;
-    EXPECT_EQ(b->bulidngID, c.builtId) << c.what;
+    EXPECT_EQ(b->bulidngID(), c.builtId) << c.what;
     EXPECT_EQ(b->level, c.builtLevel) << c.what;
     EXPECT_EQ(b->isActive, c.open) << c.what;
     EXPECT_EQ(r.isBuildingOpen, c.open) << c.what;
@@ -235,7 +235,7 @@ TEST_F(RestoreTest, CentreCellsOffGridCellsAndOccupiedCells) {
   SetCell(second, *map);
   EXPECT_TRUE(second.buildingID.empty());
   EXPECT_EQ(second.buildingLevel, 0);
-  EXPECT_EQ(At(8, 8)->currentBuilding->bulidngID, "钱庄");
+  EXPECT_EQ(At(8, 8)->currentBuilding->bulidngID(), "钱庄");
 }
 
 TEST_F(RestoreTest, KeepsTheSavedBonusAndTheScatterList) {

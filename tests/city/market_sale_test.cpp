@@ -166,8 +166,8 @@ TEST_F(MarketTest, EveryUpgradeAndTheRestoreGiveTheSameFiguresForALevel) {
   };
   const auto reset = [&] {
     market->level = 1;
-    market->saleAmount = market->baseSaleAmount;
-    market->lengthSale = market->baseLengthSale;
+    market->saleAmount = market->baseSaleAmount();
+    market->lengthSale = market->baseLengthSale();
   };
   for (const Row& r : rows) {
     reset();
