@@ -16,6 +16,7 @@
 #include "core/load_scence.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
@@ -153,7 +154,7 @@ TEST_F(BootFixture, BootStepsRunInOrderAndTheClockStartsAfterTheLoad) {
 TEST_F(BootFixture, ABannedRecordStaysHalted) {
   GameData banned;
   banned.banGame = true;
-  DataManager::WriteRecordFile(DataManager::SaveFolder() / "kyfile_banned.sav", banned);
+  SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_banned.sav", banned);
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
   ASSERT_TRUE(RunBoot());
   EXPECT_EQ(Time::timeScale(), 0.0f);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/data_manager.h"
+#include "core/save_codec.h"
 #include "engine/json.h"
 
 namespace stdfs = std::filesystem;
@@ -119,7 +120,7 @@ struct SaveRun : ::testing::Test {
     try {
       SaveSettings s;
       s.path = p.string();
-      return SaveFile::LoadJson(DataManager::kRecordKey, s).is_object();
+      return SaveFile::LoadJson(SaveCodec::kRecordKey, s).is_object();
     } catch (const SaveError&) {
       return false;
     }

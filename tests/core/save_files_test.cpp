@@ -20,6 +20,7 @@
 #include "core/get_time.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
+#include "core/save_codec.h"
 #include "engine/datetime.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
@@ -87,7 +88,7 @@ struct SaveFiles : ::testing::Test {
     d.upLoadIndex = index;
     d.money = std::to_string(1000 + index);
     const stdfs::path p = Files() / name;
-    DataManager::WriteRecordFile(p, d);
+    SaveCodec::WriteFile(p, d);
     Stamp(p, minute);
     return p;
   }
@@ -97,7 +98,7 @@ struct SaveFiles : ::testing::Test {
     const auto ns = std::chrono::nanoseconds((ticks - DateTime::kUnixEpochTicks) * 100);
     stdfs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(ns)));
   }
-  static GameData Read(const stdfs::path& p) { return *DataManager::ReadRecordFile(p); }
+  static GameData Read(const stdfs::path& p) { return *SaveCodec::ReadFile(p); }
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
     for (const auto& f : DataManager::ListSaveFiles()) out.push_back(f.path.filename().string());
@@ -184,8 +185,8 @@ TEST_F(SaveFiles, ABackupIsLoadedOnlyFromTheSaveAndCloudFolders) {
   WriteFile("kyfile_old.sav", 1, 1);
   WriteFile("kyfile_new.sav", 2, 2);
   stdfs::create_directories(dir / "cloudSave");
-  DataManager::WriteRecordFile(dir / "cloudSave" / "[云端]a.sav", GameData{});
-  DataManager::WriteRecordFile(dir / "elsewhere.sav", GameData{});
+  SaveCodec::WriteFile(dir / "cloudSave" / "[云端]a.sav", GameData{});
+  SaveCodec::WriteFile(dir / "elsewhere.sav", GameData{});
   struct Case {
     std::string path;
     int32_t expected;  // upLoadIndex of the record loaded; -1: the cloud file (0)
@@ -225,7 +226,7 @@ TEST_F(SaveFiles, AnUnreadableNewestFileIsKeptAsideAndNothingIsSavedOverTheOther
        [](const stdfs::path& p) {
          SaveSettings s{p.string(), true, "another password"};
          SaveFile::DeleteFile(s);
-         SaveFile::Save(DataManager::kRecordKey, GameData{}, s);
+         SaveFile::Save(SaveCodec::kRecordKey, GameData{}, s);
        }},
   };
   for (const Case& c : cases) {
@@ -339,7 +340,7 @@ TEST_F(SaveFiles, FieldsMissingOrOfTheWrongTypeKeepTheirDefaults) {
   j["legacyData"] = Json{{"recrewTime", 12}, {"playerName", 3}, {"legacyPoint", 5}};
   j["officalData"] = 7;
   std::vector<std::string> problems;
-  const auto d = DataManager::RecordFromJson(j, problems);
+  const auto d = SaveCodec::FromJson(j, problems);
   EXPECT_EQ(d->money, "42");
   EXPECT_EQ(d->techPoint, 0);
   EXPECT_EQ(d->kyType, CiviliztionType::None);
@@ -357,8 +358,8 @@ TEST_F(SaveFiles, FieldsMissingOrOfTheWrongTypeKeepTheirDefaults) {
   for (const char* field : {"techPoint", "kyType", "playerTroops", "gdps", "leaveTime", "cellDataListNew[1]",
                             "legacyData.playerName", "officalData"})
     EXPECT_NE(all.find(field), std::string::npos) << field;
-  EXPECT_THROW(DataManager::RecordFromJson(Json(nullptr), problems), SaveError);
-  EXPECT_THROW(DataManager::RecordFromJson(Json::array(), problems), SaveError);
+  EXPECT_THROW(SaveCodec::FromJson(Json(nullptr), problems), SaveError);
+  EXPECT_THROW(SaveCodec::FromJson(Json::array(), problems), SaveError);
 }
 
 // ---- the record's own writer and reader ----
@@ -389,13 +390,13 @@ void ExpectReadsAsItsDocument(const stdfs::path& file, std::vector<std::string>&
   try {
     SaveSettings s;
     s.path = file.string();
-    viaDocument = Text(*DataManager::RecordFromJson(SaveFile::LoadJson(DataManager::kRecordKey, s), problems));
+    viaDocument = Text(*SaveCodec::FromJson(SaveFile::LoadJson(SaveCodec::kRecordKey, s), problems));
   } catch (const SaveError& e) {
     documentError = e.kind();
   }
   logs.clear();
   try {
-    const std::string viaReader = Text(*DataManager::ReadRecordFile(file));
+    const std::string viaReader = Text(*SaveCodec::ReadFile(file));
     ASSERT_TRUE(viaDocument.has_value()) << "the reader read what the document did not";
     EXPECT_EQ(viaReader, *viaDocument);
   } catch (const SaveError& e) {
@@ -438,15 +439,15 @@ TEST_F(SaveFiles, TheRecordFileHoldsTheRecordsDocumentAndReadsBackAsIt) {
     if (i == 4) d.cellDataListNew.push_back(nullptr);
   }
   const stdfs::path file = Files() / "kyfile_record.sav";
-  DataManager::WriteRecordFile(file, d);
+  SaveCodec::WriteFile(file, d);
   SaveSettings s;
   s.path = file.string();
-  EXPECT_EQ(SaveFile::LoadJson(DataManager::kRecordKey, s), Json::parse(Text(d)));
+  EXPECT_EQ(SaveFile::LoadJson(SaveCodec::kRecordKey, s), Json::parse(Text(d)));
   ExpectReadsAsItsDocument(file, logs);
 
   // And without cells at all.
-  DataManager::WriteRecordFile(file, GameData{});
-  EXPECT_EQ(SaveFile::LoadJson(DataManager::kRecordKey, s), Json::parse(Text(GameData{})));
+  SaveCodec::WriteFile(file, GameData{});
+  EXPECT_EQ(SaveFile::LoadJson(SaveCodec::kRecordKey, s), Json::parse(Text(GameData{})));
   ExpectReadsAsItsDocument(file, logs);
 }
 
@@ -504,7 +505,7 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
                  false}));
   const Json original = d;
   const stdfs::path file = Files() / "kyfile_fuzz.sav";
-  DataManager::WriteRecordFile(file, d);
+  SaveCodec::WriteFile(file, d);
   const std::string bytes = *engine::fs::ReadFile(file);
 
   std::mt19937 rng(20250304);
@@ -541,7 +542,7 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
       }
       SaveSettings plain;
       plain.path = file.string();
-      SaveFile::SaveJson(DataManager::kRecordKey, j, plain);
+      SaveFile::SaveJson(SaveCodec::kRecordKey, j, plain);
     }
     // The whole load: start decision, boot's AfterLoad, load routine.
     logs.clear();

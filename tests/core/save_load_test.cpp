@@ -14,6 +14,7 @@
 #include "core/game_saver.h"
 #include "core/get_time.h"
 #include "core/loading_text.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/storage/paths.h"
@@ -74,7 +75,7 @@ struct LoadRoutine : ::testing::Test {
   }
   /// Writes the record as the only save file and runs a boot that loads it.
   void BootWith(const GameData& record) {
-    DataManager::WriteRecordFile(DataManager::SaveFolder() / "kyfile_test.sav", record);
+    SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_test.sav", record);
     NewScene();
     Frames([this] { return saver->bootDone; });
   }
@@ -195,7 +196,7 @@ TEST_F(LoadRoutine, MarketLevelAndSavedStateReachTheirSubsystems) {
     d.MarketLevel = level;
     d.savedAgeMission = {"m1", "m2"};
     d.guideMission = "g3";
-    DataManager::WriteRecordFile(DataManager::SaveFolder() / "kyfile_test.sav", d);
+    SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_test.sav", d);
     NewScene();
     Savable savable;
     GameSaver::Record(&savable);
@@ -264,7 +265,7 @@ TEST_F(LoadRoutine, ASaveStampsTheLeaveTimeIntoItsOwnFile) {
   const DateTime now = DateTime::FromCivil(2025, 6, 1, 12, 0, 0, 0, DateTimeKind::Local);
   GetTime::PublishForTest(true, now);
   saver->Save();
-  EXPECT_EQ(DataManager::ReadRecordFile(DataManager::NewestSaveFile())->leaveTime, now);
+  EXPECT_EQ(SaveCodec::ReadFile(DataManager::NewestSaveFile())->leaveTime, now);
   GetTime::PublishForTest(false, DateTime::MinValue());
 }
 

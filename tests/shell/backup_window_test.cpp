@@ -30,6 +30,7 @@
 #include "shell/wait_net_window.h"
 #include "shell/warning_window.h"
 #include "support/loopback_http_server.h"
+#include "core/save_codec.h"
 
 namespace stdfs = std::filesystem;
 
@@ -94,7 +95,7 @@ struct BackupWindowTest : ::testing::Test {
     d.upLoadIndex = index;
     d.hasPlayedBefore = true;
     const stdfs::path p = DataManager::SaveFolder() / name;
-    DataManager::WriteRecordFile(p, d);
+    SaveCodec::WriteFile(p, d);
     const int64_t ticks = DateTime::FromCivil(2025, 1, 1).AddSeconds(minute * 60.0).Ticks();
     const auto ns = std::chrono::nanoseconds((ticks - DateTime::kUnixEpochTicks) * 100);
     stdfs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(ns)));
@@ -154,7 +155,7 @@ TEST_F(BackupWindowTest, AConfirmedRestoreSavesNothingMoreAndTheReloadLoadsTheCh
   EXPECT_EQ(SaveFileCount(), 3u);
   GameSaver::Instance()->Save();
   ASSERT_EQ(SaveFileCount(), 4u);
-  EXPECT_EQ(DataManager::ReadRecordFile(DataManager::NewestSaveFile())->upLoadIndex, 1)
+  EXPECT_EQ(SaveCodec::ReadFile(DataManager::NewestSaveFile())->upLoadIndex, 1)
       << "the next save goes on from it";
 }
 
@@ -204,7 +205,7 @@ TEST_F(BackupWindowTest, CloudSavesAreDownloadedListedAndRestored) {
     d.upLoadIndex = index;
     d.hasPlayedBefore = true;
     const stdfs::path p = dir / name;
-    DataManager::WriteRecordFile(p, d);
+    SaveCodec::WriteFile(p, d);
     return p;
   };
   LoopbackHttpServer server;
