@@ -36,6 +36,10 @@ void Camp::RefreshPoint() {
   point = SatI64(Tier(level) * (static_cast<float>(level) * static_cast<float>(basePoint())));
 }
 
+int64_t Camp::ExpectedPoint() const {
+  return SatI64(kyProductFixRate() * ((adjoinAddtional + 1.0f) * static_cast<float>(point)));
+}
+
 void Camp::OnBuild(bool findadjtion) {
   Building::OnBuild(findadjtion);
   RefreshPoint();

@@ -19,6 +19,10 @@ class Camp : public Building {
   int64_t point = 0;        ///< points per pass at full rate now
   int64_t pointProfit = 0;  ///< points given in the last pass
 
+  /// The points a pass gives at the full rate now, with the civilisation's and the adjacency's bonus (what
+  /// the building window shows against the points given).
+  int64_t ExpectedPoint() const;
+
   Camp() { generateManpower = true; }
   void OnBuild(bool findadjtion) override;
   void Upgrade() override;

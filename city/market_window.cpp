@@ -19,6 +19,7 @@
 #include "progression/mission_mgr.h"
 #include "shell/sound_manager.h"
 #include "shell/warning_window.h"
+#include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
@@ -42,29 +43,6 @@ constexpr float kSpaceHeight = 16;
 const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kSell = Color::FromBytes(0x44, 0xBD, 0x32);
-
-/// Drags (or wheels) the list's content up and down inside its viewport.
-class ListScroll : public engine::Component, public engine::PointerHandler {
- public:
-  engine::SceneObject* content = nullptr;
-  float scroll = 0;
-
-  void ScrollBy(float d) {
-    if (content == nullptr) return;
-    const float view = engine::CanvasRectOf(gameObject()).h;
-    const float full = ui::StackVertical(content, 4);
-    scroll = std::clamp(scroll + d, 0.0f, std::max(0.0f, full - view));
-    if (auto* rt = content->GetComponent<engine::RectTransform>()) rt->anchoredPosition.y = -scroll;
-  }
-  bool HandlesPointer() const override { return isActiveAndEnabled(); }
-  bool WantsDrag() const override { return true; }
-  bool WantsScroll() const override { return true; }
-  void OnDrag(engine::PointerEventData& e) override {
-    const engine::Canvas* c = engine::Canvas::Find(gameObject());
-    ScrollBy(-e.delta.y / (c != nullptr ? c->scaleFactor() : 1.0f));
-  }
-  void OnScroll(engine::PointerEventData& e) override { ScrollBy(-e.scrollDelta * 60); }
-};
 
 engine::Text* Label(engine::SceneObject* parent, const std::string& name, const engine::Rect& r, int size = 24,
                     Color color = Color::white()) {
@@ -204,7 +182,9 @@ void MarketWindow::Build() {
 
   engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 370, 660, 780}, Color::clear())->gameObject();
   saleResUIRoot = ui::MakeObject(view, "Root", {0, 0, 660, 780});
-  view->AddComponent<ListScroll>()->content = saleResUIRoot;
+  auto* scroll = view->AddComponent<ListScroll>();
+  scroll->content = saleResUIRoot;
+  scroll->restackSpacing = 4;
 
   resourceTitle = ui::MakeObject(saleResUIRoot, "ResourceTitle", {0, 0, 660, 40});
   const char* heads[] = {"资源", "库存", "价格", "涨幅", "净产出", "需求", "收益"};

@@ -1,6 +1,8 @@
 // The small interface controls: double click, background cancel, drag, switch, notes and tap zoom.
 #include "shell/window_controls.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -183,4 +185,19 @@ void ButtonZoom::Awake() {
   orginalValue = gameObject()->transform.localScale.x;
   button = gameObject()->GetComponent<engine::Button>();
   if (button) button->onClick.Subscribe([this] { DoZoom(); }, this);
+}
+
+// ---- list scroll ----
+
+void ListScroll::ScrollBy(float d) {
+  if (content == nullptr) return;
+  const float view = engine::CanvasRectOf(gameObject()).h;
+  if (restackSpacing >= 0) full = engine::ui::StackVertical(content, restackSpacing);
+  scroll = std::clamp(scroll + d, 0.0f, std::max(0.0f, full - view));
+  if (auto* rt = content->GetComponent<engine::RectTransform>()) rt->anchoredPosition.y = -scroll;
+}
+
+void ListScroll::OnDrag(engine::PointerEventData& e) {
+  const engine::Canvas* c = engine::Canvas::Find(gameObject());
+  ScrollBy(-e.delta.y / (c != nullptr ? c->scaleFactor() : 1.0f));
 }

@@ -75,6 +75,23 @@ class UiDrag : public engine::Component, public engine::PointerHandler {
   bool WantsDrag() const override { return true; }
 };
 
+/// Drags (or wheels) a list's content up and down inside its viewport (the object it is on).
+class ListScroll : public engine::Component, public engine::PointerHandler {
+ public:
+  engine::SceneObject* content = nullptr;
+  float scroll = 0;
+  float full = 0;  ///< the content's height, set by the layout (restacked lists measure it themselves)
+  /// When 0 or more: the content's children are stacked with this gap at every scroll, which gives `full`.
+  float restackSpacing = -1;
+
+  void ScrollBy(float d);
+  bool HandlesPointer() const override { return isActiveAndEnabled(); }
+  bool WantsDrag() const override { return true; }
+  bool WantsScroll() const override { return true; }
+  void OnDrag(engine::PointerEventData& e) override;
+  void OnScroll(engine::PointerEventData& e) override { ScrollBy(-e.scrollDelta * 60); }
+};
+
 /// An on/off switch: a click flips it; OpenFun and CloseFun show a state without raising the events.
 class SwtichUI : public engine::Component, public engine::PointerHandler {
  public:
