@@ -189,33 +189,33 @@ void BuildingInfo::RefreshUpgrade(Building* b) {
 
 void BuildingInfo::ShowBuildingInfo(Building* b) {
   const ColorMgr* colors = ColorMgr::Instance();
-  // 1. The all-of-kind sale price is summed again.
+  // The all-of-kind sale price is summed again.
   StopAllCoroutines();
   SetText(allSellPrice, kCalculating);
   if (gameObject()->activeInHierarchy()) StartCoroutine(CalculateAllTypePrice(b->bulidngID()));
-  // 2, 3.
+  // The tax the building yields, its kind and its upgrade buttons.
   SetText(taxAmount, FormatEx::Format(b->Gdp()));
   RefreshBuildingType(b);
   RefreshUpgrade(b);
-  // 4. Stability.
+  // Stability.
   const float s = PlayerInfo::Instance()->stabilityAmount;
   SetText(controlRate, FixedText(s * 100.0f, 1) + "%");
   SetColor(controlRate, s < 0.5f ? colors->textRed : colors->textGreen);
-  // 5. Control-force upkeep.
+  // Control-force upkeep.
   Active(controlForceBlock, b->controlForceCost != 0);
   if (b->controlForceCost != 0) SetText(controlForceCost, FormatEx::Format(b->controlForceCost));
-  // 6. Civilisation bonus.
+  // Civilisation bonus.
   const bool fix = PlayerKyFix::IsFix(b->bulidngID());
   Active(fixBlock, fix);
   if (fix) {
     SetText(buildingFixDes,
             Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + PlayerKyFix::BuildingFixDes(b->bulidngID()));
   }
-  // 7, 8. The switch closed without events; adjacency.
+  // The switch closed without events; adjacency.
   if (buildingSwtich != nullptr) buildingSwtich->CloseFun();
   SetText(adjionAddtionRate, FixedText(b->adjoinAddtional * 100.0f, 0) + "%");
   SetColor(adjionAddtionRate, b->adjoinAddtional > 0 ? colors->textGreen : adjoinNormal);
-  // 9. The centre buildings are neither switched nor sold.
+  // The centre buildings are neither switched nor sold.
   const bool centre = b->bulidngID() == "市场" || b->bulidngID() == "领主大厅";
   if (buildingSwtich != nullptr) Active(buildingSwtich->gameObject(), !centre);
   Active(sell, !centre);
@@ -225,7 +225,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     if (b->isActive) buildingSwtich->OpenFun();
     else buildingSwtich->CloseFun();
   }
-  // 10. The work-force block by kind.
+  // The work-force block by kind.
   if (industryContent != nullptr) Active(industryContent->gameObject(), false);
   if (powerNeedAndCurrent != nullptr) Active(powerNeedAndCurrent->gameObject(), b->functionType() == FunctionType::Industry);
   SetColor(manPowerCostTitle, colors->whiteText);
@@ -266,7 +266,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     SetText(currentManPower, FormatEx::Format(b->currentWorkPower));
     SetColor(currentManPower, b->currentWorkPower < b->workPowerCostFix ? colors->textRed : colors->textGreen);
   }
-  // 11. The upgrade buttons' costs.
+  // The upgrade buttons' costs.
   const int64_t control = b->baseControlForceCost();
   const int64_t near = b->NearCell();
   SetText(upgradeCost, FormatEx::Format(b->upGradeCost));
@@ -276,12 +276,12 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   SetText(upgradeCostx10, FormatEx::Format(b->upGradeCostx10));
   SetText(nearClieText, "x" + std::to_string(near));
   SetText(upgradeControlCost10, "控制力-" + FormatEx::Format(citymath::SatMul(near, control)));
-  // 12. The production title.
+  // The production title.
   if (!b->generateManpower) {
     AddRow(space);
     AddRow(profitCostTitle);
   }
-  // 13-15. The kind's own block.
+  // The kind's own block: control force and troops, research, or money.
   const auto* force = dynamic_cast<const ControlForceBuilding*>(b);
   const bool isForce = b->functionType() == FunctionType::ControlForce && force != nullptr;
   Active(controlLimitBlock, isForce);
@@ -311,7 +311,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
       SetText(moneyIncrease->content, FormatEx::Format(moneyB->lastMoneyIncome));
     }
   }
-  // 16. Production rows.
+  // Production rows.
   const std::vector<Res> limits = b->ProfitLimit();
   for (size_t i = 0; i < limits.size(); ++i) {
     engine::SceneObject* row = AddRow(income);
@@ -321,7 +321,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
     const Res bonus = i < b->profiFromStability.size() ? b->profiFromStability[i] : Res(limits[i].resID, 0);
     p->SetInfo(limits[i], now, bonus, b->isActive, false);
   }
-  // 17. Maintenance rows.
+  // Maintenance rows.
   const std::vector<Res> costs = b->CostLimit();
   if (!costs.empty()) {
     AddRow(space);

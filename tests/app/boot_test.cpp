@@ -163,7 +163,6 @@ TEST_F(BootFixture, ABannedRecordStaysHalted) {
 }
 
 TEST(LoadingText, ProgressCapsAtOneHundredAndTipsNeedEntries) {
-  engine::FrameLoop::Reset();
   auto* t = engine::CreateObject("loading")->AddComponent<LoadingDeltialText>();
   t->tips = engine::CreateObject("tip")->AddComponent<engine::Text>();
   t->progressText = engine::CreateObject("pct")->AddComponent<engine::Text>();
@@ -177,5 +176,4 @@ TEST(LoadingText, ProgressCapsAtOneHundredAndTipsNeedEntries) {
   t->ChangeToFirst();
   t->SetCurrentProgress(149);
   EXPECT_EQ(t->progressText->text, "50%");
-  engine::FrameLoop::Reset();
 }

@@ -24,16 +24,12 @@ struct ResTest : ::testing::Test {
     engine::Assets::ClearCache();
   }
   void SetUp() override {
-    engine::FrameLoop::Reset();
     old = engine::Paths::DataPath();
     GameData::Bind(&record);
     Use("city");
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
     engine::Paths::SetDataPath(old);
-    engine::Assets::ClearCache();
   }
 };
 

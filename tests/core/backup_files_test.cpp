@@ -50,13 +50,9 @@ struct BackupFilesTest : ::testing::Test {
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
     engine::fs::EnsureDir(DataManager::SaveFolder());
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    FolderCloudPlatform::folder.clear();
     stdfs::remove_all(dir);
   }
 

@@ -167,15 +167,12 @@ TEST_F(StatusBar, BattleForceAndLegacyShowOnTheFourthRefreshThenEveryThird) {
 }
 
 TEST(UIManagerRecentBuilds, KeepsTheLastThreeOldestFirst) {
-  engine::FrameLoop::Reset();
   auto* m = engine::CreateObject("UIManager")->AddComponent<UIManager>();
   for (const char* id : {"帐篷", "采集营地", "伐木场", "石器坊"}) m->AddLastBuildingType(id);
   EXPECT_EQ(m->lastBuildType, (std::vector<std::string>{"采集营地", "伐木场", "石器坊"}));
-  engine::FrameLoop::Reset();
 }
 
 TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
-  engine::FrameLoop::Reset();
   engine::SceneObject* canvas = engine::CreateObject("canvas");
   canvas->AddComponent<engine::Canvas>();
   auto* fx = engine::CreateObject("CoinFX", canvas)->AddComponent<CoinFX>();
@@ -207,5 +204,4 @@ TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
   frames(30);
   EXPECT_EQ(arrived, 2);
   EXPECT_EQ(flying(), 0);
-  engine::FrameLoop::Reset();
 }
