@@ -21,7 +21,8 @@ void Buildable::Awake() {
 void Buildable::OnDestroy() { PlayerKyFix::OnKySet().UnsubscribeOwner(this); }
 
 int64_t Buildable::moneyCost() const {
-  return citymath::SatI64(static_cast<float>(baseMoneyCost()) * PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()));
+  return citymath::SatI64(static_cast<float>(baseMoneyCost()) *
+                          PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()));
 }
 
 int64_t Buildable::NearCell() const { return level / 10 * 10 + 10 - level; }

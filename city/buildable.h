@@ -97,8 +97,8 @@ bool DefineBuildableKind(BuildableKind kind);
 /// The defined kind of this class, made by adding the class's component.
 template <class T>
 bool DefineBuildableKind(const std::string& name, const PassRules* pass = nullptr, void (*forgetPlaced)() = nullptr) {
-  return DefineBuildableKind(
-      BuildableKind{name, [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); }, pass, forgetPlaced});
+  return DefineBuildableKind(BuildableKind{
+      name, [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); }, pass, forgetPlaced});
 }
 /// Replaces a kind until the process state is reset (a test that wants a plain placeable for a kind).
 void ReplaceBuildableKind(BuildableKind kind);

@@ -680,12 +680,14 @@ int64_t Building::WorkPowerCostSum() {
 }
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the placed buildings' registries, sums and pass state", [] {
+void ResetState() {
   Building::InitStatic();
   Building::updateOffset = 0;
   MoneyBuilding::allProfit = 0;
   MoneyBuilding::lastAllProfit = 0;
   g_stabilityKey = StabilityKey{nullptr, 0, 0, false};
   g_stability = 1;
-});
+}
+const bool kReset = engine::RegisterReset(engine::ResetStage::State,
+                                          "the placed buildings' registries, sums and pass state", ResetState);
 }  // namespace

@@ -166,7 +166,8 @@ void BuildingInfo::RefreshBuildingType(Building* b) {
     case FunctionType::BaseWorkPlace: label = "生产"; break;
     case FunctionType::Camp:
       if (const auto* camp = dynamic_cast<const Camp*>(b)) {
-        if (camp->cosumableType() == CosumableType::Manpower || camp->cosumableType() == CosumableType::Worker) label = "人口";
+        if (camp->cosumableType() == CosumableType::Manpower || camp->cosumableType() == CosumableType::Worker)
+          label = "人口";
         else if (camp->cosumableType() == CosumableType::Energy) label = "能源";
       }
       break;
@@ -227,7 +228,8 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   }
   // The work-force block by kind.
   if (industryContent != nullptr) Active(industryContent->gameObject(), false);
-  if (powerNeedAndCurrent != nullptr) Active(powerNeedAndCurrent->gameObject(), b->functionType() == FunctionType::Industry);
+  if (powerNeedAndCurrent != nullptr)
+    Active(powerNeedAndCurrent->gameObject(), b->functionType() == FunctionType::Industry);
   SetColor(manPowerCostTitle, colors->whiteText);
   if (b->functionType() == FunctionType::Industry) {
     if (industryContent != nullptr) {

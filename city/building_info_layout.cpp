@@ -108,10 +108,12 @@ BuildingInfo* MakeBuildingInfoWindow(engine::SceneObject* parent) {
   for (int i = 0; i < 3; ++i) {
     const float x = 16 + 232.0f * static_cast<float>(i);
     engine::Button* b = ui::MakeButton(panel, ups[i].name, {x, 168, 220, 100}, "", kButton, 24);
-    engine::Text* label = Value(b->gameObject(), "Text", {0, 2, 220, 36}, 24, Color::white(), engine::TextAnchor::MiddleCenter);
+    engine::Text* label =
+        Value(b->gameObject(), "Text", {0, 2, 220, 36}, 24, Color::white(), engine::TextAnchor::MiddleCenter);
     label->text = ups[i].label;
     *ups[i].button = b;
-    *ups[i].cost = Value(b->gameObject(), "Cost", {0, 36, 220, 34}, 24, colors->goldText, engine::TextAnchor::MiddleCenter);
+    *ups[i].cost =
+        Value(b->gameObject(), "Cost", {0, 36, 220, 34}, 24, colors->goldText, engine::TextAnchor::MiddleCenter);
     *ups[i].control = Value(b->gameObject(), "ControlCost", {0, 68, 220, 28}, 18, colors->textOrange,
                             engine::TextAnchor::MiddleCenter);
     if (i == 2) w->nearClieText = label;

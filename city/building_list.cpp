@@ -86,7 +86,8 @@ void BuildingListCell::Show(const std::string& id) {
                               : sort == "科技" ? tech
                                                : nullptr;
   Active(icon, true);
-  SetText(neededCellType, b->needCell() != CellType::None ? Localization::GetStr(ToString(b->needCell())) : std::string());
+  SetText(neededCellType,
+          b->needCell() != CellType::None ? Localization::GetStr(ToString(b->needCell())) : std::string());
   SetText(buildingName, b->bulidngName());
   priceAmount = b->moneyCost();
   SetText(price, FormatEx::Format(priceAmount));

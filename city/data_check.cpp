@@ -56,13 +56,15 @@ DataCheckReport CheckCityData() {
   std::map<std::string, const ResourceSO*> resById;
   for (const ResourceSO& r : resources) {
     auto [it, fresh] = resById.emplace(r.resID, &r);
-    if (!fresh) error(r.origin + ": field \"resID\": resource \"" + r.resID + "\" is already defined by " + it->second->origin);
+    if (!fresh)
+      error(r.origin + ": field \"resID\": resource \"" + r.resID + "\" is already defined by " + it->second->origin);
   }
   std::map<std::string, const BuildingDef*> byId;
   for (const BuildingDef& b : buildings) {
     auto [it, fresh] = byId.emplace(b.bulidngID, &b);
     if (!fresh)
-      error(b.origin + ": field \"bulidngID\": building \"" + b.bulidngID + "\" is already defined by " + it->second->origin);
+      error(b.origin + ": field \"bulidngID\": building \"" + b.bulidngID + "\" is already defined by " +
+            it->second->origin);
   }
   if (!resById.count("工业机械")) error("resources: \"工业机械\" (mechanical parts) is missing");
   auto need = [&](const std::string& id, const std::string& kind) {

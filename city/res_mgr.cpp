@@ -138,7 +138,9 @@ int64_t ResMgr::EnergyUsage(ResHandle h, int64_t amount) { return EnergyUsage(In
 int64_t ResMgr::WorkerUsage(ResHandle h, int64_t amount) { return WorkerUsage(InfoOf(h), amount); }
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the resource handles and their catalogue figures", [] {
+void ResetState() {
   T() = Table{};
-});
+}
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::State, "the resource handles and their catalogue figures", ResetState);
 }  // namespace

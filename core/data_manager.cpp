@@ -404,8 +404,10 @@ bool DataManager::IsAcceptedBackup(const std::string& path) {
 }
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the chosen backup and the legacy password", [] {
+void ResetState() {
   DataManager::targetFilePath.clear();
   DataManager::legacyPassword = DataManager::kDefaultLegacyPassword;
-});
+}
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the chosen backup and the legacy password", ResetState);
 }  // namespace

@@ -295,10 +295,12 @@ void GameData::AddConquer(const std::string& current, int32_t i) {
 }
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the live record, the live cell map, the serial numbers of trade orders", [] {
+void ResetState() {
   g_bound = nullptr;
   MissionData::idRoot = 1;
   LiveCells().clear();
   g_lastBadMoney.clear();
-});
+}
+const bool kReset = engine::RegisterReset(
+    engine::ResetStage::State, "the live record, the live cell map, the serial numbers of trade orders", ResetState);
 }  // namespace

@@ -214,9 +214,11 @@ void Pause::OnPause() {
 }
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the start protection and the settings record", [] {
+void ResetState() {
   GameTime::startProtect = false;
   g_setting = GameSettingSO{};
   g_settingRead = false;
-});
+}
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::State, "the start protection and the settings record", ResetState);
 }  // namespace

@@ -133,5 +133,6 @@ PinchZoomCamera::~PinchZoomCamera() { Unsubscribe(); }
 }  // namespace engine
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the screen size", [] { engine::Screen::SetSize(720, 1280); });
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the screen size", [] { engine::Screen::SetSize(720, 1280); });
 }  // namespace

@@ -163,5 +163,6 @@ WallClock& CurrentWallClock() {
 }  // namespace engine
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the wall clock", [] { engine::SetWallClock(nullptr); });
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the wall clock", [] { engine::SetWallClock(nullptr); });
 }  // namespace

@@ -42,5 +42,6 @@ void FrameLoop::Reset() {
 }  // namespace engine
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::Scenes, "the scene, its routines and time", [] { engine::FrameLoop::Reset(); });
+const bool kReset = engine::RegisterReset(engine::ResetStage::Scenes, "the scene, its routines and time",
+                                          [] { engine::FrameLoop::Reset(); });
 }  // namespace

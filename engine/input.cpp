@@ -321,5 +321,6 @@ void PointerInput::Reset() {
 }  // namespace engine
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the pointers and their handlers", [] { engine::PointerInput::Reset(); });
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the pointers and their handlers",
+                                          [] { engine::PointerInput::Reset(); });
 }  // namespace

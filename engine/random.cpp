@@ -64,5 +64,6 @@ void InitState(uint64_t seed) { Source().Seed(seed); }
 }  // namespace Random
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the game's random source", [] { Random::Source() = engine::Rng{}; });
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the game's random source",
+                                          [] { Random::Source() = engine::Rng{}; });
 }  // namespace

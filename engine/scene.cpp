@@ -383,5 +383,6 @@ SceneObject* FindObject(const std::string& name) { return CurrentScene().Find(na
 }  // namespace engine
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the registered scene builders", [] { engine::SceneManager::ClearRegistry(); });
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the registered scene builders",
+                                          [] { engine::SceneManager::ClearRegistry(); });
 }  // namespace

@@ -54,5 +54,9 @@ void ResetTime() {
 }  // namespace engine
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the frame-rate target and the run-in-background flag", [] { Application::SetTargetFrameRate(-1); Application::SetRunInBackground(true); });
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the frame-rate target and the run-in-background flag", [] {
+      Application::SetTargetFrameRate(-1);
+      Application::SetRunInBackground(true);
+    });
 }  // namespace

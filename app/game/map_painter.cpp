@@ -93,7 +93,8 @@ void PaintMap(engine::WorldPainter& p) {
         color = Color::FromBytes(0xE5, 0x73, 0x73);
       }
       p.FillRect(c->pos, {s, s}, color);
-      if (near) p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName().empty() ? b->bulidngID() : b->bulidngName(), 0.2f);
+      if (near)
+        p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName().empty() ? b->bulidngID() : b->bulidngName(), 0.2f);
     } else if (Live(c->sighGo)) {
       p.FillRect(c->pos, {0.42f, 0.42f}, Color(0, 0, 0, 0.25f));
       if (near) p.Label(c->pos, SignLetter(c->type), 0.3f);

@@ -87,5 +87,6 @@ void ClearCache() {
 }  // namespace engine::Assets
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the data assets read so far", [] { engine::Assets::ClearCache(); });
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the data assets read so far",
+                                          [] { engine::Assets::ClearCache(); });
 }  // namespace

@@ -468,5 +468,6 @@ void SaveFile::DeleteKey(const std::string& key, const SaveSettings& s) {
 void SaveFile::DeleteFile(const SaveSettings& s) { engine::fs::RemoveFile(ResolvePath(s)); }
 
 namespace {
-const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the save library's default settings", [] { SaveFile::Default() = SaveSettings{}; });
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the save library's default settings",
+                                          [] { SaveFile::Default() = SaveSettings{}; });
 }  // namespace

@@ -40,7 +40,8 @@ struct CityFixture : ::testing::Test {
   void Build(const std::filesystem::path& data) {
     engine::Paths::SetDataPath(data);
     if (!realMarket)
-      ReplaceBuildableKind({"Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Buildable>(); }});
+      ReplaceBuildableKind(
+          {"Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Buildable>(); }});
     GameData::Bind(&record);
     Random::InitState(7);
     engine::SceneObject* o = engine::CreateObject("managers");

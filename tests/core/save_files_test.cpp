@@ -241,7 +241,8 @@ TEST_F(SaveFiles, AnUnreadableNewestFileIsKeptAsideAndNothingIsSavedOverTheOther
     RunBoot();
     EXPECT_TRUE(manager->loadFailed);
     // The backup list is shown once (without a window: its rows go to the log).
-    const auto listed = std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("备份 ", 0) == 0; });
+    const auto listed =
+        std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("备份 ", 0) == 0; });
     EXPECT_EQ(static_cast<size_t>(listed), BackupFiles::List().size());
     EXPECT_FALSE(saver->haveFile);
     EXPECT_TRUE(Logged("kyfile_bad.sav")) << "the log names the file";

@@ -41,7 +41,8 @@ std::vector<Include> Includes(const std::string& folder) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-const char* const kGameFolders[] = {"core/", "shell/", "city/", "progression/", "military/", "services/", "app/", "tools/"};
+const char* const kGameFolders[] = {"core/",     "shell/",    "city/", "progression/",
+                                    "military/", "services/", "app/",  "tools/"};
 
 }  // namespace
 
