@@ -116,7 +116,7 @@ const BuildableKind* FindBuildableKind(const std::string& name) {
 
 Buildable* AddBuildableKind(const std::string& name, engine::SceneObject* o) {
   auto it = Active().find(name);
-  if (it == Active().end() || !it->second.make) return nullptr;
+  if (it == Active().end() || it->second.make == nullptr) return nullptr;
   Buildable* made = it->second.make(o);
   if (made != nullptr) made->passRules = it->second.pass;
   return made;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,7 +86,7 @@ struct PassRules {
 /// its pass rules, and how its own list of placed buildings is emptied when a new map begins.
 struct BuildableKind {
   std::string name;
-  std::function<Buildable*(engine::SceneObject*)> make;
+  Buildable* (*make)(engine::SceneObject*) = nullptr;
   const PassRules* pass = nullptr;
   void (*forgetPlaced)() = nullptr;
 };
