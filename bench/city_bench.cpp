@@ -7,20 +7,17 @@
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_kinds.h"
-#include "city/city_links.h"
 #include "city/city_scene.h"
 #include "city/map.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
+#include "city/res_mgr.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
-#include "engine/storage/assets.h"
 #include "engine/time.h"
-#include "progression/progression_scene.h"
 #include "progression/technology_system.h"
 
 namespace {
@@ -32,22 +29,17 @@ struct CityWorld {
   size_t buildings = 0;
 
   explicit CityWorld(int size = 50) {
-    engine::FrameLoop::Reset();
-    ResetLinks();
-    ResetBoot();
-    ResetCityLinks();
-    engine::Assets::ClearCache();
+    engine::ResetProcessState();
     GameData::Bind(&record);
-    GameData::CellDataMap().clear();
     Random::InitState(1);
     engine::SceneObject* o = engine::CreateObject("managers");
     time = o->AddComponent<GameTime>();
     player = o->AddComponent<PlayerInfo>();
     time->playerInfo = player;
     BuildCityObjects(engine::CurrentScene());
-    InstallCityHooks();
     // Every resource has a base price, as once the market's prices are set.
-    Links().basePrice = [](const std::string& id) { return static_cast<int64_t>(id.size() * 7); };
+    for (const std::string& id : ResMgr::Instance()->allResID)
+      record.resPrice[id].basePrice = static_cast<int32_t>(id.size() * 7);
     Map* map = Map::Instance();
     map->size = size;
     map->StartMap();
@@ -71,19 +63,12 @@ struct CityWorld {
         b->level = 11;
         b->Upgrade();
       }
-      if (b->canIndustry && k % 2 == 0) b->SetIndustry();
+      if (b->canIndustry() && k % 2 == 0) b->SetIndustry();
     }
     // Enough of everything that every building works at its full rate.
-    for (const std::string& id : Links().allResourceIds()) record.playerRes[id] = int64_t{1} << 50;
+    for (const std::string& id : ResMgr::Instance()->allResID) record.playerRes[id] = int64_t{1} << 50;
   }
-  ~CityWorld() {
-    engine::FrameLoop::Reset();
-    GameData::CellDataMap().clear();
-    GameData::Bind(nullptr);
-    ResetLinks();
-    ResetBoot();
-    ResetCityLinks();
-  }
+  ~CityWorld() { engine::ResetProcessState(); }
 
   /// The pass as the clock runs it, without the waits between its buckets.
   void Pass() {
@@ -115,7 +100,6 @@ void BM_CityPassWithResearch(benchmark::State& state) {
   auto* system = engine::CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
   for (const TechnologySO& t : system->techs) world.record.allUnLockTechsID.push_back(t.techNanme);
   system->RefreshTech();
-  InstallProgressionHooks();
   world.Pass();
   for (auto _ : state) world.Pass();
   state.counters["bonuses"] = static_cast<double>(system->allresourceFix.size());

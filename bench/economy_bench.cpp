@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/game/game_scenes.h"
-#include "core/boot_hooks.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
@@ -46,7 +45,7 @@ BENCHMARK(BM_EconomyPass2500Actions)->Unit(benchmark::kMicrosecond);
 static void BM_BootToPlayable(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "civ_bench_boot";
   engine::Paths::SetPersistentDataPath(dir);
-  game::RegisterGameScenes(game::SceneOptions{true});
+  game::RegisterGameScenes(game::SceneOptions{});
   for (auto _ : state) {
     engine::FrameLoop::Reset();
     LoadScence::inited = false;

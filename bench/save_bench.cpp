@@ -9,6 +9,7 @@
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
@@ -189,10 +190,10 @@ void BM_LoadLateGame(benchmark::State& state) {
   const stdfs::path file = DataManager::SaveFolder() / "kyfile_bench.sav";
   GameData copy = GameData::I();
   copy.BeforeSave();
-  DataManager::WriteRecordFile(file, copy);
+  SaveCodec::WriteFile(file, copy);
   state.counters["file_bytes"] = static_cast<double>(stdfs::file_size(file));
   for (auto _ : state) {
-    game.saver->ReplaceRecord(DataManager::ReadRecordFile(file));
+    game.saver->ReplaceRecord(SaveCodec::ReadFile(file));
     GameData::I().AfterLoad();
   }
   stdfs::remove(file);
@@ -203,7 +204,7 @@ void BM_SaveThenLoadLateGame(benchmark::State& state) {
   for (auto _ : state) {
     game.manager->Save();
     const std::string file = DataManager::NewestSaveFile();
-    game.saver->ReplaceRecord(DataManager::ReadRecordFile(file));
+    game.saver->ReplaceRecord(SaveCodec::ReadFile(file));
     GameData::I().AfterLoad();
     state.PauseTiming();
     stdfs::remove(file);
@@ -230,12 +231,12 @@ void BM_LoadStageWholeDocument(benchmark::State& state) {
   const stdfs::path file = DataManager::SaveFolder() / "kyfile_bench.sav";
   GameData copy = GameData::I();
   copy.BeforeSave();
-  DataManager::WriteRecordFile(file, copy);
+  SaveCodec::WriteFile(file, copy);
   SaveSettings s;
   s.path = file.string();
   std::vector<std::string> problems;
   for (auto _ : state)
-    benchmark::DoNotOptimize(DataManager::RecordFromJson(SaveFile::LoadJson(DataManager::kRecordKey, s), problems));
+    benchmark::DoNotOptimize(SaveCodec::FromJson(SaveFile::LoadJson(SaveCodec::kRecordKey, s), problems));
   stdfs::remove(file);
 }
 

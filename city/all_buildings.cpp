@@ -7,6 +7,7 @@
 #include "city/map.h"
 #include "core/game_data.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/assets.h"
 
 using citymath::FinitePow;
@@ -29,7 +30,6 @@ engine::SceneObject* AllBuildings::Template(const std::string& id) const {
 void AllBuildings::Load() {
   isAwaked = true;
   allBuildings.clear();
-  RegisterCityKinds();
 
   BuildingTuning t;
   try {
@@ -62,7 +62,7 @@ void AllBuildings::Load() {
   templateRoot_ = engine::CreateObject("BuildingTemplates", gameObject());
   templateRoot_->SetActive(false);
 
-  for (const BuildingDef& d : defs_) {
+  for (BuildingDef& d : defs_) {
     if (allBuildings.contains(d.bulidngID)) {
       Debug::LogError("重复的建筑ID: " + d.bulidngID + " (" + d.origin + "), 只用第一个");
       continue;
@@ -80,49 +80,50 @@ void AllBuildings::Load() {
       if (d.bulidngID == "市场") market = o;
       continue;
     }
-    if (!b->buildingSortType.empty()) allbuildingBySort[b->buildingSortType].push_back(d.bulidngID);
-    buildingByCellTypes.insert(d.bulidngID, b->needCell);
-    if (!b->isReward) {
-      buildingIcons.insert(d.bulidngID, b->sprite);
-      buildingName.insert(d.bulidngID, b->bulidngName);
+    if (!b->buildingSortType().empty()) allbuildingBySort[b->buildingSortType()].push_back(d.bulidngID);
+    buildingByCellTypes.insert(d.bulidngID, b->needCell());
+    if (!b->isReward()) {
+      buildingIcons.insert(d.bulidngID, b->sprite());
+      buildingName.insert(d.bulidngID, b->bulidngName());
     }
-    GetSoryTypeBuilding(b);
+    GetSoryTypeBuilding(b, d);
     allBuildings[d.bulidngID] = o;
-    InitBuilding(b);
-    if (!b->isKySpecial && !b->isReward) buildingsByAge[b->buildingAge].push_back(d.bulidngID);
-    if (b->isKySpecial) {
-      buildingsByKy[b->ky].push_back(d.bulidngID);
-      buildingsByKy_B[b->ky].push_back(b);
+    InitBuilding(b, d);
+    if (!b->isKySpecial() && !b->isReward()) buildingsByAge[b->buildingAge()].push_back(d.bulidngID);
+    if (b->isKySpecial()) {
+      buildingsByKy[b->ky()].push_back(d.bulidngID);
+      buildingsByKy_B[b->ky()].push_back(b);
     }
-    if (b->isReward) allRewardBuings.push_back(b);
-    buildingAge[d.bulidngID] = b->buildingAge;
+    if (b->isReward()) allRewardBuings.push_back(b);
+    buildingAge[d.bulidngID] = b->buildingAge();
   }
 }
 
-void AllBuildings::GetSoryTypeBuilding(Building* b) {
-  switch (b->functionType) {
+void AllBuildings::GetSoryTypeBuilding(const Building* b, BuildingDef& description) {
+  std::string& label = description.buildingSortType;
+  switch (b->functionType()) {
     case FunctionType::WorkPlace:
-    case FunctionType::BaseWorkPlace: b->buildingSortType = "生产"; return;
+    case FunctionType::BaseWorkPlace: label = "生产"; return;
     case FunctionType::Camp: {
       const auto* camp = dynamic_cast<const Camp*>(b);
-      const CosumableType c = camp != nullptr ? camp->cosumableType : CosumableType::None;
-      if (c == CosumableType::Manpower || c == CosumableType::Worker) b->buildingSortType = "人力";
-      else if (c == CosumableType::Energy) b->buildingSortType = "能源";
-      else b->buildingSortType = "";
+      const CosumableType c = camp != nullptr ? camp->cosumableType() : CosumableType::None;
+      if (c == CosumableType::Manpower || c == CosumableType::Worker) label = "人力";
+      else if (c == CosumableType::Energy) label = "能源";
+      else label = "";
       return;
     }
-    case FunctionType::ControlForce: b->buildingSortType = "权威"; return;
-    case FunctionType::Tech: b->buildingSortType = "科技"; return;
-    case FunctionType::Goverment: b->buildingSortType = "管理"; return;
-    case FunctionType::Industry: b->buildingSortType = "工业"; return;
-    case FunctionType::MoneyIncrease: b->buildingSortType = "金钱"; return;
-    default: b->buildingSortType = ""; return;
+    case FunctionType::ControlForce: label = "权威"; return;
+    case FunctionType::Tech: label = "科技"; return;
+    case FunctionType::Goverment: label = "管理"; return;
+    case FunctionType::Industry: label = "工业"; return;
+    case FunctionType::MoneyIncrease: label = "金钱"; return;
+    default: label = ""; return;
   }
 }
 
-void AllBuildings::InitBuilding(Building* building) {
+void AllBuildings::InitBuilding(Building* building, BuildingDef& description) {
   building->isOnMap = false;
-  const int g = static_cast<int>(building->buildingAge);
+  const int g = static_cast<int>(building->buildingAge());
   const float a = static_cast<float>(g < 3 ? g + 1 : g + 2);
   const float p = a / 2.2f + 2.0f;
   const float bm = static_cast<float>(baseControl_money);
@@ -130,7 +131,7 @@ void AllBuildings::InitBuilding(Building* building) {
   float W;
   float C = FinitePow(a, 1.3f);
   bool writeControl = true;
-  switch (building->functionType) {
+  switch (building->functionType()) {
     case FunctionType::WorkPlace:
       M = FinitePow(a, p) * static_cast<float>(baseBuildCost_workPlace);
       W = FinitePow(a, 1.45f) * static_cast<float>(baseManCost_workPlace);
@@ -170,11 +171,11 @@ void AllBuildings::InitBuilding(Building* building) {
       W = FinitePow(a, 1.5f) * static_cast<float>(baseManCost_workPlace);
       break;
   }
-  building->baseMoneyCost = citymath::SatI64(M);
-  if (writeControl) building->baseControlForceCost = citymath::RoundI32(C);
-  building->powAmount = building->functionType == FunctionType::MoneyIncrease ? money_basePow : basePow;
-  const bool isCamp = building->functionType == FunctionType::Camp || dynamic_cast<Camp*>(building) != nullptr;
-  building->baseworkPowerCost = (building->bulidngID == "采集营地" || isCamp) ? 0 : citymath::RoundI64(W);
+  description.baseMoneyCost = citymath::SatI64(M);
+  if (writeControl) description.baseControlForceCost = citymath::RoundI32(C);
+  description.powAmount = building->functionType() == FunctionType::MoneyIncrease ? money_basePow : basePow;
+  const bool isCamp = building->functionType() == FunctionType::Camp || dynamic_cast<Camp*>(building) != nullptr;
+  description.baseworkPowerCost = (building->bulidngID() == "采集营地" || isCamp) ? 0 : citymath::RoundI64(W);
   allbuilding.push_back(building);
 }
 
@@ -190,7 +191,7 @@ std::vector<std::string> AllBuildings::GetKyBuildingByCurrentAge() {
     return out;
   }
   for (const Building* b : *list)
-    if (static_cast<int>(b->buildingAge) <= static_cast<int>(age)) out.push_back(b->bulidngID);
+    if (static_cast<int>(b->buildingAge()) <= static_cast<int>(age)) out.push_back(b->bulidngID());
   return out;
 }
 
@@ -206,7 +207,7 @@ Building* BuildControl::Build(Cell* cell, engine::SceneObject* building, bool fi
   }
   const bool centre = cell->isLongHouse || cell->isMarket;
   if (!centre && dynamic_cast<const Building*>(tmpl) == nullptr) {
-    Debug::LogError("建造失败: " + tmpl->bulidngID + " 只能放在中心区格");
+    Debug::LogError("建造失败: " + tmpl->bulidngID() + " 只能放在中心区格");
     return nullptr;
   }
   if (cell->sighGo != nullptr) cell->RemoveSign();
@@ -215,16 +216,15 @@ Building* BuildControl::Build(Cell* cell, engine::SceneObject* building, bool fi
   engine::SceneObject* o = engine::CreateObject(building->name(), cell->gameObject());
   o->SetActive(false);
   o->transform.position = cell->pos;
-  Buildable* b = AddBuildableKind(tmpl->kind, o);
+  Buildable* b = AddBuildableKind(tmpl->kind(), o);
   if (b == nullptr) {
-    Debug::LogError("建造失败: 未知的建筑类型 " + tmpl->kind);
+    Debug::LogError("建造失败: 未知的建筑类型 " + tmpl->kind());
     engine::Destroy(o);
     return nullptr;
   }
   b->ApplyDef(*tmpl->def);
-  b->CopyDerived(*tmpl);
   b->spriteRenderer = o->AddComponent<engine::Image>();
-  b->spriteRenderer->sprite = b->sprite;
+  b->spriteRenderer->sprite = b->sprite();
   auto* placed = dynamic_cast<Building*>(b);
   if (placed != nullptr) {
     placed->progressImage = engine::CreateObject("progress", o);
@@ -239,16 +239,16 @@ Building* BuildControl::Build(Cell* cell, engine::SceneObject* building, bool fi
   } else if (cell->isMarket) {
     CellHelper::RecordBuildingType(cell, "市场");
   } else {
-    CellHelper::RecordBuildingType(cell, b->bulidngID);
+    CellHelper::RecordBuildingType(cell, b->bulidngID());
   }
   if (!centre) {
     cell->currentBuilding = placed;
     placed->cell = cell;
     placed->Init();
     placed->OnBuild(findadjtion);
-    GameData::BuildBuilding(Int2(cell->location), placed->bulidngID);
+    GameData::BuildBuilding(Int2(cell->location), placed->bulidngID());
     placed->RefreshUpgradeCost();
-    Debug::Log("成功建造" + placed->bulidngID);
+    Debug::Log("成功建造" + placed->bulidngID());
   }
   cell->OnBuild();
   return centre ? nullptr : placed;
@@ -273,3 +273,9 @@ std::string BuildingTypeToString::GetString(BuildingType cellBuildingType) {
   const std::string* id = typeToString.find(cellBuildingType);
   return id != nullptr ? *id : std::string();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the old building types' ids", [] {
+  BuildingTypeToString::typeToString.clear();
+});
+}  // namespace

@@ -50,10 +50,10 @@ class AllBuildings : public MonoSingleton<AllBuildings> {
   void Awake() override;
   /// Loads every template of the folder "Building" once; a bad file is logged as an error naming it.
   void Load();
-  /// The category label from the function kind.
-  static void GetSoryTypeBuilding(Building* b);
-  /// Writes the derived costs into one template.
-  void InitBuilding(Building* building);
+  /// The category label from the function kind, written into the template's description.
+  static void GetSoryTypeBuilding(const Building* b, BuildingDef& description);
+  /// Writes the derived costs into one template's description (the one time a description changes).
+  void InitBuilding(Building* building, BuildingDef& description);
   /// The current civilisation's own buildings of the current age or earlier, in template order.
   std::vector<std::string> GetKyBuildingByCurrentAge();
   /// The template object of an id, or null.

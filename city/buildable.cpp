@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <map>
 
-#include "city/city_links.h"
 #include "city/city_math.h"
 #include "city/map.h"
+#include "engine/process_state.h"
+#include "progression/player_ky_fix.h"
 
 using citymath::BigTrunc;
 using citymath::FinitePow;
@@ -14,13 +15,14 @@ using citymath::FinitePow;
 void Buildable::Awake() {
   Zoom::Awake();
   // Every building re-prices itself when the civilisation is set.
-  kySetToken_ = OnKySet().Subscribe([this] { RefreshUpgradeCost(); }, this);
+  kySetToken_ = PlayerKyFix::OnKySet().Subscribe([this] { RefreshUpgradeCost(); }, this);
 }
 
-void Buildable::OnDestroy() { OnKySet().UnsubscribeOwner(this); }
+void Buildable::OnDestroy() { PlayerKyFix::OnKySet().UnsubscribeOwner(this); }
 
 int64_t Buildable::moneyCost() const {
-  return citymath::SatI64(static_cast<float>(baseMoneyCost) * KyFixRate(FixType::BuildPrice, bulidngID));
+  return citymath::SatI64(static_cast<float>(baseMoneyCost()) *
+                          PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()));
 }
 
 int64_t Buildable::NearCell() const { return level / 10 * 10 + 10 - level; }
@@ -57,13 +59,13 @@ void Buildable::RefreshUpgradeCost() {
   const int64_t L = level;
   // The exponent steps by 0.35 each time the next level reaches a multiple of ten.
   const float d = static_cast<float>(citymath::SatAdd(L, 1) / 10) * 0.35f;
-  const float e = powAmount + d;
+  const float e = powAmount() + d;
   const double cost = static_cast<double>(moneyCost());
   auto term = [&](int64_t n) { return BigTrunc(static_cast<double>(FinitePow(static_cast<float>(n), e)) * cost); };
 
   upGradeCost = term(citymath::SatAdd(L, 1));
   sellPrice = term(L) / BigInteger(2);
-  const BigInteger floor = BigInteger(baseMoneyCost / 2);
+  const BigInteger floor = BigInteger(baseMoneyCost() / 2);
   if (sellPrice <= floor) sellPrice = floor;
   BigInteger x5;
   for (int64_t i = 1; i <= 5; ++i) x5 += term(citymath::SatAdd(L, i));
@@ -75,40 +77,58 @@ void Buildable::RefreshUpgradeCost() {
   fixRate = std::max<int32_t>(1, citymath::SatI32(L / 10 + 1));
 }
 
-void Buildable::ApplyDef(const BuildingDef& d) {
-  def = &d;
-  bulidngID = d.bulidngID;
-  bulidngName = d.bulidngName;
-  kind = d.kind;
-  sprite = d.sprite;
-  if (d.kind == "Market") {
-    // The market's prices are set on its template, not derived by the catalogue.
-    baseMoneyCost = d.baseMoneyCost;
-    powAmount = d.powAmount;
-    level = d.level;
-  }
-}
-
-void Buildable::CopyDerived(const Buildable& tmpl) {
-  baseMoneyCost = tmpl.baseMoneyCost;
-  powAmount = tmpl.powAmount;
-}
+void Buildable::ApplyDef(const BuildingDef& d) { def = &d; }
 
 // ---- kinds ----
 
 namespace {
-std::map<std::string, BuildableMaker>& Kinds() {
-  static std::map<std::string, BuildableMaker> kinds;
+
+/// The kinds as their definitions registered them, and the kinds in use (a test may replace one).
+std::map<std::string, BuildableKind>& Defined() {
+  static std::map<std::string, BuildableKind> kinds;
   return kinds;
 }
+std::map<std::string, BuildableKind>& Active() {
+  static std::map<std::string, BuildableKind> kinds;
+  return kinds;
+}
+
 }  // namespace
 
-void RegisterBuildableKind(const std::string& kind, BuildableMaker make) { Kinds()[kind] = std::move(make); }
-
-bool HasBuildableKind(const std::string& kind) { return Kinds().count(kind) != 0; }
-
-Buildable* AddBuildableKind(const std::string& kind, engine::SceneObject* o) {
-  auto it = Kinds().find(kind);
-  if (it == Kinds().end() || !it->second) return nullptr;
-  return it->second(o);
+bool DefineBuildableKind(BuildableKind kind) {
+  const std::string name = kind.name;
+  Active()[name] = kind;
+  Defined()[name] = std::move(kind);
+  return true;
 }
+
+void ReplaceBuildableKind(BuildableKind kind) {
+  const std::string name = kind.name;
+  Active()[name] = std::move(kind);
+}
+
+bool HasBuildableKind(const std::string& name) { return Active().count(name) != 0; }
+
+const BuildableKind* FindBuildableKind(const std::string& name) {
+  const auto it = Active().find(name);
+  return it == Active().end() ? nullptr : &it->second;
+}
+
+Buildable* AddBuildableKind(const std::string& name, engine::SceneObject* o) {
+  auto it = Active().find(name);
+  if (it == Active().end() || it->second.make == nullptr) return nullptr;
+  Buildable* made = it->second.make(o);
+  if (made != nullptr) made->passRules = it->second.pass;
+  return made;
+}
+
+void ForgetPlacedOfEveryKind() {
+  for (const auto& [name, kind] : Active())
+    if (kind.forgetPlaced != nullptr) kind.forgetPlaced();
+}
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the replaced building kinds", [] {
+  Active() = Defined();
+});
+}  // namespace

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,24 +11,31 @@
 #include "engine/ui.h"
 
 class Cell;
+struct PassRules;
 
+/// A placeable on the map. What it is (id, name, kind, figures at level 1) is its template's description,
+/// one shared read-only record of the catalogue; what it has become (level, prices, cell) is its own.
 class Buildable : public Zoom {
  public:
-  std::string bulidngID;    ///< building id, also its display key (Chinese text)
-  std::string bulidngName;  ///< display name
-  std::string kind;         ///< the data's class name of the template
-  std::string sprite;       ///< sprite id
+  /// The description of its template (an empty one until ApplyDef); never null.
+  const BuildingDef* def = &BuildingDef::None();
+  const PassRules* passRules = nullptr;  ///< the rules of its exact kind, set by the kind registry
   engine::Image* spriteRenderer = nullptr;  ///< the main sprite (made on placed objects)
-  int64_t baseMoneyCost = 0;                ///< base build price, derived by the catalogue
   BigInteger upGradeCost;                   ///< price of the next level
   BigInteger upGradeCostx5;                 ///< price of the next five levels
   BigInteger upGradeCostx10;                ///< price of every level up to the next multiple of ten
   int64_t level = 1;
   int32_t fixRate = 1;  ///< tier factor max(1, floor(level / 10) + 1)
   Cell* cell = nullptr;
-  float powAmount = 0;  ///< exponent of the upgrade-price curve, derived by the catalogue
   BigInteger sellPrice;
-  const BuildingDef* def = nullptr;  ///< the data record the template was made from
+
+  // ---- the description ----
+  const std::string& bulidngID() const { return def->bulidngID; }  ///< id, also its display key (Chinese text)
+  const std::string& bulidngName() const { return def->bulidngName; }  ///< display name
+  const std::string& kind() const { return def->kind; }  ///< the data's class name of the template
+  const std::string& sprite() const { return def->sprite; }
+  int64_t baseMoneyCost() const { return def->baseMoneyCost; }  ///< base build price (derived by the catalogue)
+  float powAmount() const { return def->powAmount; }  ///< exponent of the upgrade-price curve (derived)
 
   void Awake() override;
   void OnDestroy() override;
@@ -47,10 +53,8 @@ class Buildable : public Zoom {
   virtual void Upgradex5();
   virtual void RefreshUpgradeCost();
 
-  /// Copies the template fields of the data record (the kinds add theirs).
+  /// Takes the template's description (the kinds set up the state that starts from it).
   virtual void ApplyDef(const BuildingDef& d);
-  /// Copies the figures the catalogue derived into a template onto a placed copy of it.
-  virtual void CopyDerived(const Buildable& tmpl);
 
  protected:
   void RaiseLevel(int64_t by);
@@ -60,10 +64,47 @@ class Buildable : public Zoom {
   uint64_t kySetToken_ = 0;
 };
 
-/// Makes the component of a data kind on an object; kinds are registered by name ("WorkPlace", "Market" …).
-using BuildableMaker = std::function<Buildable*(engine::SceneObject*)>;
-/// Registers (or replaces) a kind; the market building registers "Market" over the plain default.
-void RegisterBuildableKind(const std::string& kind, BuildableMaker make);
-bool HasBuildableKind(const std::string& kind);
-/// The kind's component added to o; null for a kind nobody registered.
-Buildable* AddBuildableKind(const std::string& kind, engine::SceneObject* o);
+// ---- the kinds ----
+
+class Building;
+
+/// How the economy pass runs one exact kind of producing building without a virtual call per rule. A kind
+/// whose class overrides one of these rules again (a subclass) registers none: the pass then goes through
+/// the virtual functions, which give the same results, only slower.
+struct PassRules {
+  float baseIndustry = 1;     ///< the kind's GetBaseIndustryRate
+  bool drawsManpower = true;  ///< false: the kind's GetWorkPower is 1 and leaves the pool alone
+  bool ownFields = true;      ///< the step reads fields the kind adds after the building's (fetched ahead)
+  bool resourceRateFix = false;  ///< the kind's ProductIncomeFix is the player's resource rate
+  /// The kind's Production, with the stability the kind takes.
+  void (*production)(Building& b, float productEffective) = nullptr;
+  /// The kind's share of the control-force income while open (null: none).
+  int64_t (*controlIncome)(const Building& b) = nullptr;
+};
+
+/// One kind of placeable, by the data's kind name ("WorkPlace", "Market" …): how its component is made,
+/// its pass rules, and how its own list of placed buildings is emptied when a new map begins.
+struct BuildableKind {
+  std::string name;
+  Buildable* (*make)(engine::SceneObject*) = nullptr;
+  const PassRules* pass = nullptr;
+  void (*forgetPlaced)() = nullptr;
+};
+
+/// A kind joins the registry where it is defined, from a namespace-scope initialiser; returns true.
+bool DefineBuildableKind(BuildableKind kind);
+/// The defined kind of this class, made by adding the class's component.
+template <class T>
+bool DefineBuildableKind(const std::string& name, const PassRules* pass = nullptr, void (*forgetPlaced)() = nullptr) {
+  return DefineBuildableKind(BuildableKind{
+      name, [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); }, pass, forgetPlaced});
+}
+/// Replaces a kind until the process state is reset (a test that wants a plain placeable for a kind).
+void ReplaceBuildableKind(BuildableKind kind);
+bool HasBuildableKind(const std::string& name);
+/// The kind in use under the name; null when none is.
+const BuildableKind* FindBuildableKind(const std::string& name);
+/// The kind's component added to o (its pass rules set on it); null for a kind nobody defined.
+Buildable* AddBuildableKind(const std::string& name, engine::SceneObject* o);
+/// Every kind's own list of placed buildings emptied.
+void ForgetPlacedOfEveryKind();

@@ -2,12 +2,11 @@
 #include "city/building.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 #include "city/all_buildings.h"
 #include "city/building_kinds.h"
-#include "city/city_links.h"
 #include "city/city_math.h"
+#include "city/level_text.h"
 #include "city/map.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
@@ -16,6 +15,9 @@
 #include "core/helpers.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
+#include "progression/player_ky_fix.h"
+#include "shell/info_panel.h"
 
 using citymath::SatAdd;
 using citymath::SatI32;
@@ -28,6 +30,16 @@ namespace {
 const Color kClosedGrey(0.5f, 0.5f, 0.5f, 1.0f);
 
 Int2 KeyOf(const Cell* c) { return c != nullptr ? Int2(c->location) : Int2(); }
+
+/// What the stability of the last pass step was computed from, and its value.
+struct StabilityKey {
+  const PlayerInfo* player;
+  int64_t income, cost;
+  bool unlimited;
+  bool operator==(const StabilityKey&) const = default;
+};
+StabilityKey g_stabilityKey{nullptr, 0, 0, false};
+float g_stability = 1;
 
 }  // namespace
 
@@ -59,59 +71,36 @@ void Building::OnDestroy() {
 
 // ---- template fields ----
 
-void Building::ApplyDef(const BuildingDef& d) {
-  Buildable::ApplyDef(d);
-  buildingSortType = d.buildingSortType;
-  isReward = d.isReward;
-  needCell = d.needCell;
-  functionType = d.functionType;
-  baseIncomes = d.baseIncomes;
-  baseMaintainCosts = d.baseMaintainCosts;
-  isKySpecial = d.isKySpecial;
-  ky = d.ky;
-  buildingAge = d.buildingAge;
-  canIndustry = d.canIndustry;
-  baseControlForceCost = d.baseControlForceCost;
-}
-
-void Building::CopyDerived(const Buildable& tmpl) {
-  Buildable::CopyDerived(tmpl);
-  if (const auto* t = dynamic_cast<const Building*>(&tmpl)) {
-    buildingSortType = t->buildingSortType;
-    baseworkPowerCost = t->baseworkPowerCost;
-    baseControlForceCost = t->baseControlForceCost;
-  }
-}
-
 // ---- life ----
 
 void Building::Init() {
-  if (City().setLevelText) levelText = City().setLevelText(gameObject()->transform.position, level);
+  if (LevelTextMgr* texts = LevelTextMgr::InstanceIfAny())
+    levelText = texts->SetLevelText(gameObject()->transform.position, level);
   if (!registered_) allbuildings.push_back(this);
   isActive = true;
   level = 1;
-  controlForceCost = baseControlForceCost;
-  workPowerCost = baseworkPowerCost;
+  controlForceCost = baseControlForceCost();
+  workPowerCost = baseworkPowerCost();
   incomes.clear();
   currentProfit.clear();
   profiFromStability.clear();
   maintainCosts.clear();
   currentCost.clear();
   // One block each, taken one after another: the pass reads all five lists of the building together.
-  maintainCosts.reserve(baseMaintainCosts.size());
-  currentCost.reserve(baseMaintainCosts.size());
-  incomes.reserve(baseIncomes.size());
-  currentProfit.reserve(baseIncomes.size());
-  profiFromStability.reserve(baseIncomes.size());
+  maintainCosts.reserve(baseMaintainCosts().size());
+  currentCost.reserve(baseMaintainCosts().size());
+  incomes.reserve(baseIncomes().size());
+  currentProfit.reserve(baseIncomes().size());
+  profiFromStability.reserve(baseIncomes().size());
   incomeRes_.clear();
-  for (const Res& r : baseIncomes) {
+  for (const Res& r : baseIncomes()) {
     incomes.push_back(r);
     currentProfit.emplace_back(r.resID, 0);
     profiFromStability.emplace_back(r.resID, 0);
     incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
   }
   costRes_.clear();
-  for (const Res& r : baseMaintainCosts) {
+  for (const Res& r : baseMaintainCosts()) {
     maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
     currentCost.emplace_back(r.resID, 0);
     costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
@@ -122,22 +111,10 @@ void Building::Init() {
   SyncSums();
 }
 
-Building::PassKind Building::KindOf(const Building& b) {
-  // Only the exact kinds: a subclass that overrides one of their rules goes through the virtual calls.
-  const std::type_info& t = typeid(b);
-  if (t == typeid(WorkPlace)) return PassKind::WorkPlace;
-  if (t == typeid(InBuilding)) return PassKind::InBuilding;
-  if (t == typeid(Camp) || t == typeid(WorkerCamp) || t == typeid(PowerGenerate)) return PassKind::Camp;
-  if (t == typeid(MoneyBuilding)) return PassKind::Money;
-  if (t == typeid(TechBuilding)) return PassKind::Tech;
-  if (t == typeid(ControlForceBuilding)) return PassKind::ControlForce;
-  return PassKind::Other;
-}
-
 void Building::OnBuild(bool findadjtion) {
-  passKind_ = KindOf(*this);
+  pass_ = passRules;
   isActive = true;
-  controlForceCost = SatAdd(SatMul(baseControlForceCost, level), 1);
+  controlForceCost = SatAdd(SatMul(baseControlForceCost(), level), 1);
   SyncSums();
   BuildingAction action;
   action.run = &Building::PassStep;
@@ -163,9 +140,8 @@ void Building::OnPass(PlayerInfo* info) {
 void Building::PassWarm(const void* self, int stage) {
   const auto* b = static_cast<const Building*>(self);
   if (stage == 0) {
-    // The object's first line (its kind and id) and the fields the step reads and writes.
+    // The object's first line (its description and kind) and the fields the step reads and writes.
     __builtin_prefetch(b);
-    __builtin_prefetch(&b->bulidngID);
     const char* first = reinterpret_cast<const char*>(&b->isActive);
     const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
     // The block is some 350 bytes (six lines, seven when it straddles one more): a fixed run of requests.
@@ -178,8 +154,10 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(last - 1, 1);
     return;
   }
-  // The kind's own fields after the building's; and the five small lists, each a block of its own.
-  if (b->passKind_ != PassKind::WorkPlace && b->passKind_ != PassKind::InBuilding) {
+  // The description (some kinds read their figures from it), the kind's own fields after the building's,
+  // and the five small lists, each a block of its own.
+  __builtin_prefetch(b->def);
+  if (b->pass_ == nullptr || b->pass_->ownFields) {
     const char* own = reinterpret_cast<const char*>(b) + sizeof(Building);
     __builtin_prefetch(own, 1);
     __builtin_prefetch(own + 64, 1);
@@ -197,20 +175,12 @@ void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(Playe
 float Building::PassStability() {
   PlayerInfo& p = Player();
   // Stability is a power of the control-force sums: the same sums give the same value (and side effect).
-  struct Key {
-    const PlayerInfo* player;
-    int64_t income, cost;
-    bool unlimited;
-    bool operator==(const Key&) const = default;
-  };
-  static Key last{nullptr, 0, 0, false};
-  static float value = 1;
-  const Key now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
-  if (!(now == last)) {
-    value = p.Stability();
-    last = now;
+  const StabilityKey now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
+  if (!(now == g_stabilityKey)) {
+    g_stability = p.Stability();
+    g_stabilityKey = now;
   }
-  return value;
+  return g_stability;
 }
 
 float Building::GetProduceRate() {
@@ -249,14 +219,14 @@ void Building::SetGdp(int64_t value) {
 }
 
 void Building::CalculateProduction(float produceRate) {
-  // The kinds' rules called directly where the exact kind is known (see KindOf), else through the virtuals.
-  const PassKind kind = passKind_;
-  float ind = kind == PassKind::Other ? GetBaseIndustryRate() : kind == PassKind::InBuilding ? 0.0f : 1.0f;
+  // The exact kind's rules called directly where it has them, else through the virtuals.
+  const PassRules* rules = pass_;
+  float ind = rules == nullptr ? GetBaseIndustryRate() : rules->baseIndustry;
   if (isIndustary) ind += CalculateIndustryRate();
   industary = ind;
-  const float wp = kind == PassKind::Other        ? GetWorkPower()
-                   : kind == PassKind::InBuilding ? 1.0f
-                                                  : CalculateWorkFroce(Player()._workPowerLeft);
+  const float wp = rules == nullptr      ? GetWorkPower()
+                   : rules->drawsManpower ? CalculateWorkFroce(Player()._workPowerLeft)
+                                          : 1.0f;
   ControlAnim(wp > 0);
   profitCount_ = 0;
   const float f = kyProductFixRate();
@@ -287,18 +257,10 @@ void Building::CalculateProduction(float produceRate) {
     sum = SatAdd(sum, SatMul(h.basePrice, c));
   }
   if (recorded != n) currentCost.resize(n);
-  switch (kind) {
-    case PassKind::WorkPlace:
-    case PassKind::InBuilding:
-      static_cast<WorkPlace*>(this)->WorkPlace::Production(pe, PassStability());
-      break;
-    case PassKind::ControlForce:
-      static_cast<ControlForceBuilding*>(this)->ControlForceBuilding::Production(pe, PassStability());
-      break;
-    case PassKind::Camp: static_cast<Camp*>(this)->Camp::Production(pe, 1.0f); break;
-    case PassKind::Money: static_cast<MoneyBuilding*>(this)->MoneyBuilding::Production(pe, 1.0f); break;
-    case PassKind::Tech: static_cast<TechBuilding*>(this)->TechBuilding::Production(pe, 1.0f); break;
-    case PassKind::Other: Production(pe, StabilityFix()); break;
+  if (rules == nullptr) {
+    Production(pe, StabilityFix());
+  } else {
+    rules->production(*this, pe);
   }
   if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
   if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
@@ -413,11 +375,11 @@ std::vector<Res> Building::CostLimit() {
   return out;
 }
 
-float Building::kyProductFixRate() const { return KyFixRate(FixType::Profit, bulidngID); }
-float Building::manpowerFixRate() const { return KyFixRate(FixType::Manpower, bulidngID); }
-float Building::costFixRate() const { return KyFixRate(FixType::Cost, bulidngID); }
-float Building::controlForceFixRate() const { return KyFixRate(FixType::ControlForce, bulidngID); }
-float Building::buildingPriceFixRate() const { return KyFixRate(FixType::BuildPrice, bulidngID); }
+float Building::kyProductFixRate() const { return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID()); }
+float Building::manpowerFixRate() const { return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID()); }
+float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
+float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
+float Building::buildingPriceFixRate() const { return PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()); }
 
 // ---- upgrades ----
 
@@ -429,18 +391,18 @@ void Building::RefreshUpgradeCost() {
 void Building::AfterLevelChange() {
   const int64_t L = level;
   controlForceCost =
-      SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost))), 1);
+      SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost()))), 1);
   fixRate = std::max<int32_t>(1, SatI32(L / 10 + 1));
   const int64_t factor = SatMul(fixRate, L);
-  for (size_t i = 0; i < incomes.size() && i < baseIncomes.size(); ++i)
-    incomes[i].amount = SatMul(factor, baseIncomes[i].amount);
-  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts.size(); ++i)
-    maintainCosts[i].amount = SatMul(factor, baseMaintainCosts[i].amount);
-  workPowerCost = SatMul(SatMul(baseworkPowerCost, L), fixRate);
+  for (size_t i = 0; i < incomes.size() && i < baseIncomes().size(); ++i)
+    incomes[i].amount = SatMul(factor, baseIncomes()[i].amount);
+  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts().size(); ++i)
+    maintainCosts[i].amount = SatMul(factor, baseMaintainCosts()[i].amount);
+  workPowerCost = SatMul(SatMul(baseworkPowerCost(), L), fixRate);
   MidUpgrade();
   SyncSums();
-  if (City().refreshControlPower) City().refreshControlPower();
-  GameData::SetBuilding(KeyOf(cell), bulidngID, SatI32(L), isActive);
+  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshControlPower();
+  GameData::SetBuilding(KeyOf(cell), bulidngID(), SatI32(L), isActive);
 }
 
 void Building::Upgrade() {
@@ -466,7 +428,7 @@ void Building::UpgradeToCeil() {
 void Building::FindAdjoin() {
   float a = 0;
   for (Cell* c : round()) {
-    if (CellHelper::CheckBuildingType(c, bulidngID)) a += AllBuildings::AdjoinRate();
+    if (CellHelper::CheckBuildingType(c, bulidngID())) a += AllBuildings::AdjoinRate();
     if (c->currentBuilding != nullptr && c->currentBuilding != this) c->currentBuilding->FindAdjoinRound();
   }
   adjoinAddtional = a;
@@ -476,7 +438,7 @@ void Building::FindAdjoin() {
 void Building::FindAdjoinRound() {
   float a = 0;
   for (Cell* c : round())
-    if (CellHelper::CheckBuildingType(c, bulidngID)) a += AllBuildings::AdjoinRate();
+    if (CellHelper::CheckBuildingType(c, bulidngID())) a += AllBuildings::AdjoinRate();
   adjoinAddtional = a;
   GameData::SetAdjoin(KeyOf(cell), a);
 }
@@ -503,7 +465,7 @@ void Building::Open(bool finadjtion) {
   isActive = true;
   if (spriteRenderer != nullptr) spriteRenderer->color = Color::white();
   ControlAnim(true);
-  CellHelper::RecordBuildingType(cell, bulidngID);
+  CellHelper::RecordBuildingType(cell, bulidngID());
   SyncSums();
   if (finadjtion) OnActiveChange();
 }
@@ -542,7 +504,9 @@ void Building::OnDestory() {
   SyncSums();
   CellHelper::OnRemove(cell);
   OnActiveChange();
-  if (levelText != nullptr && City().collectLevelText) City().collectLevelText(levelText);
+  if (levelText != nullptr) {
+    if (LevelTextMgr* texts = LevelTextMgr::InstanceIfAny()) texts->CollectLevelText(levelText);
+  }
   levelText = nullptr;
   GameData::DestoryBuilding(KeyOf(cell));
   engine::Destroy(gameObject());
@@ -562,7 +526,7 @@ std::vector<Building*>* ListOf(const std::string& id) {
 }  // namespace
 
 engine::Routine Building::OpenAll() {
-  const std::string id = bulidngID;
+  const std::string id = bulidngID();
   if (ListOf(id) == nullptr) co_return;
   // The list is looked up again at every step: buildings come and go between the frames.
   for (size_t i = 0;; ++i) {
@@ -576,7 +540,7 @@ engine::Routine Building::OpenAll() {
 }
 
 engine::Routine Building::CloseAll() {
-  const std::string id = bulidngID;
+  const std::string id = bulidngID();
   if (ListOf(id) != nullptr) {
     for (size_t i = 0;; ++i) {
       std::vector<Building*>* list = ListOf(id);
@@ -591,7 +555,7 @@ engine::Routine Building::CloseAll() {
 }
 
 engine::Routine Building::StartSellAll() {
-  const std::string id = bulidngID;
+  const std::string id = bulidngID();
   if (std::vector<Building*>* list = ListOf(id)) {
     Debug::Log("当前建筑数量" + std::to_string(list->size()));
     size_t i = 0;
@@ -656,11 +620,9 @@ void Building::InitStatic() {
   allbuildings.clear();
   LastSelectedBuildings.clear();
   allBuildingByType.clear();
-  MoneyBuilding::allMoneyBuilding.clear();
-  TechBuilding::allTechBuilding.clear();
-  ControlForceBuilding::allControllforcebuilding.clear();
-  controlCostSum_ = 0;
-  controlIncomeSum_ = 0;
+  ForgetPlacedOfEveryKind();
+  controlCostSum = 0;
+  controlIncomeSum = 0;
 }
 
 void Building::AddBuilding(Building* building) {
@@ -668,7 +630,7 @@ void Building::AddBuilding(Building* building) {
     Debug::LogError("增加的建筑为空 = static void AddBuilding(Building building)");
     return;
   }
-  std::vector<Building*>& list = allBuildingByType[building->bulidngID];
+  std::vector<Building*>& list = allBuildingByType[building->bulidngID()];
   if (std::find(list.begin(), list.end(), building) == list.end()) list.push_back(building);
 }
 
@@ -677,7 +639,7 @@ void Building::RemoveBuilding(Building* building) {
     Debug::LogError("移除的建筑为空 = static void AddBuilding(Building building)");
     return;
   }
-  if (std::vector<Building*>* list = ListOf(building->bulidngID)) std::erase(*list, building);
+  if (std::vector<Building*>* list = ListOf(building->bulidngID())) std::erase(*list, building);
 }
 
 void Building::RefreshAdjoin() {
@@ -690,20 +652,19 @@ void Building::SyncSums() {
   const int64_t cost = counted ? controlForceCost : 0;
   int64_t income = 0;
   if (counted) {
-    // The exact kinds' share without the virtual call (see KindOf).
-    if (passKind_ == PassKind::Other) income = ControlIncomeShare();
-    else if (passKind_ == PassKind::ControlForce)
-      income = static_cast<const ControlForceBuilding*>(this)->controFroceprofit;
+    // The exact kind's share without the virtual call where it has rules.
+    if (pass_ == nullptr) income = ControlIncomeShare();
+    else if (pass_->controlIncome != nullptr) income = pass_->controlIncome(*this);
   }
-  controlCostSum_ = SatAdd(controlCostSum_, SatSub(cost, countedCost_));
-  controlIncomeSum_ = SatAdd(controlIncomeSum_, SatSub(income, countedIncome_));
+  controlCostSum = SatAdd(controlCostSum, SatSub(cost, countedCost_));
+  controlIncomeSum = SatAdd(controlIncomeSum, SatSub(income, countedIncome_));
   countedCost_ = cost;
   countedIncome_ = income;
 }
 
 void Building::RecountSums() {
-  controlCostSum_ = 0;
-  controlIncomeSum_ = 0;
+  controlCostSum = 0;
+  controlIncomeSum = 0;
   for (Building* b : allbuildings) {
     b->countedCost_ = 0;
     b->countedIncome_ = 0;
@@ -717,3 +678,16 @@ int64_t Building::WorkPowerCostSum() {
     if (b->isActive) sum = SatAdd(sum, b->workPowerCostFix);
   return sum;
 }
+
+namespace {
+void ResetState() {
+  Building::InitStatic();
+  Building::updateOffset = 0;
+  MoneyBuilding::allProfit = 0;
+  MoneyBuilding::lastAllProfit = 0;
+  g_stabilityKey = StabilityKey{nullptr, 0, 0, false};
+  g_stability = 1;
+}
+const bool kReset = engine::RegisterReset(engine::ResetStage::State,
+                                          "the placed buildings' registries, sums and pass state", ResetState);
+}  // namespace

@@ -68,15 +68,14 @@ class Building : public Buildable {
   bool isIndustary = false;
   bool isWorking = false;
 
- protected:
-  /// The exact kind of a placed building, found once when it is built: the pass applies the kinds' own
-  /// rules without a virtual call each; Other goes through the virtual functions.
-  enum class PassKind : uint8_t { Other, Camp, WorkPlace, InBuilding, Money, Tech, ControlForce };
-  PassKind passKind_ = PassKind::Other;
-
  private:
   bool registered_ = false;
   bool gdpSet_ = false;
+
+ protected:
+  /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
+  /// virtual call each; null goes through the virtual functions.
+  const PassRules* pass_ = nullptr;
 
  public:
   float adjoinAddtional = 0;  ///< adjacency bonus, a fraction (0.1 = +10 %)
@@ -108,25 +107,27 @@ class Building : public Buildable {
   bool sold_ = false;
 
  public:
-  // ---- template fields ----
+  // ---- the description ----
+  const std::string& buildingSortType() const { return def->buildingSortType; }  ///< build-list category
+  bool isReward() const { return def->isReward; }
+  CellType needCell() const { return def->needCell; }
+  FunctionType functionType() const { return def->functionType; }
+  const std::vector<Res>& baseMaintainCosts() const { return def->baseMaintainCosts; }  ///< per pass at level 1
+  const std::vector<Res>& baseIncomes() const { return def->baseIncomes; }              ///< per pass at level 1
+  int64_t baseworkPowerCost() const { return def->baseworkPowerCost; }  ///< manpower at level 1 (derived)
+  bool isKySpecial() const { return def->isKySpecial; }
+  CiviliztionType ky() const { return def->ky; }
+  int64_t baseControlForceCost() const { return def->baseControlForceCost; }
+  AgeType buildingAge() const { return def->buildingAge; }
+  bool canIndustry() const { return def->canIndustry; }
+
+  // ---- its own ----
   engine::SceneObject* industrySign = nullptr;  ///< the industry marker once industrialised
-  std::string buildingSortType;                 ///< category label of the build list
-  bool isReward = false;
-  CellType needCell = CellType::None;
   BuildingLevelText* levelText = nullptr;
-  FunctionType functionType = FunctionType::Normal;
-  std::vector<Res> baseMaintainCosts;  ///< consumed per pass at level 1
-  std::vector<Res> baseIncomes;        ///< produced per pass at level 1
-  int64_t baseworkPowerCost = 0;       ///< manpower at level 1 (derived by the catalogue)
-  bool isKySpecial = false;
-  CiviliztionType ky = CiviliztionType::None;
   bool generateManpower = false;
-  int64_t baseControlForceCost = 0;
-  AgeType buildingAge = AgeType::PrimitiveAge;
   bool isOnMap = true;    ///< false for the catalogue's templates
   std::vector<engine::Image*> allRenderers;
   Color buildingColor = Color::white();
-  bool canIndustry = false;
   BigInteger gdp;      ///< base-price value of what the last pass consumed
   BigInteger lastgdp;
 
@@ -158,8 +159,6 @@ class Building : public Buildable {
   void Upgradex5() override;
   void UpgradeToCeil() override;
   void RefreshUpgradeCost() override;
-  void ApplyDef(const BuildingDef& d) override;
-  void CopyDerived(const Buildable& tmpl) override;
 
   /// The share of the maintenance the stock can pay, 0 to 1.
   float GetProduceRate();
@@ -205,10 +204,13 @@ class Building : public Buildable {
   static void RefreshAdjoin();
 
   // ---- control-force sums kept up to date as buildings change ----
-  /// Σ controlForceCost over the open placed buildings.
-  static int64_t ControlForceCostSum() { return controlCostSum_; }
-  /// Σ controFroceprofit over the open control-force buildings.
-  static int64_t ControlForceIncomeSum() { return controlIncomeSum_; }
+  /// Σ controlForceCost over the open placed buildings, and Σ controFroceprofit over the open control-force
+  /// buildings: running sums every building keeps up to date with its share (the player's stability reads
+  /// them every step of the pass).
+  static inline int64_t controlCostSum = 0;
+  static inline int64_t controlIncomeSum = 0;
+  static int64_t ControlForceCostSum() { return controlCostSum; }
+  static int64_t ControlForceIncomeSum() { return controlIncomeSum; }
   /// Σ workPowerCostFix over the open placed buildings.
   static int64_t WorkPowerCostSum();
   /// Recounts the sums from the registries (the start of every pass does it).
@@ -241,7 +243,6 @@ class Building : public Buildable {
   /// PlayerInfo's stability, computed again only when what it depends on has changed.
   static float PassStability();
 
-  static PassKind KindOf(const Building& b);
 
  private:
   engine::Routine OpenAll();
@@ -253,8 +254,6 @@ class Building : public Buildable {
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 
-  static inline int64_t controlCostSum_ = 0;
-  static inline int64_t controlIncomeSum_ = 0;
   static inline PlayerInfo* passPlayer_ = nullptr;
   static inline Ledger::Tally* passStock_ = nullptr;
 };

@@ -3,13 +3,15 @@
 
 #include <cmath>
 
-#include "city/city_links.h"
 #include "city/city_math.h"
 #include "city/map.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_time.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
+#include "military/troop_manager.h"
+#include "shell/info_panel.h"
 
 using citymath::FinitePow;
 using citymath::RoundI32;
@@ -19,10 +21,10 @@ using citymath::SatI64;
 
 namespace {
 void RefreshLimits() {
-  if (City().refreshTroopLimits) City().refreshTroopLimits();
+  if (TroopManager* army = TroopManager::InstanceIfAny()) army->RefreshLimits();
 }
 void InfoPanelRefresh() {
-  if (City().infoPanelRefresh) City().infoPanelRefresh();
+  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->Refresh();
 }
 /// floor(L / 10) + 1 as a float: the tier factor of the formulas.
 float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
@@ -30,14 +32,12 @@ float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
 
 // ---- camps ----
 
-void Camp::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  basePoint = d.basePoint;
-  cosumableType = static_cast<CosumableType>(d.cosumableType);
+void Camp::RefreshPoint() {
+  point = SatI64(Tier(level) * (static_cast<float>(level) * static_cast<float>(basePoint())));
 }
 
-void Camp::RefreshPoint() {
-  point = SatI64(Tier(level) * (static_cast<float>(level) * static_cast<float>(basePoint)));
+int64_t Camp::ExpectedPoint() const {
+  return SatI64(kyProductFixRate() * ((adjoinAddtional + 1.0f) * static_cast<float>(point)));
 }
 
 void Camp::OnBuild(bool findadjtion) {
@@ -75,7 +75,7 @@ void Camp::Close() {
 
 void Camp::Production(float productEffective, float /*stability*/) {
   pointProfit = SatI64(static_cast<float>(point) * productEffective);
-  Player().AddConsumablePoint(pointProfit, cosumableType);
+  Player().AddConsumablePoint(pointProfit, cosumableType());
 }
 
 void Camp::OnDestory() {
@@ -83,6 +83,15 @@ void Camp::OnDestory() {
   Building::OnDestory();
   InfoPanelRefresh();
 }
+
+const PassRules Camp::kPassRules{
+    .production = [](Building& b, float pe) { static_cast<Camp&>(b).Camp::Production(pe, 1.0f); }};
+
+namespace {
+const bool kCampKinds = DefineBuildableKind<Camp>("Camp", &Camp::kPassRules) &&
+                        DefineBuildableKind<WorkerCamp>("WorkerCamp", &Camp::kPassRules) &&
+                        DefineBuildableKind<PowerGenerate>("PowerGenerate", &Camp::kPassRules);
+}  // namespace
 
 // ---- work places ----
 
@@ -97,9 +106,9 @@ void WorkPlace::Production(float productEffective, float stability) {
   const Res* in = incomes.data();
   const size_t n = incomes.size();
   for (size_t i = 0; i < n; ++i) {
-    // The exact kinds' bonus without the virtual call (see KindOf).
-    const float fix = passKind_ == PassKind::Other ? ProductIncomeFix(in[i].resID)
-                                                   : PlayerInfo::GetResourcesRate(in[i].resID);
+    // The exact kind's bonus without the virtual call where its rules say what it is.
+    const float fix = pass_ != nullptr && pass_->resourceRateFix ? PlayerInfo::GetResourcesRate(in[i].resID)
+                                                                 : ProductIncomeFix(in[i].resID);
     const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(in[i].amount) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     PushProfit(i, f, static_cast<int64_t>(f) - c);
@@ -116,17 +125,29 @@ void InBuilding::OnBuild(bool findadjtion) {
   industary = 1;
 }
 
-// ---- money ----
+const PassRules WorkPlace::kPassRules{
+    .ownFields = false,
+    .resourceRateFix = true,
+    .production = [](Building& b, float pe) { static_cast<WorkPlace&>(b).WorkPlace::Production(pe, PassStability()); }};
 
-void MoneyBuilding::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  baseMoneyIncome = d.baseMoneyIncome;
-}
+const PassRules InBuilding::kPassRules{
+    .baseIndustry = 0,
+    .drawsManpower = false,
+    .ownFields = false,
+    .resourceRateFix = true,
+    .production = [](Building& b, float pe) { static_cast<WorkPlace&>(b).WorkPlace::Production(pe, PassStability()); }};
+
+namespace {
+const bool kWorkPlaceKinds = DefineBuildableKind<WorkPlace>("WorkPlace", &WorkPlace::kPassRules) &&
+                             DefineBuildableKind<InBuilding>("InBuilding", &InBuilding::kPassRules);
+}  // namespace
+
+// ---- money ----
 
 void MoneyBuilding::RefreshIncome() {
   const float L = static_cast<float>(level);
   const float factor = L * 0.05f + static_cast<float>(level / 10) + 1.0f;
-  moneyIncome64_ = SatI64(factor * (L * static_cast<float>(baseMoneyIncome)));
+  moneyIncome64_ = SatI64(factor * (L * static_cast<float>(baseMoneyIncome())));
   moneyIncome = BigInteger(moneyIncome64_);
 }
 
@@ -178,21 +199,24 @@ void MoneyBuilding::OnDestroy() {
   std::erase(allMoneyBuilding, this);
 }
 
+const PassRules MoneyBuilding::kPassRules{
+    .production = [](Building& b, float pe) { static_cast<MoneyBuilding&>(b).MoneyBuilding::Production(pe, 1.0f); }};
+
+namespace {
+const bool kMoneyKind = DefineBuildableKind<MoneyBuilding>("MoneyBuilding", &MoneyBuilding::kPassRules,
+                                                           [] { MoneyBuilding::allMoneyBuilding.clear(); });
+}  // namespace
+
 // ---- technology ----
 
-void TechBuilding::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  baseTechIncome = d.baseTechIncome;
-}
-
 void TechBuilding::RefreshTechIncome() {
-  const int32_t perLevel = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome));
+  const int32_t perLevel = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome()));
   techIncome = citymath::SatMul32(SatI32(level / 10 + 1), perLevel);
 }
 
 void TechBuilding::OnBuild(bool findadjtion) {
   Building::OnBuild(findadjtion);
-  techIncome = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome));
+  techIncome = RoundI32(FinitePow(static_cast<float>(level), 1.5f) * static_cast<float>(baseTechIncome()));
   if (std::find(allTechBuilding.begin(), allTechBuilding.end(), this) == allTechBuilding.end())
     allTechBuilding.push_back(this);
 }
@@ -240,6 +264,14 @@ void TechBuilding::OnDestroy() {
   std::erase(allTechBuilding, this);
 }
 
+const PassRules TechBuilding::kPassRules{
+    .production = [](Building& b, float pe) { static_cast<TechBuilding&>(b).TechBuilding::Production(pe, 1.0f); }};
+
+namespace {
+const bool kTechKind = DefineBuildableKind<TechBuilding>("TechBuilding", &TechBuilding::kPassRules,
+                                                         [] { TechBuilding::allTechBuilding.clear(); });
+}  // namespace
+
 // ---- control force ----
 
 void ControlForceBuilding::Awake() {
@@ -252,14 +284,8 @@ void ControlForceBuilding::OnDestroy() {
   std::erase(allControllforcebuilding, this);
 }
 
-void ControlForceBuilding::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  basecontrolForceIncome = d.basecontrolForceIncome;
-  troopType = d.troopType;
-}
-
 void ControlForceBuilding::MidUpgrade() {
-  controlForceIncome = RoundI64(static_cast<float>(basecontrolForceIncome) * static_cast<float>(level) *
+  controlForceIncome = RoundI64(static_cast<float>(basecontrolForceIncome()) * static_cast<float>(level) *
                                 static_cast<float>(fixRate));
 }
 
@@ -302,7 +328,8 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   if (trainingProgress > 1.0f) {
     const float n = std::floor(trainingProgress);
     trainingProgress -= n;
-    if (City().addTroops) City().addTroops(troopType, citymath::SatMul(SatI64(n), TroopIncome()));
+    if (TroopManager* army = TroopManager::InstanceIfAny())
+      army->AddTroops(troopType(), citymath::SatMul(SatI64(n), TroopIncome()));
   }
 }
 
@@ -319,7 +346,7 @@ float ControlForceBuilding::ProgressPerSecond() const { return static_cast<float
 
 int64_t ControlForceBuilding::ControlForceIncomeLimit() const {
   return RoundI64(controlForceFixRate() *
-                  ((adjoinAddtional + 1.0f) * (static_cast<float>(basecontrolForceIncome) *
+                  ((adjoinAddtional + 1.0f) * (static_cast<float>(basecontrolForceIncome()) *
                                                static_cast<float>(level) * static_cast<float>(fixRate))));
 }
 
@@ -331,13 +358,20 @@ float ControlForceBuilding::GetTroopProucePerMin(int mins) const {
   return lastProgressPerSecond * 60.0f * static_cast<float>(mins) * static_cast<float>(TroopIncome());
 }
 
-// ---- centre government ----
+const PassRules ControlForceBuilding::kPassRules{
+    .production =
+        [](Building& b, float pe) {
+          static_cast<ControlForceBuilding&>(b).ControlForceBuilding::Production(pe, PassStability());
+        },
+    .controlIncome = [](const Building& b) { return static_cast<const ControlForceBuilding&>(b).controFroceprofit; }};
 
-void CenterGoverment::ApplyDef(const BuildingDef& d) {
-  Building::ApplyDef(d);
-  range = d.range;
-  collectDelay = d.collectDelay;
-}
+namespace {
+const bool kControlForceKind =
+    DefineBuildableKind<ControlForceBuilding>("ControlForceBuilding", &ControlForceBuilding::kPassRules,
+                                              [] { ControlForceBuilding::allControllforcebuilding.clear(); });
+}  // namespace
+
+// ---- centre government ----
 
 void CenterGoverment::OnBuild(bool /*findadjtion*/) {
   Building::OnBuild(true);
@@ -345,8 +379,8 @@ void CenterGoverment::OnBuild(bool /*findadjtion*/) {
   locations.clear();
   allTargetCells.clear();
   Map* map = Map::InstanceIfAny();
-  for (int32_t i = -range; i <= range; ++i) {
-    for (int32_t j = -range; j <= range; ++j) {
+  for (int32_t i = -range(); i <= range(); ++i) {
+    for (int32_t j = -range(); j <= range(); ++j) {
       locations.emplace_back(j, i);
       Cell* c = map != nullptr ? map->GetCell(Location(testLocaltion.x + j, testLocaltion.y + i)) : nullptr;
       if (c == nullptr) continue;
@@ -359,7 +393,7 @@ void CenterGoverment::OnBuild(bool /*findadjtion*/) {
 void CenterGoverment::OnPass(PlayerInfo* /*info*/) {
   // Collects on its own clock, open or closed.
   currentTime += GameTime::Instance()->unitTime;
-  if (collectDelay <= currentTime) {
+  if (collectDelay() <= currentTime) {
     currentTime = 0;
     OnTaxCollect();
   }
@@ -388,6 +422,10 @@ void CenterGoverment::OnTaxCollect() {
   PlayerInfo::AddMoney(tax);
 }
 
+namespace {
+const bool kCentreKind = DefineBuildableKind<CenterGoverment>("CenterGoverment");
+}  // namespace
+
 // ---- lord hall ----
 
 void LongHouse::Awake() {
@@ -400,32 +438,9 @@ void LongHouse::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void LongHouse::ApplyDef(const BuildingDef& d) {
-  Buildable::ApplyDef(d);
-  baseMaintians = d.baseMaintians;
-  baseIncomes = d.baseIncomes;
-  type = d.type;
-}
-
-// ---- registration ----
-
 namespace {
-template <class T>
-BuildableMaker Maker() {
-  return [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<T>(); };
-}
+const bool kLordHallKind = DefineBuildableKind<LongHouse>("LongHouse");
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the lord hall", [] {
+  LongHouse::Instance = nullptr;
+});
 }  // namespace
-
-void RegisterCityKinds() {
-  RegisterBuildableKind("Camp", Maker<Camp>());
-  RegisterBuildableKind("WorkerCamp", Maker<WorkerCamp>());
-  RegisterBuildableKind("PowerGenerate", Maker<PowerGenerate>());
-  RegisterBuildableKind("WorkPlace", Maker<WorkPlace>());
-  RegisterBuildableKind("InBuilding", Maker<InBuilding>());
-  RegisterBuildableKind("MoneyBuilding", Maker<MoneyBuilding>());
-  RegisterBuildableKind("TechBuilding", Maker<TechBuilding>());
-  RegisterBuildableKind("ControlForceBuilding", Maker<ControlForceBuilding>());
-  RegisterBuildableKind("CenterGoverment", Maker<CenterGoverment>());
-  RegisterBuildableKind("LongHouse", Maker<LongHouse>());
-  if (!HasBuildableKind("Market")) RegisterBuildableKind("Market", Maker<Buildable>());
-}

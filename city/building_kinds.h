@@ -12,13 +12,18 @@
 /// Feeds one of the per-pass pools (manpower, workers or energy).
 class Camp : public Building {
  public:
-  int64_t basePoint = 0;  ///< points per pass at level 1
-  CosumableType cosumableType = CosumableType::None;
+  /// The rules the pass applies to the camp kinds.
+  static const PassRules kPassRules;
+  int64_t basePoint() const { return def->basePoint; }  ///< points per pass at level 1
+  CosumableType cosumableType() const { return static_cast<CosumableType>(def->cosumableType); }
   int64_t point = 0;        ///< points per pass at full rate now
   int64_t pointProfit = 0;  ///< points given in the last pass
 
+  /// The points a pass gives at the full rate now, with the civilisation's and the adjacency's bonus (what
+  /// the building window shows against the points given).
+  int64_t ExpectedPoint() const;
+
   Camp() { generateManpower = true; }
-  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool findadjtion) override;
   void Upgrade() override;
   void Upgradex5() override;
@@ -27,8 +32,8 @@ class Camp : public Building {
   void Close() override;
   void Production(float productEffective, float stability) override;
   void OnDestory() override;
-  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
-  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 
  private:
   void RefreshPoint();
@@ -40,16 +45,20 @@ class PowerGenerate : public Camp {};
 /// Turns its maintenance into its incomes, scaled by stability and the resources' bonuses.
 class WorkPlace : public Building {
  public:
+  /// The rules the pass applies to an exact work place.
+  static const PassRules kPassRules;
   float ProductIncomeFix(const std::string& resID) override;
   float StabilityFix() override;
   void Production(float productEffective, float stability) override;
-  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
-  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 };
 
 /// A work place without manpower that produces only once industrialised, at its worker and energy share.
 class InBuilding : public WorkPlace {
  public:
+  /// The rules the pass applies to an exact industry building.
+  static const PassRules kPassRules;
   void OnBuild(bool findadjtion) override;
   float GetBaseIndustryRate() override { return 0.0f; }
   float GetWorkPower() override { return 1.0f; }
@@ -57,16 +66,17 @@ class InBuilding : public WorkPlace {
 
 class MoneyBuilding : public Building {
  public:
+  /// The rules the pass applies to an exact money building.
+  static const PassRules kPassRules;
   static inline std::vector<MoneyBuilding*> allMoneyBuilding;
   static inline BigInteger allProfit;      ///< paid by all money buildings in the current pass
   static inline BigInteger lastAllProfit;  ///< the same for the previous pass
 
-  int64_t baseMoneyIncome = 0;  ///< money per pass at level 1 before the level factor
+  int64_t baseMoneyIncome() const { return def->baseMoneyIncome; }  ///< per pass at level 1, before the level factor
   BigInteger moneyIncome;       ///< money per pass at full rate now
   BigInteger currentMoneyIncome;
   BigInteger lastMoneyIncome;  ///< 0 after closing
 
-  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool findadjtion) override;
   void RefreshUpgradeCost() override;
   void Close() override;
@@ -74,8 +84,8 @@ class MoneyBuilding : public Building {
   void OnDestory() override;
   void MidUpgrade() override;
   void OnDestroy() override;
-  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
-  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 
  private:
   void RefreshIncome();
@@ -85,10 +95,12 @@ class MoneyBuilding : public Building {
 
 class TechBuilding : public Building {
  public:
+  /// The rules the pass applies to an exact research building.
+  static const PassRules kPassRules;
   static inline std::vector<TechBuilding*> allTechBuilding;
   static constexpr float progressIncome = 0.1f;  ///< progress per unit of the production factor
 
-  int32_t baseTechIncome = 0;  ///< points per whole progress point at level 1
+  int32_t baseTechIncome() const { return def->baseTechIncome; }  ///< per whole progress point at level 1
   int32_t techIncome = 0;      ///< points per whole progress point now
   float progress = 0;          ///< research progress not yet turned into points
   float currentProgressIncome = 0;
@@ -97,7 +109,6 @@ class TechBuilding : public Building {
   int32_t TechImcomeLimit() const;
   int32_t TechIncomePreMin(int minus) const;
 
-  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool findadjtion) override;
   void RefreshUpgradeCost() override;
   void Close() override;
@@ -105,8 +116,8 @@ class TechBuilding : public Building {
   void OnDestory() override;
   void MidUpgrade() override;
   void OnDestroy() override;
-  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
-  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 
  private:
   void RefreshTechIncome();
@@ -114,14 +125,16 @@ class TechBuilding : public Building {
 
 class ControlForceBuilding : public Building {
  public:
+  /// The rules the pass applies to an exact control-force building.
+  static const PassRules kPassRules;
   /// Every placed control-force building; users count the open ones.
   static inline std::vector<ControlForceBuilding*> allControllforcebuilding;
   static constexpr float baseProgressPerSecond = 0.005f;
   static constexpr int baseTroopIncomeAmount = 3;
   static constexpr int baseTroopLimit = 30;
 
-  int64_t basecontrolForceIncome = 0;
-  TroopType troopType = TroopType::None;
+  int64_t basecontrolForceIncome() const { return def->basecontrolForceIncome; }
+  TroopType troopType() const { return def->troopType; }
   int64_t controlForceIncome = 0;  ///< control force per pass at full rate
   int64_t controFroceprofit = 0;   ///< control force produced in the last pass
   float trainingProgress = 0;      ///< troop training not yet turned into troops
@@ -137,7 +150,6 @@ class ControlForceBuilding : public Building {
 
   void Awake() override;
   void OnDestroy() override;
-  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool findadjtion) override;
   void RefreshUpgradeCost() override;
   void Open(bool finadjtion) override;
@@ -146,8 +158,8 @@ class ControlForceBuilding : public Building {
   void Production(float productEffective, float stability) override;
   void OnDestory() override;
   void MidUpgrade() override;
-  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
-  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 
  protected:
   int64_t ControlIncomeShare() const override { return controFroceprofit; }
@@ -156,21 +168,20 @@ class ControlForceBuilding : public Building {
 /// Collects, every collectDelay seconds of game time, the GDP of the buildings in its square as tax.
 class CenterGoverment : public Building {
  public:
-  int32_t range = 0;         ///< radius of the taxed square
-  float collectDelay = 0;    ///< seconds of game time between collections
+  int32_t range() const { return def->range; }             ///< radius of the taxed square
+  float collectDelay() const { return def->collectDelay; }  ///< seconds of game time between collections
   Location testLocaltion;    ///< its own cell
   std::vector<Location> locations;  ///< offsets of the taxed square
   std::vector<Cell*> allTargetCells;
   float currentTime = 0;  ///< since the last collection
   BigInteger lastGdp;     ///< the last tax collected
 
-  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool findadjtion) override;
   void OnPass(PlayerInfo* info) override;
   void OnTaxCollect();
   void Production(float, float) override {}
-  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts; }
-  const std::vector<Res>& BaseIncome() override { return baseIncomes; }
+  const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
+  const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 };
 
 /// The lord hall at the centre of the map: placed, never ticked or priced.
@@ -178,18 +189,14 @@ class LongHouse : public Buildable {
  public:
   static inline LongHouse* Instance = nullptr;
 
-  std::vector<Res> baseMaintians;
-  std::vector<Res> baseIncomes;
-  BuildingType type = BuildingType::LongHouse;
+  const std::vector<Res>& baseMaintians() const { return def->baseMaintians; }
+  const std::vector<Res>& baseIncomes() const { return def->baseIncomes; }
+  BuildingType type() const { return def->type; }
   Cell* currentCell = nullptr;
 
   void Awake() override;
   void OnDestroy() override;
-  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool) override {}
-  BuildingType GetBuildingType() const { return type; }
+  BuildingType GetBuildingType() const { return type(); }
 };
 
-/// Registers every kind above under its data name, and a plain placeable for "Market" unless the market
-/// building has registered itself.
-void RegisterCityKinds();

@@ -16,6 +16,8 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
+#include "progression/guide_manager.h"
+#include "progression/legacy.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
@@ -73,7 +75,7 @@ void BuildingListCell::Show(const std::string& id) {
     priceAmount = 0;
     return;
   }
-  const std::string& sort = b->buildingSortType;
+  const std::string& sort = b->buildingSortType();
   engine::SceneObject* icon = sort == "工业"   ? industry
                               : sort == "生产" ? produce
                               : sort == "管理" ? gov
@@ -84,37 +86,38 @@ void BuildingListCell::Show(const std::string& id) {
                               : sort == "科技" ? tech
                                                : nullptr;
   Active(icon, true);
-  SetText(neededCellType, b->needCell != CellType::None ? Localization::GetStr(ToString(b->needCell)) : std::string());
-  SetText(buildingName, b->bulidngName);
+  SetText(neededCellType,
+          b->needCell() != CellType::None ? Localization::GetStr(ToString(b->needCell())) : std::string());
+  SetText(buildingName, b->bulidngName());
   priceAmount = b->moneyCost();
   SetText(price, FormatEx::Format(priceAmount));
-  SetText(controlPowerCost, "需要" + FormatEx::Format(citymath::SatMul(2, b->baseControlForceCost)));
-  Active(special, b->isKySpecial);
+  SetText(controlPowerCost, "需要" + FormatEx::Format(citymath::SatMul(2, b->baseControlForceCost())));
+  Active(special, b->isKySpecial());
 
-  SetText(maintianDes, Entries(b->baseMaintainCosts));
-  std::string incomes = Entries(b->baseIncomes);
+  SetText(maintianDes, Entries(b->baseMaintainCosts()));
+  std::string incomes = Entries(b->baseIncomes());
   if (const auto* camp = dynamic_cast<const Camp*>(b)) {
-    const char* what = camp->cosumableType == CosumableType::Manpower ? "劳动力 x"
-                       : camp->cosumableType == CosumableType::Worker ? "工人 x"
-                       : camp->cosumableType == CosumableType::Energy ? "能源 x"
+    const char* what = camp->cosumableType() == CosumableType::Manpower ? "劳动力 x"
+                       : camp->cosumableType() == CosumableType::Worker ? "工人 x"
+                       : camp->cosumableType() == CosumableType::Energy ? "能源 x"
                                                                        : nullptr;
-    if (what != nullptr) incomes += what + std::to_string(camp->basePoint);
+    if (what != nullptr) incomes += what + std::to_string(camp->basePoint());
   } else if (const auto* force = dynamic_cast<const ControlForceBuilding*>(b)) {
-    incomes += "控制力 x" + std::to_string(force->basecontrolForceIncome);
+    incomes += "控制力 x" + std::to_string(force->basecontrolForceIncome());
   } else if (const auto* techB = dynamic_cast<const TechBuilding*>(b)) {
-    incomes += "知识点 x" + std::to_string(techB->baseTechIncome);
+    incomes += "知识点 x" + std::to_string(techB->baseTechIncome());
   } else if (const auto* moneyB = dynamic_cast<const MoneyBuilding*>(b)) {
-    incomes += "金钱 x" + std::to_string(moneyB->baseMoneyIncome);
+    incomes += "金钱 x" + std::to_string(moneyB->baseMoneyIncome());
   }
   SetText(incomeDes, incomes);
 
-  const bool maintains = !b->baseMaintainCosts.empty();
+  const bool maintains = !b->baseMaintainCosts().empty();
   Active(maintianRoot, maintains);
   if (maintianRoot != nullptr) Active(maintianRoot->parent(), maintains);
-  const FunctionType f = b->functionType;
-  Active(incomeRoot, !b->baseIncomes.empty() || f == FunctionType::Camp || f == FunctionType::ControlForce ||
+  const FunctionType f = b->functionType();
+  Active(incomeRoot, !b->baseIncomes().empty() || f == FunctionType::Camp || f == FunctionType::ControlForce ||
                          f == FunctionType::Tech || f == FunctionType::Industry || f == FunctionType::MoneyIncrease);
-  SetText(manPowerCost, FormatEx::Format(b->baseworkPowerCost));
+  SetText(manPowerCost, FormatEx::Format(b->baseworkPowerCost()));
 }
 
 void BuildingListCell::OnBuild() {
@@ -132,17 +135,16 @@ void BuildingListCell::OnBuild() {
       // Nothing stands there: nothing is paid.
       Debug::LogError("建造失败: " + buildingID + " 于 " + std::to_string(cell->location.x) + "," +
                       std::to_string(cell->location.y));
-      MassageWindow::Post("无法在这里建造" + (thisBuilidng != nullptr ? thisBuilidng->bulidngName : buildingID));
+      MassageWindow::Post("无法在这里建造" + (thisBuilidng != nullptr ? thisBuilidng->bulidngName() : buildingID));
       return;
     }
     PlayerInfo::SetMoney(PlayerInfo::money() - BigInteger(priceAmount));
     control->OnCellClick(cell);
     if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
-    const CityUiLinks& l = CityUi();
-    if (l.addBuildingAndUpgradeCount) l.addBuildingAndUpgradeCount(1);
+    Legacy::AddBuildingAndUpgradeCount(1);
     UIManager::Instance()->AddLastBuildingType(buildingID);
-    if (l.guideLastBuildType) l.guideLastBuildType(buildingID);
-    if (l.guideCheck) l.guideCheck();
+    GuideManager::lastBuildType = buildingID;
+    GuideManager::Check();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("建造出错: ") + e.what());
   }

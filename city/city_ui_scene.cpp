@@ -1,25 +1,16 @@
-// The playable city's objects in the game scene, the status bar's layout and the links they answer.
+// The playable city's objects in the game scene, the status bar's layout and how the objects are wired.
 #include "city/city_ui_scene.h"
 
-#include <algorithm>
-
-#include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_info.h"
 #include "city/building_list.h"
-#include "city/city_links.h"
 #include "city/level_text.h"
-#include "city/map.h"
 #include "city/map_lod.h"
-#include "city/market.h"
-#include "city/market_scene.h"
 #include "city/market_window.h"
 #include "city/money_text.h"
 #include "city/player_control.h"
 #include "city/touch.h"
 #include "city/virtual_cam.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
 #include "engine/camera.h"
@@ -31,13 +22,6 @@
 #include "shell/ui_manager.h"
 
 namespace ui = engine::ui;
-
-CityUiLinks& CityUi() {
-  static CityUiLinks links;
-  return links;
-}
-
-void ResetCityUiLinks() { CityUi() = CityUiLinks{}; }
 
 namespace {
 
@@ -77,7 +61,7 @@ engine::SceneObject* Warning(engine::SceneObject* p, const std::string& name, co
 
 /// The status bar on the scene's "StatusBar" panel (made when the scene has none): the bar grows to hold
 /// every figure, the economy's GDP and shortage lines move to its third and fourth rows.
-InfoPanel* BuildStatusBar(engine::Scene& s, engine::SceneObject*& barOut) {
+InfoPanel* BuildStatusBar(engine::Scene& s, engine::SceneObject*& barOut, MoneyText*& moneyOut) {
   engine::SceneObject* bar = s.Find("StatusBar");
   if (bar == nullptr) {
     engine::SceneObject* canvas = s.Find("Canvas");
@@ -138,7 +122,8 @@ InfoPanel* BuildStatusBar(engine::Scene& s, engine::SceneObject*& barOut) {
   pulse->punch = {0.2f, 0.2f};
   pulse->duration = 0.3f;
   pulse->realTime = true;
-  s.CreateObject("MoneyText")->AddComponent<MoneyText>()->pulse = pulse;
+  moneyOut = s.CreateObject("MoneyText")->AddComponent<MoneyText>();
+  moneyOut->pulse = pulse;
   return p;
 }
 
@@ -206,14 +191,17 @@ void BuildCityUiObjects(engine::Scene& s) {
 
   // The status bar, and the city's windows on a canvas of their own (above the market's).
   engine::SceneObject* bar = nullptr;
-  InfoPanel* info = BuildStatusBar(s, bar);
+  MoneyText* money = nullptr;
+  InfoPanel* info = BuildStatusBar(s, bar, money);
   engine::SceneObject* canvas = s.CreateObject("CityUiCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 45;
   MakeBuildingInfoEasy(canvas);
   MakeBuildingListWindow(canvas);
   BuildingInfo* window = MakeBuildingInfoWindow(canvas);
   MenuWindow* menu = BuildMenu(canvas);
-  BuildCoins(canvas, info->money->gameObject());
+  CoinFX* coins = BuildCoins(canvas, info->money->gameObject());
+  // The money display pulses when the coins arrive.
+  coins->OnMoneyChanged.Subscribe([money] { money->OnMoneyChange(); }, money);
 
   engine::Button* home = ui::MakeButton(bar, "CamGotoLongHouse", {520, 146, 94, 28}, "回城", kButton, 18);
   auto* gotoHall = home->gameObject()->AddComponent<CamGotoLongHouse>();
@@ -229,64 +217,4 @@ void BuildCityUiObjects(engine::Scene& s) {
   if (MarketWindow* market = MarketWindow::I.get()) manager->marketUI = market;
   menuButton->onClick.Subscribe([manager] { manager->OnBackKey(); }, manager);
   s.CreateObject("CityUiWiring")->AddComponent<CityUiWiring>();
-}
-
-void UnlockBuildableUpToCurrentAge() {
-  PlayerInfo* player = PlayerInfo::Instance();
-  const AllBuildings* catalogue = AllBuildings::Instance();
-  const int current = static_cast<int>(PlayerInfo::currentAge());
-  for (int a = 0; a <= current; ++a) {
-    const std::vector<std::string>* ids = catalogue->buildingsByAge.find(static_cast<AgeType>(a));
-    if (ids == nullptr) continue;
-    for (const std::string& id : *ids)
-      if (std::find(player->allCanbuildID.begin(), player->allCanbuildID.end(), id) == player->allCanbuildID.end())
-        player->allCanbuildID.push_back(id);
-  }
-  if (current >= static_cast<int>(AgeType::SteamAge)) {
-    if (BuildingListWindow* list = BuildingListWindow::I) list->OnIndustry();
-    if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->OnIndustry();
-  }
-}
-
-void InstallCityUiHooks() {
-  CityLinks& city = City();
-  city.infoPanelRefresh = [] {
-    if (InfoPanel* p = InfoPanel::InstanceIfAny()) p->Refresh();
-  };
-  city.refreshControlPower = [] {
-    if (InfoPanel* p = InfoPanel::InstanceIfAny()) p->RefreshControlPower();
-  };
-  city.setLevelText = [](engine::Vec2 pos, int64_t level) { return LevelTextMgr::Instance()->SetLevelText(pos, level); };
-  city.collectLevelText = [](BuildingLevelText* t) {
-    if (LevelTextMgr* m = LevelTextMgr::InstanceIfAny()) m->CollectLevelText(t);
-  };
-  city.cellClick = [](Cell* c) { PlayerControl::Instance()->OnCellClick(c); };
-  city.cellClickDown = [](Cell* c) { PlayerControl::Instance()->OnCellClickDown(c); };
-
-  Links().statusBarPassEnd = [](int64_t manpower, int64_t workers) {
-    if (InfoPanel* p = InfoPanel::InstanceIfAny()) {
-      p->SetManpower(manpower);
-      p->SetWorker(workers);
-      p->RefreshEnergy();
-    }
-  };
-  InfoPanel::marketProfit = [] { return Market::AllProFit(); };
-  UIManager::neighbourBuildingIds = [](Cell* cell) {
-    std::vector<std::string> ids;
-    for (const Cell* n : cell->round) {
-      const auto it = CellHelper::cellByBuildingType.find(n);
-      if (it != CellHelper::cellByBuildingType.end()) ids.push_back(it->second);
-    }
-    return ids;
-  };
-  UIManager::openMarket = [] { OpenMarketWindow(); };
-  CoinFX::moneyChanged = [] { MoneyText::Instance()->OnMoneyChange(); };
-
-  BootHooks& boot = Boot();
-  boot.buildListOnLoadDone = [] {
-    if (BuildingListWindow* list = BuildingListWindow::I) list->OnLoadDone();
-  };
-  boot.uiRefresh = [] { UIManager::Instance()->Refresh(); };
-  if (!boot.ageOnLoadUnlock) boot.ageOnLoadUnlock = [] { UnlockBuildableUpToCurrentAge(); };
-  if (!boot.ageCheckPlayerAge) boot.ageCheckPlayerAge = [] { UnlockBuildableUpToCurrentAge(); };
 }

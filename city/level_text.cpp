@@ -47,7 +47,7 @@ void LevelTextMgr::ShowLinkSign(Cell* cell) {
   HideLinkSign();
   if (cell == nullptr || cell->currentBuilding == nullptr) return;
   MakeTemplates();
-  const std::string& id = cell->currentBuilding->bulidngID;
+  const std::string& id = cell->currentBuilding->bulidngID();
   for (Cell* n : cell->round) {
     if (!CellHelper::CheckBuildingType(n, id)) continue;
     if (engine::SceneObject* s = GameObjectPool::Instance()->Create(linkSign->name(), linkSign, n->pos, gameObject()))

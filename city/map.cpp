@@ -5,11 +5,12 @@
 
 #include "city/all_buildings.h"
 #include "city/building.h"
-#include "city/city_links.h"
 #include "city/city_math.h"
+#include "city/player_control.h"
 #include "core/game_data.h"
 #include "core/loading_text.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
@@ -20,11 +21,11 @@ void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(t
 // ---- Cell ----
 
 void Cell::OnClcik() {
-  if (City().cellClick) City().cellClick(this);
+  if (PlayerControl* control = PlayerControl::InstanceIfAny()) control->OnCellClick(this);
 }
 
 void Cell::OnClcikDown() {
-  if (City().cellClickDown) City().cellClickDown(this);
+  if (PlayerControl* control = PlayerControl::InstanceIfAny()) control->OnCellClickDown(this);
 }
 
 void Cell::ChangeCellType(CellType t) { CellFactory::Instance()->ChangeCellType(this, t); }
@@ -333,3 +334,9 @@ void SetCell(CellData& record, Map& map) {
   if (!wasOpen) b->Close();
   if (wasIndustry) b->SetIndustry();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the building id of every cell", [] {
+  CellHelper::Clear();
+});
+}  // namespace

@@ -10,6 +10,7 @@
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
+#include "engine/process_state.h"
 
 using citymath::SatAdd;
 
@@ -33,11 +34,15 @@ int32_t Market::LengthSaleAt(int32_t base, int64_t level) {
 
 void Market::ApplyDef(const BuildingDef& d) {
   Buildable::ApplyDef(d);
-  baseSaleAmount = d.baseSaleAmount;
+  // The market's level and figures start from its template's (it is priced from its template, not derived).
+  level = d.level;
   saleAmount = d.baseSaleAmount;
-  baseLengthSale = d.baseLengthSale;
   lengthSale = d.baseLengthSale;
 }
+
+namespace {
+const bool kMarketKind = DefineBuildableKind<Market>("Market");
+}  // namespace
 
 void Market::Awake() {
   Buildable::Awake();
@@ -138,8 +143,8 @@ void Market::RefreshGolboRes() {
 // ---- upgrades ----
 
 void Market::ApplyLevel() {
-  saleAmount = SaleAmountAt(baseSaleAmount, level);
-  lengthSale = LengthSaleAt(baseLengthSale, level);
+  saleAmount = SaleAmountAt(baseSaleAmount(), level);
+  lengthSale = LengthSaleAt(baseLengthSale(), level);
   GameData::I().MarketLevel = level;
 }
 
@@ -163,3 +168,9 @@ void Market::RestoreLevel(int64_t savedLevel) {
   level = savedLevel - 1;
   Upgrade();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the awake market", [] {
+  Market::Instance = nullptr;
+});
+}  // namespace

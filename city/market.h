@@ -17,9 +17,9 @@ class Market : public Buildable {
  public:
   static inline Market* Instance = nullptr;  ///< the awake market; null when none
 
-  int64_t baseSaleAmount = 0;  ///< units sold per resource per pass at level 0 (template setting)
+  int64_t baseSaleAmount() const { return def->baseSaleAmount; }  ///< units sold per resource per pass at level 0
   int64_t saleAmount = 0;      ///< units sold per resource per pass
-  int32_t baseLengthSale = 3;  ///< slot count at level 0 (template setting)
+  int32_t baseLengthSale() const { return def->baseLengthSale; }  ///< slot count at level 0
   int32_t lengthSale = 3;      ///< resources that may be on sale at once
   int32_t producePop = 0;      ///< market population, shown as the consumer count; set by the price countdown
 

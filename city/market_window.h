@@ -1,7 +1,6 @@
 // The market window: the market's figures and upgrades, the trade orders and one sale row per resource.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,6 @@ class MarketWindow : public WindowUI {
   engine::SceneObject* saleResUIRoot = nullptr;
   engine::SceneObject* resourceTitle = nullptr;  ///< the heading of the resource rows
   std::vector<engine::SceneObject*> allSaleResUI;  ///< the rows shown (pooled)
-
-  /// The trade orders' rows: made under the list root from the orders' own template, each appended to the
-  /// row list so the next Show returns it to the pool. Filled by the trade orders; empty shows none.
-  static inline std::function<void(engine::SceneObject* root, std::vector<engine::SceneObject*>& rows)>
-      tradeOrderRows;
 
   static inline engine::Ref<MarketWindow> I;  ///< the scene's market window
 

@@ -8,6 +8,7 @@
 #include "city/map.h"
 #include "city/touch.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/time.h"
 #include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
@@ -77,7 +78,7 @@ void PlayerControl::OnCellClick(Cell* cell) {
     ui->OpenLongHouseUI();
     Building::OnCancelSelected();
   } else if (Building* b = cell->currentBuilding) {
-    Building::OnBuildingSelected(b->bulidngID);
+    Building::OnBuildingSelected(b->bulidngID());
     ui->OpenBuildingInfo(b);
   } else {
     // An occupied cell without its building (a broken restore) opens nothing.
@@ -128,3 +129,9 @@ void PlayerControl::OnCellClickDown(Cell* cell) {
   HighLightCell(cell);
   lastCell = cell;
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the camera-drag flag", [] {
+  MouseMove::isMoveing = false;
+});
+}  // namespace

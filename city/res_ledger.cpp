@@ -1,7 +1,7 @@
 // Stock and per-pass accounting by resource handle, over the very maps of the game record and PlayerInfo.
 #include "city/res_ledger.h"
 
-#include "core/core_links.h"
+#include "city/resources_price.h"
 #include "core/game_data.h"
 
 namespace Ledger {
@@ -41,10 +41,9 @@ void AddResCost(PlayerInfo& p, ResHandle h, int64_t amount) { AddResCost(p, Info
 int64_t BasePrice(ResHandle h) { return InfoOf(h).basePrice; }
 
 void RefreshBasePrices() {
-  const auto& price = Links().basePrice;
   for (size_t i = 0; i < ResIds::Count(); ++i) {
     ResInfo& info = InfoOf(static_cast<ResHandle>(i));
-    info.basePrice = price ? price(*info.name) : 0;
+    info.basePrice = ResourcesPrice::GetBasePrice(*info.name);
   }
 }
 

@@ -4,10 +4,11 @@
 #include <deque>
 #include <unordered_map>
 
-#include "city/age_manager.h"
+#include "progression/age_manager.h"
 #include "city/city_math.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 
 Res operator*(const Res& b, int32_t n) { return Res(b.resID, citymath::SatMul(b.amount, n)); }
 
@@ -135,3 +136,11 @@ int64_t ResMgr::SatUsage(float perUnit, int64_t amount) { return citymath::SatI6
 int64_t ResMgr::EnergyUsage(ResHandle h, int64_t amount) { return EnergyUsage(InfoOf(h), amount); }
 
 int64_t ResMgr::WorkerUsage(ResHandle h, int64_t amount) { return WorkerUsage(InfoOf(h), amount); }
+
+namespace {
+void ResetState() {
+  T() = Table{};
+}
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::State, "the resource handles and their catalogue figures", ResetState);
+}  // namespace

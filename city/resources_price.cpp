@@ -11,6 +11,7 @@
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "shell/massage_window.h"
 
 using citymath::RoundI32;
@@ -202,3 +203,9 @@ int32_t ResourcesPrice::pop() {
   currentPop = p != nullptr ? SatI32(static_cast<float>(p->population) * 0.7f) : 0;
   return currentPop;
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the resource ids the prices have seen", [] {
+  ResourcesPrice::allExsittype.clear();
+});
+}  // namespace

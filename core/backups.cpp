@@ -4,19 +4,21 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <future>
 #include <system_error>
 #include <utility>
 
-#include "core/boot_hooks.h"
 #include "core/cloud_save.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
+#include "core/save_codec.h"
 #include "engine/datetime.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/prefs.h"
+#include "shell/backup_window.h"
 
 namespace stdfs = std::filesystem;
 using engine::fs::FileInfo;
@@ -24,7 +26,6 @@ using engine::fs::FileInfo;
 namespace {
 
 constexpr const char* kGameScene = "KyGameScene";
-constexpr const char* kPartSuffix = ".part";
 
 /// Length of the UTF-8 character at s[i] (1 to 4), or 0 when the bytes there are not a valid character.
 size_t CharLength(const std::string& s, size_t i) {
@@ -139,29 +140,30 @@ void BackupFiles::ClearCloudFolder() {
 
 bool BackupFiles::StoreCloudSave(const CloudSaveSlot& slot, const std::string& bytes, int64_t stampUtcTicks) {
   const stdfs::path path = DataManager::CloudFolder() / CloudFileName(slot.summary);
-  const stdfs::path part = path.string() + kPartSuffix;
   std::string error;
-  if (!engine::fs::WriteFileAtomic(part, bytes, &error)) {
-    Debug::LogError("云端存档无法写入 " + path.string() + ": " + error);
-    return false;
+  bool unreadable = false;
+  const bool placed = engine::fs::WriteByPart(
+      path,
+      [&](const stdfs::path& part) {
+        if (!engine::fs::WriteFileAtomic(part, bytes, &error)) throw std::runtime_error(error);
+        // Bytes from outside become a save the player may load: only a record the save reader accepts is kept.
+        try {
+          SaveCodec::ReadFile(part);
+        } catch (const std::exception&) {
+          unreadable = true;
+          throw;
+        }
+        SetStamp(part, stampUtcTicks);
+      },
+      &error);
+  if (!placed) {
+    if (unreadable) {
+      Debug::LogError("云端存档无法读取，已跳过 " + slot.summary + ": " + error);
+    } else {
+      Debug::LogError("云端存档无法写入 " + path.string() + ": " + error);
+    }
   }
-  // Bytes from outside become a save the player may load: only a record the save reader accepts is kept.
-  try {
-    DataManager::ReadRecordFile(part);
-  } catch (const std::exception& e) {
-    engine::fs::RemoveFile(part);
-    Debug::LogError("云端存档无法读取，已跳过 " + slot.summary + ": " + e.what());
-    return false;
-  }
-  SetStamp(part, stampUtcTicks);
-  std::error_code ec;
-  stdfs::rename(part, path, ec);
-  if (ec) {
-    engine::fs::RemoveFile(part);
-    Debug::LogError("云端存档无法写入 " + path.string() + ": " + ec.message());
-    return false;
-  }
-  return true;
+  return placed;
 }
 
 engine::Routine BackupFiles::Fetch(std::string url, engine::http::Response& out) {
@@ -187,15 +189,9 @@ void BackupFiles::Restore(const std::string& path) {
 }
 
 void BackupFiles::ShowList() {
-  if (showList) {
-    showList();
+  if (BackupWindow* w = BackupWindow::I) {
+    w->ShowBackups();
     return;
   }
   for (const BackupEntry& row : List()) Debug::Log("备份 " + row.title + ": " + row.path);
-}
-
-void InstallBackupHooks() {
-  BootHooks& b = Boot();
-  if (!b.cloudUpload) b.cloudUpload = [] { CloudSaveMgr::Instance()->UpLoadSave(); };
-  if (!b.listBackups) b.listBackups = [] { BackupFiles::ShowList(); };
 }

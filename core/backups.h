@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,6 @@ class BackupFiles {
   static constexpr long kDownloadTimeoutMs = 30000;
   /// Bytes of a summary kept in a file name (whole characters), so the name stays within the system's limit.
   static constexpr size_t kMaxSummaryBytes = 200;
-
-  /// Shows the backup list (the shell's window sets it); when unset the rows are written to the log.
-  static inline std::function<void()> showList;
 
   /// The summary as it may stand in a file name: path separators, control characters, characters other
   /// systems refuse in names and broken UTF-8 become "_", cut to whole characters within kMaxSummaryBytes.
@@ -54,6 +50,3 @@ class BackupFiles {
   /// The start decision's failure path: show the list.
   static void ShowList();
 };
-
-/// Fills the boot's cloud-upload and backup-list hooks that are still empty (a test's fake stays).
-void InstallBackupHooks();

@@ -8,6 +8,7 @@
 #include "core/cloud_platform.h"
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
@@ -210,3 +211,10 @@ bool FolderCloudPlatform::DeleteSave(const std::string& id, std::string* error) 
   engine::fs::RemoveFile(player / (id + ".sav"));
   return true;
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the cloud platform and its folder", [] {
+  Installed().reset();
+  FolderCloudPlatform::folder.clear();
+});
+}  // namespace

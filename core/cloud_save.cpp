@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/core_links.h"
 #include "core/data_manager.h"
 #include "engine/log.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
+#include "shell/localization.h"
 
 void CloudSaveMgr::UpLoadSave() {
   if (isUploadingSaves) {
@@ -29,7 +29,7 @@ std::filesystem::path CloudSaveMgr::UploadFile() {
 CloudSaveSlot CloudSaveMgr::NewSlot(const GameData& record, const DateTime& localNow) {
   const std::string key = ToString(record.currentAge);
   CloudSaveSlot slot;
-  slot.name = Links().localize ? Links().localize(key) : key;
+  slot.name = Localization::GetStr(key);
   slot.summary = slot.name + "_" + localNow.ToString("yyyy年MM月dd日HH点mm分ss");
   slot.modifiedAt = localNow;
   slot.progressValue = record.upLoadIndex;

@@ -1,4 +1,4 @@
-// The save-file manager: the save folder, writing and reading save files, the start decision, legacy conversion.
+// The save-file manager: the save folder, saving and loading, the start decision, legacy conversion.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_data.h"
+#include "core/save_codec.h"
 #include "engine/mono_singleton.h"
 #include "engine/routine.h"
 #include "engine/storage/fs.h"
@@ -21,13 +22,13 @@
 /// use a 12-hour clock and can repeat.
 class DataManager : public MonoSingleton<DataManager> {
  public:
-  static constexpr const char* kRecordKey = "kyData";
   static constexpr const char* kSaveFolder = "Files";
   static constexpr const char* kCloudFolder = "cloudSave";
   static constexpr const char* kDamagedSuffix = ".damaged";  ///< an unreadable file is kept aside under this
   static constexpr size_t kKeptFiles = 10;
   /// Password of the legacy record of old builds (a setting; used for that one read only).
-  static inline std::string legacyPassword = "kyLegacySave";
+  static constexpr const char* kDefaultLegacyPassword = "kyLegacySave";
+  static inline std::string legacyPassword = kDefaultLegacyPassword;
 
   std::string saveFileDirctory;  ///< the save folder
   std::string currentDataPath;   ///< the file last loaded
@@ -87,14 +88,6 @@ class DataManager : public MonoSingleton<DataManager> {
   static int64_t NewestSaveTicks();
   /// A chosen backup is used only when it is a file directly inside the save or the cloud folder.
   static bool IsAcceptedBackup(const std::string& path);
-  /// Writes record under "kyData" to path (the record as given: cells are not taken from the live map).
-  static void WriteRecordFile(const std::filesystem::path& path, const GameData& record);
-  /// Reads the record of a save file. A field that is missing keeps its default; a field of the wrong type
-  /// or an out-of-range value is reported in the log and keeps its default. Throws SaveError when the file
-  /// has no readable record at all.
-  static std::unique_ptr<GameData> ReadRecordFile(const std::filesystem::path& path);
-  /// The same from the record's JSON; problems receives one line per field that kept its default.
-  static std::unique_ptr<GameData> RecordFromJson(Json j, std::vector<std::string>& problems);
 
  private:
   engine::Routine NotificationRoutine();
@@ -107,7 +100,3 @@ class DataManager : public MonoSingleton<DataManager> {
 
   int64_t lastStamp_ = -1;  ///< stamp given to the last file written; -1 until first needed
 };
-
-/// Fills the boot's saving and loading hooks (start decision, load routine, save, newest file, sale restore,
-/// post-load fixes) that are still empty; a hook already set (a test's fake) stays.
-void InstallSaveHooks();

@@ -2,16 +2,26 @@
 #include "core/game_data.h"
 
 #include <charconv>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "core/core_links.h"
+#include "city/res_mgr.h"
+#include "core/get_time.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
+#include "military/tactics_mgr.h"
 
 namespace {
 
 GameData* g_bound = nullptr;
+std::string g_lastBadMoney;  ///< the last money text reported as unreadable
+
+GameData::CellMap& LiveCells() {
+  static GameData::CellMap map;
+  return map;
+}
 
 CellData* FindCell(Int2 index) {
   std::shared_ptr<CellData>* rec = GameData::CellDataMap().find(index);
@@ -28,10 +38,11 @@ T PopFront(std::vector<T>& queue) {
 }  // namespace
 
 GameData& GameData::I() {
-  if (g_bound != nullptr) return *g_bound;
-  static GameData fallback;
-  return fallback;
+  if (g_bound == nullptr) throw std::logic_error("GameData::I(): no game record is bound (the game saver binds it)");
+  return *g_bound;
 }
+
+bool GameData::IsBound() { return g_bound != nullptr; }
 
 void GameData::Bind(GameData* record) { g_bound = record; }
 
@@ -45,9 +56,8 @@ BigInteger GameData::Money() {
     return value;
   }
   // Reported once per bad text: the money is read every frame.
-  static std::string lastReported;
-  if (lastReported != money) {
-    lastReported = money;
+  if (g_lastBadMoney != money) {
+    g_lastBadMoney = money;
     Debug::LogError("GameData: money text \"" + money + "\" is not a decimal integer; read as 0");
   }
   return BigInteger(0);
@@ -86,10 +96,7 @@ void GameData::WriteMoneyText() {
   moneyText_ = money;
 }
 
-GameData::CellMap& GameData::CellDataMap() {
-  static CellMap map;
-  return map;
-}
+GameData::CellMap& GameData::CellDataMap() { return LiveCells(); }
 
 void GameData::SetCell(Int2 index, CellType cellType) {
   if (CellData* rec = FindCell(index)) {
@@ -187,8 +194,7 @@ void GameData::NewStart() {
   prices.clear();
   guideMission = "";
   reviewReword = false;
-  const CoreLinks& links = Links();
-  leaveTime = links.networkTime ? links.networkTime() : DateTime::MinValue();
+  leaveTime = GetTime::dateTime();
   moneyIncome = 0;
   resIncome.clear();
   resPrice.clear();
@@ -228,9 +234,9 @@ std::vector<std::string> GameData::GetGeneralChance() {
 }
 
 void GameData::GetNewChance() {
-  const CoreLinks& links = Links();
   static const std::vector<std::string> kNone;
-  const std::vector<std::string>& ids = links.allResourceIds ? links.allResourceIds() : kNone;
+  const ResMgr* catalogue = ResMgr::InstanceIfAny();
+  const std::vector<std::string>& ids = catalogue != nullptr ? catalogue->allResID : kNone;
   if (ids.empty()) {
     Debug::LogError("GameData.GetNewChance: no resource ids to roll official chances from");
     return;
@@ -250,13 +256,13 @@ void GameData::GetNewChanceUpgrade() {
 }
 
 void GameData::GetNewGeneralChance() {
-  const CoreLinks& links = Links();
+  const TacticsMgr* tactics = TacticsMgr::InstanceIfAny();
   for (int i = 0; i < kQueueBatch; ++i) {
     GeneralRarity roll;
     for (int k = 0; k < 3; ++k) {
       const int r = Random::Range(0, 100);
       const int rarity = r < 10 ? 4 : r < 20 ? 3 : r < 30 ? 2 : r < 60 ? 1 : 0;
-      const std::vector<std::string>* ids = links.tacticIdsByRarity ? links.tacticIdsByRarity(rarity) : nullptr;
+      const std::vector<std::string>* ids = tactics != nullptr ? tactics->IdsOfRarity(rarity) : nullptr;
       if (ids == nullptr || ids->empty()) {
         Debug::LogError("GameData.GetNewGeneralChance: no tactics of rarity " + std::to_string(rarity));
         return;
@@ -288,3 +294,14 @@ void GameData::AddConquer(const std::string& current, int32_t i) {
   data.currenrProgress = static_cast<float>(i);
   allConquerDIc.insert(current, std::move(data));
 }
+
+namespace {
+void ResetState() {
+  g_bound = nullptr;
+  MissionData::idRoot = 1;
+  LiveCells().clear();
+  g_lastBadMoney.clear();
+}
+const bool kReset = engine::RegisterReset(
+    engine::ResetStage::State, "the live record, the live cell map, the serial numbers of trade orders", ResetState);
+}  // namespace

@@ -81,10 +81,13 @@ class GameData {
   std::string playerID;  ///< sent with bug reports; the game never writes it
   bool banGame = false;
 
-  /// The live record: the one bound by the game saver, else a process-wide fallback record.
+  /// The live record, bound by the game saver. Asking with no record bound is an error (std::logic_error):
+  /// there is no silent record that lives as long as the process.
   static GameData& I();
-  /// Binds the live record (null unbinds and I() falls back). The caller keeps ownership.
+  /// Binds the live record (null unbinds). The caller keeps ownership.
   static void Bind(GameData* record);
+  /// A record is bound (for the few callers that may run before the game saver or after it).
+  static bool IsBound();
 
   /// The money; a missing or empty text reads as 0 (and is set to "0"), an unparsable one as 0 with an
   /// error logged, the text kept.

@@ -201,6 +201,16 @@ struct OfficalData {
     }
     return sum;
   }
+
+  /// The reset of the sale of a civilisation: rank 1 with no office open and nobody seated, power 0; the
+  /// recruited officials and the prestige stay.
+  void OnreStart() {
+    current = OfficalLevel::Nan;
+    isFirstOpen = true;
+    characterList.clear();
+    allUnLockedOff.clear();
+    power = 0;
+  }
 };
 CIV_RECORD(OfficalData, prestige, current, isFirstOpen, power, allUnLockedOff, characterList, allCharacter,
            maxCharacterCount)

@@ -1,7 +1,9 @@
 // The boot routine, the save triggers and the application's pause and focus handling.
 #include "core/game_saver.h"
 
-#include "core/boot_hooks.h"
+#include "city/building_list.h"
+#include "city/map.h"
+#include "city/resources_price.h"
 #include "core/data_manager.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
@@ -9,18 +11,17 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "military/enemytroop_manager.h"
+#include "progression/player_ky_fix.h"
+#include "progression/teach_system.h"
+#include "services/store_platform.h"
+#include "shell/ui_manager.h"
+#include "shell/warning_window.h"
 
 using engine::NextFrame;
 using engine::Routine;
 using engine::WaitForSeconds;
 using engine::WaitUntil;
-
-BootHooks& Boot() {
-  static BootHooks hooks;
-  return hooks;
-}
-
-void ResetBoot() { Boot() = BootHooks{}; }
 
 namespace {
 void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(text); }
@@ -29,7 +30,7 @@ void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(t
 GameSaver::GameSaver() : staitcGameData(std::make_unique<GameData>()) { GameData::Bind(staitcGameData.get()); }
 
 GameSaver::~GameSaver() {
-  if (&GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
+  if (GameData::IsBound() && &GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
 }
 
 void GameSaver::ReplaceRecord(std::unique_ptr<GameData> record) {
@@ -41,7 +42,6 @@ void GameSaver::Awake() {
   MonoSingleton<GameSaver>::Awake();
   GetTime::Start();
   Application::SetTargetFrameRate(60);
-  InstallSaveHooks();
 }
 
 void GameSaver::Start() {
@@ -50,52 +50,41 @@ void GameSaver::Start() {
 }
 
 void GameSaver::OnDestroy() {
-  if (&GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
+  if (GameData::IsBound() && &GameData::I() == staitcGameData.get()) GameData::Bind(nullptr);
 }
 
 Routine GameSaver::GameProgress() {
-  BootHooks& hooks = Boot();
   LoadingDeltialText* loading = LoadingDeltialText::Instance();
+  Map* map = Map::Instance();
+  DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
 
-  // 1. The map.
-  if (hooks.mapStart) hooks.mapStart();
-  if (hooks.mapInited) co_await WaitUntil([&hooks] { return hooks.mapInited(); });
+  // The map is generated first: everything after it stands on its cells.
+  map->StartMap();
+  co_await WaitUntil([map] { return map->hasMapInited; });
 
-  // 2. The start decision and the load routine.
+  // The start decision (legacy conversion, new world or newest save), then the load routine.
   Line("开始加载存档");
-  if (hooks.startDecision) {
-    hooks.startDecision();
-  } else {
-    // Nothing to load yet: a new world on the empty record.
-    GameData::I().hasPlayedBefore = true;
-    GameData::I().SetMoney(PlayerInfo::Instance()->startFounds);
-  }
+  manager->OnStart();
   GameData::I().AfterLoad();
   isLoadDone = false;
-  if (hooks.loadRoutine) {
-    StartCoroutine(hooks.loadRoutine());
-  } else {
-    haveFile = true;
-    isLoadDone = true;
-  }
+  StartCoroutine(OnLoad());
   co_await WaitUntil([this] { return isLoadDone; });
 
-  // 3. Teaching, prices, the clock, the civilisation, war offers.
-  if (!haveFile && hooks.playTeach) hooks.playTeach();
+  // Teaching, prices, the clock, the civilisation, war offers.
+  if (!haveFile) TeachSystem::PlayTeach();
   Line("市场价格信息");
-  if (hooks.marketPricesInit) hooks.marketPricesInit();
+  ResourcesPrice::Instance()->Init();
   GameTime::Instance()->StartTime();
-  if (PlayerInfo::kyType() != CiviliztionType::None && hooks.enterCivilisation)
-    hooks.enterCivilisation(PlayerInfo::kyType());
-  if (hooks.startWarOffers) hooks.startWarOffers();
+  if (PlayerInfo::kyType() != CiviliztionType::None) PlayerKyFix::EnterKy(PlayerInfo::kyType());
+  if (EnemytroopManager* offers = EnemytroopManager::InstanceIfAny()) offers->StartGenerate();
   loading->interval = 1000;
 
-  // 4. Every cell finds its neighbours, 50 a frame.
-  const int size = hooks.mapSize ? hooks.mapSize() : 0;
+  // Every cell finds its neighbours, 50 a frame.
+  const int size = map->size;
   int count = 0;
   for (int i = 0; i < size; ++i) {
     for (int j = 0; j < size; ++j) {
-      if (hooks.cellGetRound) hooks.cellGetRound(i, j);
+      if (Cell* c = map->CellAt(i, j)) c->GetRound();
       ++count;
       if (count % 50 == 0) {
         Line("视察领地" + std::to_string(count) + "/" + std::to_string(size * size));
@@ -106,23 +95,25 @@ Routine GameSaver::GameProgress() {
   loading->interval = 10;
   co_await NextFrame();
 
-  // 5. The load hooks, then play.
+  // The loaded game is taken up, subsystem by subsystem, then play begins.
   Line("准备迎接文明");
-  if (hooks.dailyMissionOnLoad) hooks.dailyMissionOnLoad();
-  if (hooks.technologyOnLoad) hooks.technologyOnLoad();
-  if (hooks.legacyCheckRewardBuilding) hooks.legacyCheckRewardBuilding();
+  OnLoadDone.Invoke(LoadDonePhase::DailyMissions);
+  OnLoadDone.Invoke(LoadDonePhase::Technology);
+  OnLoadDone.Invoke(LoadDonePhase::LegacyRewards);
   PlayerInfo::Instance()->OnLoad();
-  if (hooks.officialLoad) hooks.officialLoad();
+  OnLoadDone.Invoke(LoadDonePhase::Officials);
   const bool banned = GameData::I().banGame;
   // A banned record keeps its notice on screen and the game halted.
-  if (!banned && hooks.hideConfirmBox) hooks.hideConfirmBox();
-  if (hooks.guideInit) hooks.guideInit();
-  if (hooks.buildListOnLoadDone) hooks.buildListOnLoadDone();
-  if (hooks.refreshTime) hooks.refreshTime(rewardTime);
-  if (hooks.loadSaleData) hooks.loadSaleData();
-  if (hooks.fixOldLoadDone) hooks.fixOldLoadDone();
+  if (!banned) {
+    if (WarningUI* box = WarningUI::InstanceIfAny()) box->Hide();
+  }
+  OnLoadDone.Invoke(LoadDonePhase::Tutorial);
+  if (BuildingListWindow* list = BuildingListWindow::I) list->OnLoadDone();
+  OnLoadDone.Invoke(LoadDonePhase::OfflineTimers);
+  StartCoroutine(LoadSaleData());
+  FixOld_LoadDone();
   if (!banned) Time::SetTimeScale(1);
-  if (hooks.uiRefresh) hooks.uiRefresh();
+  if (UIManager* ui = UIManager::InstanceIfAny()) ui->Refresh();
   if (loadingMask != nullptr) loadingMask->SetActive(false);
   bootDone = true;
   StartCoroutine(AutoSave());
@@ -134,7 +125,7 @@ void GameSaver::Save() {
     Debug::Log("保存失败-上次保存");
     return;
   }
-  if (Boot().save) Boot().save();
+  WriteSave();
 }
 
 void GameSaver::WriteSave() {
@@ -154,8 +145,6 @@ SaveSettings GameSaver::ConfigSettings() {
   s.path = kConfigFile;
   return s;
 }
-
-int GameSaver::VersionIndex() { return Boot().versionIndex ? Boot().versionIndex() : kDefaultVersionIndex; }
 
 void GameSaver::Record(ISavable* savable) {
   if (savable == nullptr) return;
@@ -182,18 +171,18 @@ void GameSaver::OnApplicationPause(bool paused) {
 void GameSaver::OnApplicationFocus(bool focused) {
   if (focused && gamePaused) {
     gamePaused = false;
-    if (Boot().offlineReward) Boot().offlineReward();
+    OffLineReward(-1);
   }
 }
 
 void GameSaver::QuitFun() { Application::Quit(); }
 
 void GameSaver::GoToMicroblog() {
-  if (Boot().openUrl) Boot().openUrl(microblogUrl);
+  StorePlatform::OpenUrl(microblogUrl);
 }
 
 void GameSaver::GoToVideoSite() {
-  if (Boot().openUrl) Boot().openUrl(videoSiteUrl);
+  StorePlatform::OpenUrl(videoSiteUrl);
 }
 
 void GameManager::Exit() { Application::Quit(); }

@@ -25,6 +25,18 @@ class ISavable {
   virtual void DeleteSaveData() = 0;
 };
 
+/// The boot's step after the cells found their neighbours, where the subsystems that keep state of their own
+/// take up the loaded game; each phase is raised in its place in GameProgress, in this order.
+enum class LoadDonePhase {
+  DailyMissions,  ///< the daily missions take up their day
+  Technology,     ///< the technologies take up their research
+  LegacyRewards,  ///< the legacy checks its reward buildings
+  Officials,      ///< the officials take up their offices
+  Tutorial,       ///< the tutorial takes up its current step
+  OfflineTimers,  ///< the timers correct themselves for the time away (GameSaver::rewardTime seconds)
+  Count
+};
+
 class GameSaver : public MonoSingleton<GameSaver> {
  public:
   /// The settings file's record: the mute flag and the low-performance mode.
@@ -33,7 +45,7 @@ class GameSaver : public MonoSingleton<GameSaver> {
     bool lowPreformance = false;
   };
 
-  /// Version index of this build when nothing else publishes one.
+  /// Version index of this build.
   static constexpr int kDefaultVersionIndex = 11100;
   static constexpr const char* kConfigFile = "config.sav";
   static constexpr const char* kConfigKey = "config";
@@ -45,6 +57,9 @@ class GameSaver : public MonoSingleton<GameSaver> {
 
   std::unique_ptr<GameData> staitcGameData;  ///< the live record; GameData::I() reads this
   engine::SceneObject* loadingMask = nullptr;
+  /// The version-notice button, shown by the load when the record was saved by an older build (wired by the
+  /// services' scene builder; none in a scene without it).
+  engine::SceneObject* versionButton = nullptr;
   Config config;
   bool haveFile = false;
   bool isLoadDone = false;
@@ -62,6 +77,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::Event<> OnSaveEvent;
   engine::Event<> OnLoadEvent;
   engine::Event<> OnDeleteDataEvent;
+  /// The load-done step of the boot: a subsystem joins its phase and needs nothing of the boot's code.
+  engine::PhasedEvent<LoadDonePhase> OnLoadDone;
 
   /// Replaces the live record (a loaded or converted save); GameData::I() follows.
   void ReplaceRecord(std::unique_ptr<GameData> record);
@@ -75,8 +92,11 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::Routine GameProgress();
   /// Saves the game and the settings: refused until the load has finished.
   void Save();
-  /// The writing steps of Save: leave time, save file, settings file (the boot's save hook).
+  /// The writing steps of Save: leave time, save file, settings file.
   void WriteSave();
+  /// The reward for the time away (seconds; -1: from the record's leave time). The offline reward is built
+  /// later: until then a load and a return from a pause give nothing.
+  void OffLineReward(int /*seconds*/) {}
   engine::Routine AutoSave();
   bool isSoundOff() const { return config.isSoundOff; }
 
@@ -104,7 +124,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
   /// Resets the live state when the civilisation is sold.
   void SellKY();
 
-  static int VersionIndex();
+  /// This build's version index.
+  static int VersionIndex() { return kDefaultVersionIndex; }
   static SaveSettings ConfigSettings();
 
   void QuitFun();

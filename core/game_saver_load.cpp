@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/boot_hooks.h"
+#include "city/building.h"
+#include "city/map.h"
+#include "city/market.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/loading_text.h"
@@ -12,6 +14,17 @@
 #include "engine/log.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
+#include "military/enemytroop_manager.h"
+#include "progression/age_manager.h"
+#include "progression/guide_manager.h"
+#include "progression/legacy.h"
+#include "progression/official_manager.h"
+#include "progression/player_ky_fix.h"
+#include "progression/teach_system.h"
+#include "progression/technology_system.h"
+#include "services/group_reword.h"
+#include "shell/sound_manager.h"
+#include "shell/warning_window.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -25,8 +38,16 @@ void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(t
 /// Every cell of the map grid with its type, first index outer.
 std::vector<std::pair<Location, CellType>> MapCells() {
   std::vector<std::pair<Location, CellType>> cells;
-  if (Boot().forEachMapCell) Boot().forEachMapCell([&](Location l, CellType t) { cells.emplace_back(l, t); });
+  const Map* map = Map::Instance();
+  for (int32_t x = 0; x < map->size; ++x)
+    for (int32_t y = 0; y < map->size; ++y)
+      if (const Cell* c = map->CellAt(x, y)) cells.emplace_back(c->location, c->type);
   return cells;
+}
+
+/// The sound manager's mute flag (a scene without one keeps the flag aside).
+void SetSoundOff(bool off) {
+  if (SoundManager* s = SoundManager::InstanceIfAny()) s->SetIsSoundOff(off);
 }
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
@@ -42,39 +63,38 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 void GameSaver::LoadConfig() {
   try {
     config = SaveFile::Load<Config>(kConfigKey, ConfigSettings());
-    if (Boot().setSoundOff) Boot().setSoundOff(config.isSoundOff);
+    SetSoundOff(config.isSoundOff);
     return;
   } catch (const SaveError& e) {
     if (e.kind() != SaveError::Kind::MissingFile && e.kind() != SaveError::Kind::MissingKey)
       Debug::LogWarning(std::string("设置文件无法读取: ") + e.what());
   }
-  if (Boot().setSoundOff) Boot().setSoundOff(false);
+  SetSoundOff(false);
   config.lowPreformance = false;
 }
 
 Routine GameSaver::OnLoad() {
-  BootHooks& hooks = Boot();
-
-  // 1. Settings.
+  // Settings.
   LoadConfig();
   Line("检测完成");
 
-  // 2. A banned record stops here, halted, with its notice on screen.
+  // A banned record stops here, halted, with its notice on screen.
   if (GameData::I().banGame) {
-    if (hooks.showConfirm) hooks.showConfirm("由于您近期的不良行为，您已被封禁");
+    WarningUI::Instance()->Show(nullptr, "由于您近期的不良行为，您已被封禁");
     Time::SetTimeScale(0);
     isLoadDone = true;
     co_return;
   }
 
-  // 3. Version fixes.
+  // Version fixes; the community reward's check while its reward is not taken.
   FixOld();
   isLoadDone = false;
   Line("进入世界");
   PlayerPrefs::SetString("backUpAdd", "");
-  if (!GameData::I().groupReword && hooks.communityRewardStart) hooks.communityRewardStart();
+  if (GroupReword* reward = GroupReword::InstanceIfAny(); reward != nullptr && !GameData::I().groupReword)
+    reward->StartInit();
 
-  // 4. A record without its cells gets the cells of this map, 50 a frame.
+  // A record without its cells gets the cells of this map, 50 a frame.
   if (const size_t count = GameData::CellDataMap().size(); count < 10) {
     Line("重构世界请耐心等待");
     Debug::Log("存档没有区域信息" + std::to_string(count));
@@ -85,77 +105,82 @@ Routine GameSaver::OnLoad() {
     }
   }
 
-  // 5. The version notice.
+  // The version notice.
   GameData::I().hasPlayedBefore = true;
-  if (hooks.showVersionButton) hooks.showVersionButton(GameData::I().savedVersion < VersionIndex());
+  if (versionButton != nullptr) versionButton->SetActive(GameData::I().savedVersion < VersionIndex());
   GameData::I().savedVersion = VersionIndex();
   co_await WaitForSecondsRealtime(0.1);
 
-  // 6. The subsystems' own loads, war offers, the community reward.
+  // The subsystems' own loads, war offers, the community reward.
   OnLoadEvent.Invoke();
   Line("情报任务");
-  if (hooks.warMissionsLoad) hooks.warMissionsLoad();
+  if (EnemytroopManager* offers = EnemytroopManager::InstanceIfAny()) offers->OnLoad();
   Line("玩家军队信息");
-  if (GameData::I().groupReword && hooks.communityRewardStop) hooks.communityRewardStop();
+  if (GroupReword* reward = GroupReword::InstanceIfAny(); reward != nullptr && GameData::I().groupReword)
+    reward->StopAll();
   co_await WaitForSecondsRealtime(0.1);
   co_await NextFrame();
 
-  // 7. The legacy record.
+  // The legacy record.
   Line("存档信息");
-  if (hooks.legacyResourceTypesToString) hooks.legacyResourceTypesToString();
+  Legacy::ResoutcesTypeToString();
   co_await NextFrame();
 
-  // 8. No record: the first-run teaching follows, and the boot goes on.
+  // No record: the first-run teaching follows, and the boot goes on.
   DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
   if (!manager->haveRecord) {
-    if (hooks.setTeachActive) hooks.setTeachActive(true);
+    TeachSystem::SetTeachActive(true);
     haveFile = false;
     isLoadDone = true;
     co_return;
   }
-  if (hooks.setTeachActive) hooks.setTeachActive(false);
+  TeachSystem::SetTeachActive(false);
   haveFile = true;
   StartCoroutine(LoadGameData());
   Line("市场信息");
   co_await NextFrame();
 
-  // 9. The market.
+  // The market.
   Line("打开市场大门");
-  if (GameData::I().MarketLevel > 1 && hooks.marketRestoreLevel) hooks.marketRestoreLevel(GameData::I().MarketLevel);
+  if (const int64_t level = GameData::I().MarketLevel; level > 1) {
+    if (Market* m = Market::Instance) {
+      m->RestoreLevel(level);
+    } else {
+      Debug::LogWarning("没有市场, 无法恢复市场等级 " + std::to_string(level));
+    }
+  }
   co_await NextFrame();
 
-  // 10. Ages already entered.
+  // Ages already entered.
   Line("处理政务信息");
-  if (!GameData::I().firstEnableAgeType.empty() && hooks.ageLoadFirstInto)
-    hooks.ageLoadFirstInto(GameData::I().firstEnableAgeType);
+  if (!GameData::I().firstEnableAgeType.empty()) AgeManager::Instance()->firstInto = GameData::I().firstEnableAgeType;
   co_await NextFrame();
 
-  // 11. Tutorial, age missions, civilisation, unique buildings.
+  // Tutorial, age missions, civilisation, unique buildings.
   Line("考察研究院");
-  if (!GameData::I().guideMission.empty() && hooks.guideSetLastStep) hooks.guideSetLastStep(GameData::I().guideMission);
+  if (!GameData::I().guideMission.empty()) GuideManager::SetLastDoneMissionID(GameData::I().guideMission);
   LoadAgeMission();
-  if (hooks.ageCheckPlayerAge) hooks.ageCheckPlayerAge();
+  AgeManager::Instance()->CheckPlayerAge();
   Line("玩家文明信息");
   const CiviliztionType ky = GameData::I().kyType;
-  if ((ky == CiviliztionType::None || ky == CiviliztionType::Own) && hooks.showCivilisationWindow)
-    hooks.showCivilisationWindow();
+  if (ky == CiviliztionType::None || ky == CiviliztionType::Own) PlayerKyFix::ShowKyWindow();
   Line("玩家建筑信息");
-  if (hooks.ageUnlockUniqueBuilding) hooks.ageUnlockUniqueBuilding(GameData::I().currentAge, ky);
+  AgeManager::Instance()->UnlockUnqueBuilding(GameData::I().currentAge, ky);
   Line("检查玩家离线信息");
   co_await NextFrame();
 
-  // 12. Wait for the cells.
+  // Wait for the cells.
   Line("更新建筑信息");
   Line("检查建筑是否齐全");
   co_await WaitUntil([this] { return isLoadGameDataDone; });
   co_await NextFrame();
 
-  // 13. The offline reward.
+  // The offline reward.
   GameData::I().savedVersion = VersionIndex();
-  if (hooks.offlineReward) hooks.offlineReward();
+  OffLineReward(-1);
   co_await NextFrame();
 
-  // 14.
+  // The load is done.
   Line("玩家离线信息检查完成");
   isLoadDone = true;
 }
@@ -172,10 +197,11 @@ Routine GameSaver::LoadGameData() {
   records.reserve(GameData::CellDataMap().size());
   for (const auto& [key, rec] : GameData::CellDataMap()) records.push_back(rec);
   LoadingDeltialText* loading = LoadingDeltialText::Instance();
+  Map* map = Map::Instance();
   int withBuilding = 0;
   for (const auto& rec : records) {
     if (!rec) continue;
-    if (Boot().restoreCellRecord) Boot().restoreCellRecord(*rec);
+    SetCell(*rec, *map);
     if (!rec->buildingID.empty() && ++withBuilding % 10 == 0) {
       loading->SetCurrentProgress(loading->CurrentProgress() + 1);
       co_await NextFrame();
@@ -186,8 +212,8 @@ Routine GameSaver::LoadGameData() {
 }
 
 void GameSaver::LoadAgeMission() {
-  if (!Boot().ageMissionDone) return;
-  for (const std::string& id : GameData::I().savedAgeMission) Boot().ageMissionDone(id);
+  AgeManager* ages = AgeManager::Instance();
+  for (const std::string& id : GameData::I().savedAgeMission) ages->SetMissionDone(id);
 }
 
 Routine GameSaver::LoadSaleData() {
@@ -208,7 +234,7 @@ Routine GameSaver::LoadSaleData() {
     }
     GameData::I().allSaleRes.clear();
   }
-  if (Boot().marketRefreshGolboRes) Boot().marketRefreshGolboRes();
+  Market::RefreshGolboRes();
 }
 
 // ---- version fixes ----
@@ -241,27 +267,26 @@ void GameSaver::FixTroop() {
 
 void GameSaver::FixOld_LoadDone() {
   // Judged by the version the load found: the load itself stamps this build's version on the record.
-  if (loadedVersion <= 10999 && Boot().refreshAdjoinAll) Boot().refreshAdjoinAll();
+  if (loadedVersion <= 10999) Building::RefreshAdjoin();
 }
 
 // ---- new world and sale ----
 
 void GameSaver::OnNewGameStart() {
-  BootHooks& hooks = Boot();
-  // 1.
-  if (hooks.ageOnLoadUnlock) hooks.ageOnLoadUnlock();
+  // The first unlocks, and the loading screen's count of a new world.
+  AgeManager::Instance()->OnLoadUnlock();
   LoadingDeltialText::Instance()->ChangeToFirst();
   Line("重构世界请耐心等待");
-  // 2. Every cell of the new map gets a fresh record: what the live map held belonged to another world.
+  // Every cell of the new map gets a fresh record: what the live map held belonged to another world.
   GameData::CellDataMap().clear();
   for (const auto& [location, type] : MapCells()) GameData::SetCell(Int2(location), type);
-  // 3.
-  if (hooks.showCivilisationWindow) hooks.showCivilisationWindow();
-  if (hooks.technologyRefresh) hooks.technologyRefresh();
+  // The civilisation choice, the technologies, the start money and the start buildings.
+  PlayerKyFix::ShowKyWindow();
+  if (TechnologySystem* techs = TechnologySystem::InstanceIfAny()) techs->RefreshTech();
   GameData& d = GameData::I();
   d.SetMoney(BigInteger(PlayerInfo::Instance()->startFounds));
-  if (hooks.setStartBuilding) hooks.setStartBuilding();
-  // 4.
+  Map::Instance()->SetStartBuilding();
+  // The record is this build's, and saved at once.
   d.hasPlayedBefore = true;
   d.savedVersion = VersionIndex();
   isLoadDone = true;
@@ -280,7 +305,7 @@ void GameSaver::SellKY() {
   Debug::Log("卖出文明");
   isLoadDone = true;
   GameData::I().NewStart();
-  if (Boot().officialRestart) Boot().officialRestart();
+  OfficialManager::ReStart();
   for (auto& [id, sale] : GameData::I().saleCacah) sale.canSale = false;
   Debug::Log("保存空的完成");
 }

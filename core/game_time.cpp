@@ -1,11 +1,14 @@
 // The clock loop, the economy pass over its buckets, pass speed, the low-performance switch and pause.
 #include "core/game_time.h"
 
-#include "core/core_links.h"
+#include "city/building.h"
+#include "city/building_kinds.h"
+#include "city/city_scene.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/assets.h"
 #include "engine/time.h"
 
@@ -33,8 +36,7 @@ Routine GameTime::BuildingPass() {
   int passCounter = 0;
   for (;;) {
     if (!gameObject()->activeInHierarchy() || !isRunning) co_return;
-    CoreLinks& links = Links();
-    if (links.moneyBuildingsPassBegin) links.moneyBuildingsPassBegin();
+    CityPassBegin();
     if (passCounter == 1) startProtect = false;
     ++passCounter;
     if (playerInfo != nullptr) playerInfo->OnBuildingRefreshBegin();
@@ -45,14 +47,10 @@ Routine GameTime::BuildingPass() {
       co_await WaitForSeconds(delay);
     }
 
-    if (links.moneyBuildingsProfit) {
-      const BigInteger profit = links.moneyBuildingsProfit();
-      GameData& data = GameData::I();
-      data.moneyIncome = (BigInteger(data.moneyIncome) + profit).ToInt64Saturated();
-    }
-    if (links.statusBarPassEnd && playerInfo != nullptr)
-      links.statusBarPassEnd(playerInfo->_workPowerLeft, playerInfo->workerLeft);
-    if (links.sailingPass) links.sailingPass();
+    GameData& data = GameData::I();
+    data.moneyIncome = (BigInteger(data.moneyIncome) + MoneyBuilding::allProfit).ToInt64Saturated();
+    if (playerInfo != nullptr) OnPassEnd.Invoke(PassEndPhase::StatusBar, playerInfo);
+    OnPassEnd.Invoke(PassEndPhase::Sailing, playerInfo);
 
     co_await NextFrame();
     if (playerInfo != nullptr) playerInfo->OnBuildingRefreshOver();
@@ -143,7 +141,7 @@ size_t GameTime::QueuedActionCount() const {
 void GameTime::SetDelayRate(float v) {
   Debug::Log("设置低性能");
   unitTime = (v * 0.25f + 1.0f) * defaultUnitTime;
-  if (Links().setBuildingUpdateOffset) Links().setBuildingUpdateOffset(defaltpassOffset * v);
+  Building::updateOffset = defaltpassOffset * v;
 }
 
 Routine GameTime::Delayed(std::function<void()> action, float time) {
@@ -163,21 +161,24 @@ void GameTime::OnApplicationQuit() {
 
 // ---- settings ----
 
+namespace {
+GameSettingSO g_setting;      ///< the settings record, read once
+bool g_settingRead = false;
+}  // namespace
+
 GameSettingSO& GolboSetting::setting() {
-  static GameSettingSO loaded;
-  static bool done = false;
-  if (!done) {
-    done = true;
+  if (!g_settingRead) {
+    g_settingRead = true;
     try {
       for (const Json& j : engine::Assets::LoadFolder("Setting")) {
-        loaded.soundOff = j.value("soundOff", false);
-        loaded.lowPreformance = j.value("lowPreformance", false);
+        g_setting.soundOff = j.value("soundOff", false);
+        g_setting.lowPreformance = j.value("lowPreformance", false);
       }
     } catch (const std::exception& e) {
       Debug::LogError(e.what());
     }
   }
-  return loaded;
+  return g_setting;
 }
 
 bool GolboSetting::isLowPre() {
@@ -211,3 +212,13 @@ void Pause::OnPause() {
     Time::SetTimeScale(0);
   }
 }
+
+namespace {
+void ResetState() {
+  GameTime::startProtect = false;
+  g_setting = GameSettingSO{};
+  g_settingRead = false;
+}
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::State, "the start protection and the settings record", ResetState);
+}  // namespace

@@ -30,6 +30,10 @@ struct BuildingAction {
   }
 };
 
+/// The phases of the end of an economy pass, after its last bucket and before its closing frame, in the
+/// order they run: the status bar takes the pass's pools, then the sailing lines make their pass.
+enum class PassEndPhase { StatusBar, Sailing, Count };
+
 class GameTime : public MonoSingleton<GameTime> {
  public:
   PlayerInfo* playerInfo = nullptr;
@@ -45,6 +49,8 @@ class GameTime : public MonoSingleton<GameTime> {
   engine::Event<PlayerInfo*> Buildingpass;
   engine::Event<> TimePass;
   engine::Event<> OnBuildingProfitRefreshDone;
+  /// The end of a pass's buckets, by phase; the status bar's phase is raised only with a player.
+  engine::PhasedEvent<PassEndPhase, PlayerInfo*> OnPassEnd;
 
   int64_t passesCompleted = 0;  ///< economy passes closed since the clock started (status and summary)
 

@@ -14,6 +14,7 @@
 
 #include "engine/log.h"
 #include "engine/net/http.h"
+#include "engine/process_state.h"
 
 namespace {
 
@@ -268,3 +269,16 @@ std::string GetTime::Endpoint() {
 void GetTime::PublishForTest(bool can, DateTime time) { Publish(can, time); }
 
 void GetTime::StopForTest() { C().Stop(); }
+
+namespace {
+// The thread stops and joins; the next Start starts a new one. The published pair and the address go back to
+// what a new process has.
+const bool kReset = engine::RegisterReset(engine::ResetStage::Threads, "the network clock's thread", [] {
+  Clock& c = C();
+  c.Stop();
+  Publish(false, DateTime::MinValue());
+  std::lock_guard<std::mutex> lock(c.dataMutex);
+  c.sr.clear();
+  c.endpoint = kDefaultEndpoint;
+});
+}  // namespace

@@ -1,10 +1,11 @@
 // The first scene's gates.
 #include "core/load_scence.h"
 
-#include "core/boot_hooks.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
+#include "services/store_platform.h"
 
 void FangChenMiFirstOnly::Start() {
   PlayerPrefs::SetInt("fangchenmi", 1);
@@ -27,7 +28,7 @@ void LoadScence::Start() {
   if (inited) return;
   inited = true;
   Application::SetRunInBackground(false);
-  if (Boot().startCrashReporter) Boot().startCrashReporter();
+  StorePlatform::StartCrashReporter();
   if (PlayerPrefs::HasKey("fangchenmi") && PlayerPrefs::GetInt("fangchenmi") > 0) {
     OnFangChenMiPass();
   } else if (_fangChenMiFirstOnly != nullptr) {
@@ -59,3 +60,10 @@ void LoadScence::OnLoadScene() {
 }
 
 void LoadScence::Quit() { Application::Quit(); }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the first scene's once-per-process gates", [] {
+  LoadScence::inited = false;
+  LoadScence::autoConsent = false;
+});
+}  // namespace

@@ -3,20 +3,19 @@
 
 #include <cmath>
 
-#include "core/core_links.h"
+#include "city/building.h"
+#include "city/building_kinds.h"
+#include "city/market.h"
+#include "city/res_mgr.h"
+#include "city/resources_price.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "engine/log.h"
-
-namespace {
-/// The core's links for the calls the economy pass makes thousands of times: the links are one process-wide
-/// object, reset in place, so its address is asked for once.
-const CoreLinks& PassLinks() {
-  static const CoreLinks& links = Links();
-  return links;
-}
-}  // namespace
+#include "progression/legacy.h"
+#include "progression/official_manager.h"
+#include "progression/technology_system.h"
+#include "shell/localization.h"
 
 const char* ToString(ResidenceLevel level) {
   switch (level) {
@@ -116,7 +115,7 @@ void PlayerInfo::OnBuildingRefreshBegin() {
   resCost.clear();
   allResporfit.clear();
   resLoss.clear();
-  const int64_t saleAmount = Links().marketSaleAmount ? Links().marketSaleAmount() : 0;
+  const int64_t saleAmount = Market::Instance != nullptr ? Market::Instance->saleAmount : 0;
   for (const auto& [resID, sale] : GameData::I().saleCacah) {
     if (sale.canSale) AddResCost(resID, saleAmount);
   }
@@ -134,8 +133,7 @@ void PlayerInfo::OnBuildingRefreshOver() {
                                                                                : size * 120;
       AddRes(resID, refill);
     }
-    const std::string name = Links().resourceName ? Links().resourceName(resID) : resID;
-    if (lossText != nullptr) line += " " + name + " " + FormatEx::Format(net) + " ";  // only shown there
+    if (lossText != nullptr) line += " " + ResMgr::GetResName(resID) + " " + FormatEx::Format(net) + " ";
   }
   if (lossText != nullptr) lossText->text = line;
 
@@ -155,7 +153,7 @@ void PlayerInfo::OnBuildingRefreshOver() {
   energy = energyCurrent;
   energyCurrent = 0;
   energyNeed = 0;
-  if (Links().sailingRefresh) Links().sailingRefresh();
+  OnPassClosed.Invoke();
   lastRoundEnergy = 0;
 }
 
@@ -167,8 +165,11 @@ void PlayerInfo::RefreshTroopIncome() {
   refreshTroopIncome = 0;
   GameData& data = GameData::I();
   data.troopsMis.clear();
-  if (Links().collectTroopsPerMinute) Links().collectTroopsPerMinute(data.troopsMis);
-  data.techIncome = Links().techIncomePerMinute ? Links().techIncomePerMinute() : 0;
+  for (const ControlForceBuilding* b : ControlForceBuilding::allControllforcebuilding)
+    if (b->isActive && b->isOnMap && !b->IsSold()) data.troopsMis[b->troopType()] += b->GetTroopProucePerMin(1);
+  int64_t tech = 0;
+  for (const TechBuilding* b : TechBuilding::allTechBuilding) tech += b->TechIncomePreMin(1);
+  data.techIncome = tech;
 }
 
 void PlayerInfo::AddResProduction(const std::string& resID, int64_t amount) {
@@ -210,36 +211,35 @@ int64_t PlayerInfo::GetKeep(const std::string& resID) const {
 
 // ---- bonuses, control force, stability ----
 
+namespace {
+/// The research bonus of a resource; none in a scene without the technologies.
+float TechnologyFix(const std::string& resID) {
+  const TechnologySystem* techs = TechnologySystem::InstanceIfAny();
+  return techs != nullptr ? techs->GetFix(resID) : 0.0f;
+}
+}  // namespace
+
 float PlayerInfo::GetResourcesRate(const std::string& resID) {
-  const CoreLinks& l = PassLinks();
   float rate = 0;
-  rate += l.legacyFix ? l.legacyFix(resID) : 0.0f;
-  rate += l.technologyFix ? l.technologyFix(resID) : 0.0f;
-  rate += l.officialFix ? l.officialFix(resID) : 0.0f;
-  rate += l.officialGlobalAddition ? l.officialGlobalAddition() : 0.0f;
+  rate += Legacy::GetFix(resID);
+  rate += TechnologyFix(resID);
+  rate += OfficialManager::GetFix(resID);
+  rate += OfficialManager::globalEffviveAddition();
   return rate;
 }
 
 std::vector<AddtionalType> PlayerInfo::GetResourcesRateDetial(const std::string& resID) {
-  const CoreLinks& l = Links();
   return {
-      {l.legacyFix ? l.legacyFix(resID) : 0.0f, "传承"},
-      {l.technologyFix ? l.technologyFix(resID) : 0.0f, "科技"},
-      {l.officialFix ? l.officialFix(resID) : 0.0f, "官位"},
-      {l.officialGlobalAddition ? l.officialGlobalAddition() : 0.0f, "内阁"},
+      {Legacy::GetFix(resID), "传承"},
+      {TechnologyFix(resID), "科技"},
+      {OfficialManager::GetFix(resID), "官位"},
+      {OfficialManager::globalEffviveAddition(), "内阁"},
   };
 }
 
-int64_t PlayerInfo::ControlForceIncome() const {
-  const CoreLinks& l = PassLinks();
-  const int64_t buildings = l.controlForceIncomeSum ? l.controlForceIncomeSum() : 0;
-  return buildings + baseControlForceIncome;
-}
+int64_t PlayerInfo::ControlForceIncome() const { return Building::ControlForceIncomeSum() + baseControlForceIncome; }
 
-int64_t PlayerInfo::ControlForceCost() {
-  const CoreLinks& l = PassLinks();
-  return l.controlForceCostSum ? l.controlForceCostSum() : 0;
-}
+int64_t PlayerInfo::ControlForceCost() { return Building::ControlForceCostSum(); }
 
 float PlayerInfo::StabilityPower() {
   const float income = static_cast<float>(ControlForceIncome());
@@ -266,7 +266,7 @@ float PlayerInfo::Stability() {
 void PlayerInfo::UpdateStability() { StabilityPower(); }
 
 void PlayerInfo::RefreshAllmanPowerCost() {
-  allManPowerCost = Links().workPowerCostSum ? Links().workPowerCostSum() : 0;
+  allManPowerCost = Building::WorkPowerCostSum();
 }
 
 // ---- residence and GDP ----
@@ -289,7 +289,7 @@ std::string PlayerInfo::ResidenceName() const { return UpDataResidence(Residence
 
 std::string PlayerInfo::UpDataResidence(ResidenceLevel level) {
   const std::string key = ToString(level);
-  return Links().localize ? Links().localize(key) : key;
+  return Localization::GetStr(key);
 }
 
 void PlayerInfo::RefreshGDP() {
@@ -302,12 +302,11 @@ void PlayerInfo::RefreshGDP() {
 }
 
 void PlayerInfo::DoRefreshGDP() {
-  const auto basePrice = Links().basePrice;
   BigInteger g;
   for (const auto& [resID, amount] : resProduction)
-    g += BigInteger(amount) * BigInteger(basePrice ? basePrice(resID) : 0);
+    g += BigInteger(amount) * BigInteger(ResourcesPrice::GetBasePrice(resID));
   for (const auto& [resID, net] : allResporfit)
-    if (net < 0) g += BigInteger(net) * BigInteger(basePrice ? basePrice(resID) : 0);
+    if (net < 0) g += BigInteger(net) * BigInteger(ResourcesPrice::GetBasePrice(resID));
   if (g.Sign() < 0) g = 0;
   SetGDP(g);
   GameData::I().AddGDPRecord(g);

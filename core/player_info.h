@@ -8,6 +8,7 @@
 
 #include "core/game_types.h"
 #include "engine/big_integer.h"
+#include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/ordered_map.h"
 #include "engine/routine.h"
@@ -123,6 +124,10 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
 
   void StartFixOld();
   void OnLoad() { DoRefreshGDP(); }
+
+  /// Raised at the close of every unprotected pass, after the pools moved to the next pass (the sailing
+  /// lines refresh here).
+  engine::Event<> OnPassClosed;
 
   /// True during start protection or the repair mode.
   bool Unlimited() const;

@@ -2,6 +2,7 @@
 #include "core/sprite_mgr.h"
 
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/assets.h"
 
 SpriteMgr* SpriteMgr::Instance() {
@@ -45,3 +46,9 @@ std::string SpriteMgr::GetSprite(const std::string& str) {
   spriteList.insert(str, std::string());
   return std::string();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the sprite table", [] {
+  SpriteMgr::Reset();
+});
+}  // namespace

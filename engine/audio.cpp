@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/time.h"
 
@@ -96,8 +97,11 @@ std::vector<ClipPtr> ClipBank::WithPrefix(const std::string& prefix) {
 void ClipBank::EnsureGameClips() {
   if (gameClipsMade) return;
   gameClipsMade = true;
-  for (ClipPtr& c : MakeGameClips())
-    if (!Get(c->name)) Add(std::move(c));  // a clip loaded by the front end beforehand wins
+  // Synthesised once per process (the clips are the same every time and immutable), added again after a
+  // clearing of the bank.
+  static const std::vector<ClipPtr> made = MakeGameClips();
+  for (const ClipPtr& c : made)
+    if (!Get(c->name)) Add(c);  // a clip loaded by the front end beforehand wins
 }
 
 void ClipBank::Clear() {
@@ -397,3 +401,10 @@ std::vector<ClipPtr> MakeGameClips() {
 }
 
 }  // namespace engine::audio
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the audio backend and the clip bank", [] {
+  engine::audio::SetBackend(nullptr);
+  engine::audio::ClipBank::Clear();
+});
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/input.h"
+#include "engine/process_state.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -130,3 +131,8 @@ void PinchZoomCamera::OnDestroy() { Unsubscribe(); }
 PinchZoomCamera::~PinchZoomCamera() { Unsubscribe(); }
 
 }  // namespace engine
+
+namespace {
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the screen size", [] { engine::Screen::SetSize(720, 1280); });
+}  // namespace

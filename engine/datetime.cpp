@@ -7,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/process_state.h"
+
 namespace {
 
 // Days since 0001-01-01 for a civil date (H. Hinnant's algorithm, shifted to year 1).
@@ -159,3 +161,8 @@ WallClock& CurrentWallClock() {
 }
 
 }  // namespace engine
+
+namespace {
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the wall clock", [] { engine::SetWallClock(nullptr); });
+}  // namespace

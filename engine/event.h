@@ -1,6 +1,9 @@
-// Multicast event: handlers run in subscription order; a handler may unsubscribe itself or others during a call.
+// Multicast events: handlers run in subscription order, and a handler may unsubscribe itself or others during
+// a call; a phased event groups its handlers under named phases raised in a fixed order.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -71,6 +74,37 @@ class Event {
   std::vector<Slot> slots_;
   Token lastToken_ = 0;
   int depth_ = 0;
+};
+
+/// A broadcast with named phases: each handler joins one phase, and the raiser calls the phases one by one
+/// where they belong (or all, in the enumeration's order). Phase is an enumeration whose last value is
+/// Count; a subsystem that only listens joins its phase and edits nothing of the raiser.
+template <class Phase, class... Args>
+class PhasedEvent {
+ public:
+  using Handler = typename Event<Args...>::Handler;
+  static constexpr size_t kPhases = static_cast<size_t>(Phase::Count);
+
+  void Subscribe(Phase phase, Handler fn, const void* owner = nullptr) {
+    phases_[static_cast<size_t>(phase)].Subscribe(std::move(fn), owner);
+  }
+  void UnsubscribeOwner(const void* owner) {
+    for (auto& e : phases_) e.UnsubscribeOwner(owner);
+  }
+  void Clear() {
+    for (auto& e : phases_) e.Clear();
+  }
+  size_t Count(Phase phase) const { return phases_[static_cast<size_t>(phase)].Count(); }
+
+  /// The handlers of one phase.
+  void Invoke(Phase phase, Args... args) { phases_[static_cast<size_t>(phase)].Invoke(args...); }
+  /// Every phase, in order.
+  void InvokeAll(Args... args) {
+    for (auto& e : phases_) e.Invoke(args...);
+  }
+
+ private:
+  std::array<Event<Args...>, kPhases> phases_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The frame loop shared by the window and the headless runner.
 #include "engine/frame_loop.h"
 
+#include "engine/process_state.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -39,3 +40,8 @@ void FrameLoop::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Scenes, "the scene, its routines and time",
+                                          [] { engine::FrameLoop::Reset(); });
+}  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/camera.h"
+#include "engine/process_state.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 
@@ -318,3 +319,8 @@ void PointerInput::Reset() {
 }
 
 }  // namespace engine
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the pointers and their handlers",
+                                          [] { engine::PointerInput::Reset(); });
+}  // namespace

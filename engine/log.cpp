@@ -3,6 +3,8 @@
 
 #include <execinfo.h>
 
+#include "engine/process_state.h"
+
 namespace engine {
 
 const char* LogTypeName(LogType t) {
@@ -51,3 +53,8 @@ void LogError(const std::string& message) { engine::Emit(message, engine::LogTyp
 void LogException(const std::exception& e) { engine::Emit(e.what(), engine::LogType::Exception); }
 void LogException(const std::string& what) { engine::Emit(what, engine::LogType::Exception); }
 }  // namespace Debug
+
+namespace {
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the log stream's listeners", [] { engine::LogStream().Clear(); });
+}  // namespace

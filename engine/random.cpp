@@ -1,6 +1,8 @@
 // xoshiro256** with splitmix64 seeding; unbiased integer ranges by rejection.
 #include "engine/random.h"
 
+#include "engine/process_state.h"
+
 namespace engine {
 
 namespace {
@@ -60,3 +62,8 @@ engine::Rng& Source() {
 }
 void InitState(uint64_t seed) { Source().Seed(seed); }
 }  // namespace Random
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the game's random source",
+                                          [] { Random::Source() = engine::Rng{}; });
+}  // namespace

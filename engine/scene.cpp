@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/log.h"
+#include "engine/process_state.h"
 
 namespace engine {
 
@@ -380,3 +381,8 @@ void Destroy(SceneObject* object) {
 SceneObject* FindObject(const std::string& name) { return CurrentScene().Find(name); }
 
 }  // namespace engine
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the registered scene builders",
+                                          [] { engine::SceneManager::ClearRegistry(); });
+}  // namespace

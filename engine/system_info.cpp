@@ -8,6 +8,7 @@
 #include <mutex>
 #include <random>
 
+#include "engine/process_state.h"
 #include "engine/storage/prefs.h"
 
 namespace SystemInfo {
@@ -22,6 +23,11 @@ struct Graphics {
 
 std::mutex g_graphicsMutex;
 Graphics g_graphics;
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the front end's graphics device", [] {
+  std::lock_guard<std::mutex> lock(g_graphicsMutex);
+  g_graphics = Graphics{};
+});
 
 Graphics CurrentGraphics() {
   std::lock_guard<std::mutex> lock(g_graphicsMutex);

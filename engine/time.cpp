@@ -1,6 +1,8 @@
 // Frame time and application settings.
 #include "engine/time.h"
 
+#include "engine/process_state.h"
+
 namespace {
 struct Clock {
   float delta = 0;
@@ -50,3 +52,11 @@ void ResetTime() {
   g.targetFps = fps;
 }
 }  // namespace engine
+
+namespace {
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::Settings, "the frame-rate target and the run-in-background flag", [] {
+      Application::SetTargetFrameRate(-1);
+      Application::SetRunInBackground(true);
+    });
+}  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/age_manager.h"
 #include "city/city_math.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
@@ -12,6 +11,7 @@
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
 #include "military/war_random.h"
+#include "progression/age_manager.h"
 
 using citymath::RoundI32;
 using citymath::SatAdd;

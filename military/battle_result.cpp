@@ -13,6 +13,7 @@
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "military/war_stand_ins.h"
+#include "progression/legacy.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
 
@@ -111,7 +112,7 @@ void BattleResult::ShowSelection() {
   if (won) {
     if (winSelection) winSelection->SetActive(true);
     if (loseSelection) loseSelection->SetActive(false);
-    warstandin::CountWarWin();
+    Legacy::AddWarWinCount();
     Win();
     return;
   }
@@ -119,7 +120,7 @@ void BattleResult::ShowSelection() {
   if (recoverRateText) recoverRateText->text = Percent(recoverRate * 100.0f);
   if (adsrecoverRateText) adsrecoverRateText->text = Percent(recoverRate * 200.0f);
   if (winSelection) winSelection->SetActive(false);
-  warstandin::CountWarLose();
+  Legacy::AddWarLoseCount();
 }
 
 void BattleResult::Win() {

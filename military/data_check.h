@@ -2,8 +2,6 @@
 // tactics of every rarity with their names, and the war offers' names.
 #pragma once
 
-// Header-only on purpose: the data tool runs it while linking the engine alone.
-
 #include <map>
 #include <set>
 #include <string>

@@ -1,8 +1,6 @@
 // The military's data records (troop kinds, tactics, war-offer names) and their strict readers.
 #pragma once
 
-// Header-only on purpose: the data tool reads and checks the same records while linking the engine alone.
-
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -15,6 +13,7 @@
 #include "engine/big_integer.h"
 #include "engine/json.h"
 #include "engine/storage/assets.h"
+#include "engine/storage/record_reader.h"
 
 /// One troop kind of the folder "TroopSO": its template, picture, age and attack kind.
 struct TroopSO {
@@ -52,11 +51,11 @@ inline constexpr const char* kTacticFolder = "Tactic";
 inline constexpr const char* kWarMissionFolder = "WarMission";
 
 inline TroopSO ReadTroopSO(const Json& j, const std::string& where) {
-  citydata::RecordReader r(j, where);
+  engine::RecordReader r(j, where);
   TroopSO so;
   so.origin = where;
   const Json* t = r.Find("troop", true);
-  citydata::RecordReader tr(*t, where + ": field \"troop\"");
+  engine::RecordReader tr(*t, where + ": field \"troop\"");
   Troop& troop = so.troop;
   troop.troopName = tr.Str("troopName", true);
   troop.troopDes = tr.Str("troopDes", false);
@@ -74,7 +73,7 @@ inline TroopSO ReadTroopSO(const Json& j, const std::string& where) {
 }
 
 inline TacticsAsset ReadTactic(const Json& j, const std::string& where) {
-  citydata::RecordReader r(j, where);
+  engine::RecordReader r(j, where);
   TacticsAsset a;
   a.origin = where;
   a.tname = r.Str("tname", true);
@@ -95,7 +94,7 @@ inline TacticsAsset ReadTactic(const Json& j, const std::string& where) {
 }
 
 inline WarMissionConfig ReadWarMissionConfig(const Json& j, const std::string& where) {
-  citydata::RecordReader r(j, where);
+  engine::RecordReader r(j, where);
   WarMissionConfig c;
   c.origin = where;
   if (const Json* names = r.Find("missionNames", false)) {
@@ -111,23 +110,13 @@ inline WarMissionConfig ReadWarMissionConfig(const Json& j, const std::string& w
   return c;
 }
 
-template <class T>
-std::vector<T> LoadEach(const char* folder, T (*read)(const Json&, const std::string&)) {
-  const auto& records = engine::Assets::LoadFolder(folder);
-  std::vector<T> out;
-  out.reserve(records.size());
-  for (size_t i = 0; i < records.size(); ++i)
-    out.push_back(read(records[i], "asset " + engine::Assets::DescribeRecord(folder, i)));
-  return out;
-}
-
 /// Every troop kind of the data folder, in load order. Throws AssetError naming the file and the field.
-inline std::vector<TroopSO> LoadTroops() { return LoadEach<TroopSO>(kTroopFolder, ReadTroopSO); }
+inline std::vector<TroopSO> LoadTroops() { return engine::ReadFolder(kTroopFolder, ReadTroopSO); }
 /// Every tactic of the data folder, in load order. Throws AssetError naming the file and the field.
-inline std::vector<TacticsAsset> LoadTactics() { return LoadEach<TacticsAsset>(kTacticFolder, ReadTactic); }
+inline std::vector<TacticsAsset> LoadTactics() { return engine::ReadFolder(kTacticFolder, ReadTactic); }
 /// The one war-offer record; the defaults (no names, no cost) when the folder is empty.
 inline WarMissionConfig LoadWarMissionConfig() {
-  const auto records = LoadEach<WarMissionConfig>(kWarMissionFolder, ReadWarMissionConfig);
+  const auto records = engine::ReadFolder(kWarMissionFolder, ReadWarMissionConfig);
   if (records.size() > 1)
     throw engine::AssetError("asset " + engine::Assets::DescribeRecord(kWarMissionFolder, 1) +
                              ": the war offers take a single record");

@@ -1,10 +1,7 @@
-// The military's objects in the game scene and the links into the army. These links are the only places
-// where the city, the core and the status bar reach the military.
+// The military's objects in the game scene: the managers, the war window with its button on the status bar,
+// and the battle window.
 #include "military/military_scene.h"
 
-#include "city/city_links.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/helpers.h"
 #include "engine/ui_build.h"
 #include "military/battle_manager.h"
@@ -15,7 +12,6 @@
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "military/war_window.h"
-#include "shell/info_panel.h"
 #include "shell/massage_window.h"
 
 namespace ui = engine::ui;
@@ -218,8 +214,7 @@ BattleWindow* MakeBattleWindow(engine::SceneObject* canvas, BattleManager* manag
 
 }  // namespace
 
-void BuildMilitaryScene(engine::Scene& s) {
-  InstallMilitaryLinks();
+void BuildMilitaryObjects(engine::Scene& s) {
   s.CreateObject("TroopManager")->AddComponent<TroopManager>();
   s.CreateObject("TroopAssetMgr")->AddComponent<TroopAssetMgr>();
   s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
@@ -244,25 +239,4 @@ void BuildMilitaryScene(engine::Scene& s) {
   // An accepted offer opens the battle's preparation; an empty army is told so.
   panel->OnMissionSelect.Subscribe([windows] { windows->Preparation(); }, windows);
   panel->OnTroopNotEnough.Subscribe([] { MassageWindow::Post("没有可以出征的军队，请先训练士兵"); }, panel);
-}
-
-void InstallMilitaryLinks() {
-  CityLinks& city = City();
-  city.addTroops = [](TroopType type, int64_t amount) { TroopManager::Instance()->AddTroops(type, amount); };
-  city.refreshTroopLimits = [] {
-    if (TroopManager* t = TroopManager::InstanceIfAny()) t->RefreshLimits();
-  };
-  Links().tacticIdsByRarity = [](int rarity) -> const std::vector<std::string>* {
-    const TacticsMgr* t = TacticsMgr::InstanceIfAny();
-    return t != nullptr ? t->IdsOfRarity(rarity) : nullptr;
-  };
-  BootHooks& boot = Boot();
-  boot.startWarOffers = [] { EnemytroopManager::Instance()->StartGenerate(); };
-  boot.warMissionsLoad = [] {
-    if (EnemytroopManager* m = EnemytroopManager::InstanceIfAny()) m->OnLoad();
-  };
-  InfoPanel::totalBattleForce = []() -> int64_t {
-    TroopManager* t = TroopManager::InstanceIfAny();
-    return t != nullptr ? t->TotalBattleForce() : 0;
-  };
 }

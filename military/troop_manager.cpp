@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "city/age_manager.h"
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "core/game_data.h"
 #include "engine/log.h"
-#include "military/war_stand_ins.h"
+#include "progression/age_manager.h"
+#include "progression/legacy.h"
 
 using citymath::SatAdd;
 
@@ -86,7 +86,7 @@ void TroopManager::SetAttribute(Troop& target) const {
 
 void TroopManager::SetPlayerAttribute(Troop& target) const {
   SetAttribute(target);
-  const TroopFix fix = warstandin::LegacyTroopFix(target.troopType);
+  const TroopFix fix = Legacy::GetFix(target.troopType);
   target.hp += fix.hpFix;
   target.combat += fix.combatFix;
   target.speed += fix.speedFix;
@@ -138,7 +138,7 @@ void TroopManager::RefreshLimits() {
   for (const ControlForceBuilding* b : ControlForceBuilding::allControllforcebuilding) {
     // Templates of the catalogue, closed and sold buildings train nobody.
     if (!b->isActive || !b->isOnMap || b->IsSold()) continue;
-    const TroopType k = b->troopType;
+    const TroopType k = b->troopType();
     if (k != TroopType::None && std::find(known.begin(), known.end(), k) == known.end()) known.push_back(k);
     troopsLimit[k] = SatAdd(troopsLimit[k], b->currentTroopLimit);
   }

@@ -12,6 +12,8 @@
 #include "military/military_data.h"
 #include "military/troop.h"
 
+class Building;
+
 class TroopManager : public MonoSingleton<TroopManager> {
  public:
   Troop none;  ///< the empty template of kinds without one
@@ -51,6 +53,11 @@ class TroopManager : public MonoSingleton<TroopManager> {
   static int64_t Calculate(const std::vector<Troop>& troops) { return troop::CalculateBattleForce(troops); }
   /// Refreshes the army's attributes, then sums its force.
   int64_t TotalBattleForce();
+  /// The scene's army's TotalBattleForce; 0 in a scene without an army.
+  static int64_t ArmyBattleForce() {
+    TroopManager* army = InstanceIfAny();
+    return army != nullptr ? army->TotalBattleForce() : 0;
+  }
   int64_t GetBattleForce(std::vector<Troop>& troops);
   static int64_t TotalTroopAmount();
   /// Force of a full army: every limited kind at its limit, with the player's attributes.
@@ -72,6 +79,11 @@ class TroopManager : public MonoSingleton<TroopManager> {
   /// Troops worth `min` minutes of production, for the kinds the army holds, each capped at its limit (a
   /// kind without a limit is not capped).
   void GetReword(int min);
+
+  /// The troop-training block of a control-force building's window is not built yet: the building window
+  /// keeps the block hidden and has nothing to show in it.
+  static bool HasTrainingBlock() { return false; }
+  static void ShowTraining(Building* /*building*/, engine::SceneObject* /*block*/) {}
 
  private:
   /// Amount capped at the kind's limit; a kind without a limit is left as it is.

@@ -1,6 +1,7 @@
 // The draws of the military: offers, enemy armies, dice and tactic picks go through one replaceable source.
 #pragma once
 
+#include "engine/process_state.h"
 #include "engine/random.h"
 
 /// The source every draw of the offers and the battles is taken from; by default the game's seeded
@@ -25,3 +26,6 @@ class WarRandom {
   }
   static inline WarRandom* current_ = nullptr;
 };
+
+inline const bool kWarRandomReset =
+    engine::RegisterReset(engine::ResetStage::State, "the military's draw source", [] { WarRandom::Use(nullptr); });

@@ -2,8 +2,6 @@
 // order within a tab, the day's counter a mission reads, and the checker of that data.
 #pragma once
 
-// Header-only on purpose: the data tool reads and checks the same records while linking the engine alone.
-
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -15,6 +13,7 @@
 #include "core/game_records.h"
 #include "core/game_types.h"
 #include "engine/storage/assets.h"
+#include "engine/storage/record_reader.h"
 
 #define CIV_CHECK_TYPES(X) X(None, 0) X(Ads, 1) X(Build, 2) X(War, 3) X(Trade, 4)
 /// Which of the day's counters a mission measures; the name is the localisation key of its label.
@@ -77,7 +76,7 @@ inline bool GroupIndexLess(const std::string& a, const std::string& b) {
 }
 
 inline DailyMissionAsset ReadDailyMission(const Json& j, const std::string& where) {
-  citydata::RecordReader r(j, where);
+  engine::RecordReader r(j, where);
   DailyMissionAsset a;
   a.origin = where;
   a.id = r.Str("id", true);
@@ -95,12 +94,7 @@ inline DailyMissionAsset ReadDailyMission(const Json& j, const std::string& wher
 
 /// Every daily mission of the data folder, in load order. Throws AssetError naming the file and the field.
 inline std::vector<DailyMissionAsset> LoadDailyMissions() {
-  const auto& records = engine::Assets::LoadFolder(kDailyFolder);
-  std::vector<DailyMissionAsset> out;
-  out.reserve(records.size());
-  for (size_t i = 0; i < records.size(); ++i)
-    out.push_back(ReadDailyMission(records[i], "asset " + engine::Assets::DescribeRecord(kDailyFolder, i)));
-  return out;
+  return engine::ReadFolder(kDailyFolder, ReadDailyMission);
 }
 
 struct DailyCheckReport {

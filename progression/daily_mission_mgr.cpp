@@ -5,6 +5,7 @@
 
 #include "city/city_math.h"
 #include "core/game_data.h"
+#include "core/game_saver.h"
 #include "core/get_time.h"
 #include "core/player_info.h"
 #include "engine/log.h"
@@ -49,7 +50,15 @@ void DailyMissionMgr::Awake() {
   for (const DailyMissionAsset& a : allAssets) dailyMission[a.groupID].push_back(&a);
 }
 
-void DailyMissionMgr::Start() { StartCoroutine(WatchDate()); }
+void DailyMissionMgr::Start() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny())
+    saver->OnLoadDone.Subscribe(LoadDonePhase::DailyMissions, [this] { OnLoad(); }, this);
+  StartCoroutine(WatchDate());
+}
+
+void DailyMissionMgr::OnDestroy() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
+}
 
 DailyMissionData& DailyMissionMgr::day() { return GameData::I().dailyMissionData; }
 

@@ -33,7 +33,9 @@ class DailyMissionMgr : public MonoSingleton<DailyMissionMgr> {
 
   /// Loads the missions of the folder "DailyMission" (a bad file is logged and leaves none).
   void Awake() override;
+  /// Joins the load's daily-missions step and starts watching the date.
   void Start() override;
+  void OnDestroy() override;
 
   static DailyMissionData& day();
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "city/age_manager.h"
 #include "city/city_math.h"
 #include "city/res_mgr.h"
 #include "core/format_ex.h"
@@ -13,7 +12,9 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "progression/age_manager.h"
 #include "progression/daily_mission_mgr.h"
+#include "progression/legacy.h"
 #include "progression/mission_data_ui.h"
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
@@ -33,18 +34,6 @@ bool Qualifies(const std::string& resID) {
   const Price* p = GameData::I().resPrice.find(resID);
   // A resource without a base price would make a unit price of 0: an order for nothing.
   return p != nullptr && p->marketPrice >= 2 && p->basePrice >= 1;
-}
-
-/// What the legacy counts for a delivered order, until the legacy answers it itself: a point of prestige,
-/// 15 power, the day's and the lifetime trade counters, with their toasts.
-void CountDelivery() {
-  GameData& data = GameData::I();
-  data.officalData.prestige = citymath::SatI32(citymath::SatAdd(data.officalData.prestige, 1));
-  DailyMissionMgr::AddTradeAmount(1);
-  data.legacyData.tradeMissionCount = citymath::SatI32(citymath::SatAdd(data.legacyData.tradeMissionCount, 1));
-  MassageWindow::Post("完成订单获得‘1威望");
-  MassageWindow::Post("完成订单获得‘15’权力");
-  data.officalData.power = citymath::SatI32(citymath::SatAdd(data.officalData.power, 15));
 }
 
 }  // namespace
@@ -207,7 +196,7 @@ bool MissionMgr::Deliver(const MissionData& shown) {
   const int64_t paid = order->profit;
   const int32_t id = order->ID;
   order->isComPlet = true;
-  CountDelivery();
+  Legacy::AddTradeMissionCount();
   MassageWindow::Post("完成批发订单, " + FormatEx::Format(paid) + "金钱");
   std::erase_if(allMIssion(), [id](const MissionData& o) { return o.ID == id && o.isComPlet; });
   uilist.erase(id);

@@ -1,13 +1,7 @@
-// The progression's objects in the game scene and the core's calls it answers.
+// The progression's objects in the game scene.
 #include "progression/progression_scene.h"
 
-#include "city/city_ui_scene.h"
-#include "city/market_window.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "engine/ui_build.h"
-#include "progression/daily_mission_mgr.h"
-#include "progression/mission_mgr.h"
 #include "progression/mission_scene.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
@@ -15,30 +9,7 @@
 
 namespace ui = engine::ui;
 
-void InstallProgressionHooks() {
-  Links().technologyFix = [](const std::string& resID) {
-    const TechnologySystem* t = TechnologySystem::InstanceIfAny();
-    return t != nullptr ? t->GetFix(resID) : 0.0f;
-  };
-  BootHooks& b = Boot();
-  b.technologyOnLoad = [] {
-    if (TechnologySystem* t = TechnologySystem::InstanceIfAny()) t->OnLoad();
-  };
-  b.technologyRefresh = [] {
-    if (TechnologySystem* t = TechnologySystem::InstanceIfAny()) t->RefreshTech();
-  };
-  // The daily missions' load step and their count of builds and upgrades; the market window's order rows.
-  b.dailyMissionOnLoad = [] {
-    if (DailyMissionMgr* d = DailyMissionMgr::InstanceIfAny()) d->OnLoad();
-  };
-  CityUi().addBuildingAndUpgradeCount = [](int amount) { DailyMissionMgr::AddBuildingAmount(amount); };
-  MarketWindow::tradeOrderRows = [](engine::SceneObject* root, std::vector<engine::SceneObject*>& rows) {
-    if (MissionMgr* m = MissionMgr::InstanceIfAny()) m->FillMarketRows(root, rows);
-  };
-}
-
 void BuildProgressionObjects(engine::Scene& s) {
-  InstallProgressionHooks();
   TechnologySystem* system = s.CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
   engine::SceneObject* canvas = s.CreateObject("ProgressionCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;

@@ -1,8 +1,6 @@
 // The technology records of the folder "Technology" with their strict reader, and the checker of that data.
 #pragma once
 
-// Header-only on purpose: the data tool reads and checks the same records while linking the engine alone.
-
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -13,6 +11,8 @@
 #include "city/city_data.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
+#include "engine/storage/assets.h"
+#include "engine/storage/record_reader.h"
 
 #define CIV_TECH_DIFFCULTS(X) X(None, 0) X(Early, 1) X(Mid, 2) X(Late, 3)
 /// The stage of a technology within its age.
@@ -82,7 +82,7 @@ inline constexpr const char* kTechFolder = "Technology";
 inline constexpr const char* kNoneNeed = "无";
 
 inline TechnologySO ReadTechnology(const Json& j, const std::string& where) {
-  using citydata::RecordReader;
+  using engine::RecordReader;
   RecordReader r(j, where);
   TechnologySO so;
   so.origin = where;
@@ -99,7 +99,7 @@ inline TechnologySO ReadTechnology(const Json& j, const std::string& where) {
   if (const Json* c = r.Find("resourcesCheck", so.conditionType == TechConditionType::Resources)) {
     RecordReader check(*c, where + ": field \"resourcesCheck\"");
     so.resourcesCheck.chance = static_cast<int32_t>(check.Int("chance", true, 0, 0, 100));
-    so.resourcesCheck.resourceNeed = check.ResList("resourceNeed");
+    so.resourcesCheck.resourceNeed = citydata::ResList(check, "resourceNeed");
     check.Finish();
   }
   so.type = r.Enum<TechAttributeType>("type", false, TechAttributeType::None);
@@ -131,14 +131,7 @@ inline TechnologySO ReadTechnology(const Json& j, const std::string& where) {
 }
 
 /// Every technology of the data folder, in load order. Throws AssetError naming the file and the field.
-inline std::vector<TechnologySO> LoadTechnologies() {
-  const auto& records = engine::Assets::LoadFolder(kTechFolder);
-  std::vector<TechnologySO> out;
-  out.reserve(records.size());
-  for (size_t i = 0; i < records.size(); ++i)
-    out.push_back(ReadTechnology(records[i], "asset " + engine::Assets::DescribeRecord(kTechFolder, i)));
-  return out;
-}
+inline std::vector<TechnologySO> LoadTechnologies() { return engine::ReadFolder(kTechFolder, ReadTechnology); }
 
 struct TechCheckReport {
   std::vector<std::string> errors;  ///< each names the file and record, and the field where there is one

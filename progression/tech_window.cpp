@@ -8,6 +8,7 @@
 #include "core/game_time.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
+#include "engine/process_state.h"
 #include "engine/ui_build.h"
 #include "progression/tech_tree.h"
 #include "progression/technology_system.h"
@@ -60,6 +61,9 @@ engine::SceneObject* ScrollView(engine::SceneObject* parent, const std::string& 
 }
 
 std::string AgeName(AgeType age) { return Localization::GetStr(ToString(age)); }
+
+const bool kReset =
+    engine::RegisterReset(engine::ResetStage::State, "the technology window's instance", [] { TechWindow::Instance = nullptr; });
 
 }  // namespace
 

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
-#include "city/city_ui_scene.h"
 #include "core/game_data.h"
+#include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "progression/guide_manager.h"
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
 
@@ -35,6 +36,8 @@ void TechnologySystem::Awake() {
 }
 
 void TechnologySystem::Start() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny())
+    saver->OnLoadDone.Subscribe(LoadDonePhase::Technology, [this] { OnLoad(); }, this);
   if (subscribed_) return;
   if (GameTime* t = GameTime::InstanceIfAny()) {
     t->TimePass.Subscribe([this] { DoUpdate(); }, this);
@@ -44,6 +47,7 @@ void TechnologySystem::Start() {
 
 void TechnologySystem::OnDestroy() {
   if (GameTime* t = GameTime::InstanceIfAny()) t->TimePass.UnsubscribeOwner(this);
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
 }
 
 // ---- the saved lists ----
@@ -183,7 +187,7 @@ void TechnologySystem::OnTechUnLock(Technology* tech) {
     if (std::find(currentListeners.begin(), currentListeners.end(), next) == currentListeners.end())
       currentListeners.push_back(next);
   if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayCellClick();
-  if (CityUi().guideCheck) CityUi().guideCheck();
+  GuideManager::Check();
 }
 
 bool TechnologySystem::Research(const std::string& techName) {

@@ -12,8 +12,8 @@
 #include "engine/log.h"
 #include "engine/ui_build.h"
 #include "engine/ui_rich_text.h"
+#include "military/troop_manager.h"
 #include "services/net_work_plyaer_mgr.h"
-#include "services/services_scene.h"
 #include "shell/localization.h"
 
 namespace {
@@ -196,7 +196,7 @@ CivilisationFigures ContentBox::CurrentFigures() {
     f.lastGdp = player->lastGdp;
     f.population = player->population;
   }
-  f.battleForce = ArmyBattleForce();
+  f.battleForce = TroopManager::ArmyBattleForce();
   return f;
 }
 

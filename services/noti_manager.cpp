@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/process.h"
+#include "engine/process_state.h"
 
 namespace GM::Notification {
 
@@ -72,6 +73,11 @@ void RecordingNotification::Record(int32_t min, const std::string& title, const 
 }
 
 }  // namespace GM::Notification
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the notification service for the next manager",
+                                          [] { NotiManager::nextEntity.reset(); });
+}  // namespace
 
 void NotiManager::Awake() {
   MonoSingleton<NotiManager>::Awake();

@@ -1,21 +1,18 @@
-// The online services' objects, and every place where they meet the slot tables of the code below them:
-//   Boot().communityRewardStart / communityRewardStop  -> GroupReword
-//   Boot().showVersionButton                           -> the version button
-//   InfoPanel::totalBattleForce                        <- the chat box's statistics line
+// The online services' objects in the game scene: the connection, the game-server client, the debug switch,
+// the mail reporter, the notifications and the services' windows.
 #include "services/services_scene.h"
 
-#include "core/boot_hooks.h"
 #include "core/game_saver.h"
 #include "engine/time.h"
 #include "services/content_box.h"
-#include "services/group_reword.h"
+#include "services/devtools/send_mail.h"
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net_work_plyaer_mgr.h"
+#include "services/noti_manager.h"
 #include "services/rank_list_window.h"
 #include "services/services_ui.h"
 #include "services/update_detial_window.h"
-#include "shell/info_panel.h"
 
 namespace {
 
@@ -50,9 +47,9 @@ class ServicesAutoOpen : public engine::Component {
 
 }  // namespace
 
-int64_t ArmyBattleForce() { return InfoPanel::totalBattleForce ? InfoPanel::totalBattleForce() : 0; }
-
 void BuildServicesObjects(engine::Scene& s, const ServicesOptions& options) {
+  s.CreateObject("NotiManager")->AddComponent<NotiManager>();
+  s.CreateObject("SendMail")->AddComponent<SendMail>();
   auto* clientMgr = s.CreateObject("NetClientMgr")->AddComponent<NetClientMgr>();
   clientMgr->serverOverride = options.server;
   auto* net = s.CreateObject("NetWorkPlyaerMgr")->AddComponent<NetWork::NetWorkPlyaerMgr>();
@@ -65,18 +62,11 @@ void BuildServicesObjects(engine::Scene& s, const ServicesOptions& options) {
     });
   }
 
+  // The community reward is found by the load through its singleton; the version button is the boot's to
+  // show after a newer build loaded the game.
   const ServicesUi ui = BuildServicesUi(s);
-  const engine::Ref<GroupReword> reward(ui.reward);
-  Boot().communityRewardStart = [reward] {
-    if (GroupReword* r = reward.get()) r->StartInit();
-  };
-  Boot().communityRewardStop = [reward] {
-    if (GroupReword* r = reward.get()) r->StopAll();
-  };
-  const engine::Ref<engine::Button> versionButton(ui.versionButton);
-  Boot().showVersionButton = [versionButton](bool show) {
-    if (engine::Button* b = versionButton.get()) b->gameObject()->SetActive(show);
-  };
+  if (GameSaver* saver = s.FindObjectOfType<GameSaver>(); saver != nullptr && ui.versionButton != nullptr)
+    saver->versionButton = ui.versionButton->gameObject();
 
   if (!options.open.empty()) {
     auto* opener = s.CreateObject("ServicesAutoOpen")->AddComponent<ServicesAutoOpen>();

@@ -15,9 +15,7 @@ struct ServicesOptions {
   std::vector<std::string> open;        ///< windows opened once the game has loaded: "chat", "ranks", "version"
 };
 
-/// Creates the client manager (the connection), the game-server client, the debug switch and the services'
-/// windows, and points the boot's community-reward and version-button steps at them.
+/// Creates the notifications, the mail reporter, the client manager (the connection), the game-server client,
+/// the debug switch and the services' windows, and hands the version button to the boot. Call after the
+/// GameSaver is made.
 void BuildServicesObjects(engine::Scene& s, const ServicesOptions& options);
-
-/// The army's total battle force, for the chat box's statistics line (0 until the army answers).
-int64_t ArmyBattleForce();

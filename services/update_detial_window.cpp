@@ -2,6 +2,12 @@
 #include "services/update_detial_window.h"
 
 #include "core/game_saver.h"
+#include "engine/process_state.h"
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the version window's build number",
+                                          [] { UpdateDetialWindow::staticVersionIndex = 0; });
+}  // namespace
 
 std::vector<std::string> UpdateDetialWindow::BuildNotes() {
   return {

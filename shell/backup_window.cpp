@@ -338,11 +338,4 @@ void BuildBackupObjects(engine::Scene& s) {
   engine::SceneObject* o = s.CreateObject("BackupWindow", canvas);
   ui::Fill(o);
   o->AddComponent<BackupWindow>();
-  BackupFiles::showList = [] {
-    if (BackupWindow* w = BackupWindow::I) {
-      w->ShowBackups();
-      return;
-    }
-    for (const BackupEntry& row : BackupFiles::List()) Debug::Log("备份 " + row.title + ": " + row.path);
-  };
 }

@@ -95,5 +95,5 @@ class Loader : public engine::Component {
   static std::vector<std::string> FileNames();
 };
 
-/// The backup list window on a canvas of its own, and the backup-list hook pointed at it.
+/// The backup list window on a canvas of its own (the backup list shows in it).
 void BuildBackupObjects(engine::Scene& s);

@@ -44,7 +44,7 @@ engine::Routine CoinFX::Show(engine::SceneObject* trans) {
   for (engine::SceneObject* c : coins) moves.push_back(StartCoroutine(DoMove(c)));
   co_await engine::WaitForSeconds(durain);
   if (audioSource != nullptr && doneClip) audioSource->PlayOneShot(doneClip);
-  if (moneyChanged) moneyChanged();
+  OnMoneyChanged.Invoke();
   // A coin still on its way stops before it goes back to the pool.
   for (engine::RoutineHandle h : moves) StopCoroutine(h);
   pool->Collect(coins);

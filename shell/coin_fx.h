@@ -1,10 +1,10 @@
 // The coin-fly effect of money rewards: coins scatter at a point and fly to the money display.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/random.h"
 #include "engine/routine.h"
@@ -20,8 +20,8 @@ class CoinFX : public MonoSingleton<CoinFX> {
   engine::audio::AudioSource* audioSource = nullptr;  ///< its own, taken (or made) on wake
   std::vector<engine::audio::ClipPtr> clips;
   engine::audio::ClipPtr doneClip;
-  /// After the coins arrived: the money display's pulse (the city answers).
-  static inline std::function<void()> moneyChanged;
+  /// Raised when the coins have arrived at the money display (the display pulses).
+  engine::Event<> OnMoneyChanged;
 
   void Awake() override;
   /// Starts a show from the object's place on its canvas.

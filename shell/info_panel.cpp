@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
+#include "city/market.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
+#include "military/troop_manager.h"
 #include "shell/localization.h"
 
 namespace {
@@ -38,11 +40,25 @@ std::string BlankZero(const std::string& s) { return s == "0" ? std::string() : 
 
 void InfoPanel::Start() {
   Info();
-  if (GameTime* t = GameTime::InstanceIfAny()) t->OnBuildingProfitRefreshDone.Subscribe([this] { Refresh(); }, this);
+  if (GameTime* t = GameTime::InstanceIfAny()) {
+    t->OnBuildingProfitRefreshDone.Subscribe([this] { Refresh(); }, this);
+    // The end of the pass's buckets: the pools the pass left.
+    t->OnPassEnd.Subscribe(
+        PassEndPhase::StatusBar,
+        [this](PlayerInfo* p) {
+          SetManpower(p->_workPowerLeft);
+          SetWorker(p->workerLeft);
+          RefreshEnergy();
+        },
+        this);
+  }
 }
 
 void InfoPanel::OnDestroy() {
-  if (GameTime* t = GameTime::InstanceIfAny()) t->OnBuildingProfitRefreshDone.UnsubscribeOwner(this);
+  if (GameTime* t = GameTime::InstanceIfAny()) {
+    t->OnBuildingProfitRefreshDone.UnsubscribeOwner(this);
+    t->OnPassEnd.UnsubscribeOwner(this);
+  }
 }
 
 PlayerInfo* InfoPanel::Info() {
@@ -55,7 +71,7 @@ void InfoPanel::Refresh() {
   RefreshResidence();
   if (delay < currentDelay) {
     currentDelay = 0;
-    SetText(currentBattleForce, BlankZero(FormatEx::Format_1(totalBattleForce ? totalBattleForce() : int64_t{0})));
+    SetText(currentBattleForce, BlankZero(FormatEx::Format_1(TroopManager::ArmyBattleForce())));
     SetText(legacyPoint, BlankZero(FormatEx::Format(GameData::I().legacyData.legacyPoint)));
   }
   currentDelay += 1;
@@ -77,7 +93,7 @@ void InfoPanel::InfoUpdate() {
   Show(notEnoughControl, s < kStabilityWarning && !GameTime::startProtect);
 
   SetText(mechPart, FormatEx::Format(PlayerInfo::GetRes("工业机械")));
-  Signed(moneyprofit, marketProfit ? marketProfit() : 0);
+  Signed(moneyprofit, Market::AllProFit());
 }
 
 void InfoPanel::RefreshAge() { SetText(age, Localization::GetStr(ToString(PlayerInfo::currentAge()))); }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "engine/mono_singleton.h"
@@ -36,11 +35,6 @@ class InfoPanel : public MonoSingleton<InfoPanel> {
   engine::Tween* panelMove = nullptr;
   int delay = 2;
   int currentDelay = 0;  ///< refreshes since the battle force and legacy points were last shown
-
-  /// The market's profit of the pass (the market answers; 0 without it).
-  static inline std::function<int64_t()> marketProfit;
-  /// The army's total battle force (the army answers; 0 without it).
-  static inline std::function<int64_t()> totalBattleForce;
 
   static constexpr const char* kCalculating = "计算中";
   static constexpr const char* kUnlimitedManpower = "9.22BB";  ///< the largest 64-bit integer, formatted

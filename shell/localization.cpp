@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/assets.h"
 #include "engine/storage/paths.h"
 
@@ -102,3 +103,9 @@ void Localization::ResetForTests() {
   isInited = false;
   dataPath.clear();
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the localisation table", [] {
+  Localization::ResetForTests();
+});
+}  // namespace

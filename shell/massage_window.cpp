@@ -2,6 +2,7 @@
 #include "shell/massage_window.h"
 
 #include "core/game_object_pool.h"
+#include "engine/process_state.h"
 #include "engine/ui_build.h"
 #include "shell/sound_manager.h"
 #include "shell/warning_window.h"
@@ -181,3 +182,9 @@ void MassageWindow::ShowTeachTip(const std::string& title, const std::string& co
       break;
     }
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the class-wide toast list", [] {
+  MassageWindow::msg.clear();
+});
+}  // namespace

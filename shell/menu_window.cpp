@@ -1,19 +1,19 @@
 // The in-game menu's operations.
 #include "shell/menu_window.h"
 
-#include "core/boot_hooks.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "services/store_platform.h"
 #include "shell/sound_manager.h"
 
 void MenuWindow::WindowOpen() {
   WindowUI::WindowOpen();
   MoveToLastSibling(gameObject());
-  const std::string nick = storeNickname ? storeNickname() : std::string();
+  const std::string nick = StorePlatform::Nickname();
   if (currentStoreZhanghu != nullptr) currentStoreZhanghu->text = nick.empty() ? std::string(kNotLoggedIn) : nick;
-  const bool cn = isChinaRegion ? isChinaRegion() : false;
+  const bool cn = StorePlatform::IsChinaRegion();
   const int32_t saves = GameData::I().upLoadIndex;
   if (groupJoinBtn != nullptr) groupJoinBtn->SetActive(cn && saves > kGroupAfterSaves);
   Debug::Log(std::string("isCN:") + (cn ? "True" : "False") + ",upLoadIndex:" + std::to_string(saves));
@@ -37,7 +37,7 @@ void MenuWindow::SaveBackToMenu() {
 void MenuWindow::BackToMenu() { Leave(); }
 
 void MenuWindow::OpenGroup() {
-  if (!groupUrl.empty() && Boot().openUrl) Boot().openUrl(groupUrl);
+  if (!groupUrl.empty()) StorePlatform::OpenUrl(groupUrl);
 }
 
 void MenuWindow::Leave() {

@@ -1,7 +1,6 @@
 // The in-game menu: the store account line, the sound switch, the community button, save and leave.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "engine/ui.h"
@@ -16,11 +15,6 @@ class MenuWindow : public WindowInstance<MenuWindow> {
   engine::Text* currentStoreZhanghu = nullptr;
   engine::SceneObject* groupJoinBtn = nullptr;
   std::string groupUrl;  ///< the game's forum topic page (a setting; empty opens nothing)
-
-  /// The signed-in store account's nickname, "" when none (stand-in until the platform login exists).
-  static inline std::function<std::string()> storeNickname;
-  /// Whether the player is in the China region (stand-in: false until the region check exists).
-  static inline std::function<bool()> isChinaRegion;
 
   void WindowOpen() override;
   void NoSound();

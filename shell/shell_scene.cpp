@@ -1,8 +1,6 @@
-// The shell's objects in the game scene and its links into the core.
+// The shell's objects in the game scene.
 #include "shell/shell_scene.h"
 
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
 #include "shell/localization.h"
@@ -30,14 +28,4 @@ void BuildShellObjects(engine::Scene& s) {
   engine::SceneObject* toasts = s.CreateObject("MassageWindow", canvas);
   engine::ui::Fill(toasts);
   toasts->AddComponent<MassageWindow>();
-}
-
-void InstallShellLinks() {
-  Links().localize = [](const std::string& key) { return Localization::GetStr(key); };
-  BootHooks& boot = Boot();
-  boot.postToast = [](const std::string& text) { MassageWindow::Post(text); };
-  boot.showConfirm = [](const std::string& text) { WarningUI::Instance()->Show(nullptr, text); };
-  boot.setSoundOff = [](bool off) {
-    if (SoundManager* s = SoundManager::InstanceIfAny()) s->SetIsSoundOff(off);
-  };
 }

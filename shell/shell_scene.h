@@ -1,4 +1,4 @@
-// The shell's objects in the game scene and its links into the core.
+// The shell's objects in the game scene.
 #pragma once
 
 #include "engine/scene.h"
@@ -6,6 +6,3 @@
 /// Creates the localisation table, the sound manager, the window manager and, on a canvas of their own,
 /// the note panel, the warning dialog, the confirm box and the toast window.
 void BuildShellObjects(engine::Scene& s);
-
-/// Points the core's localisation link at the table and its toast, confirm and mute hooks at the shell.
-void InstallShellLinks();

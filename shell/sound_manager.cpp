@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/game_saver.h"
+#include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 
@@ -182,3 +183,9 @@ SoundManager::ClipPtr SoundManager::GetAudio(const std::string& auClipStr) const
   const auto it = audioClips.find(auClipStr);
   return it == audioClips.end() ? nullptr : it->second;
 }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the mute flag kept without a game saver", [] {
+  SoundManager::soundOffWithoutSaver = false;
+});
+}  // namespace

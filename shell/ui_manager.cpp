@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "city/map.h"
 #include "shell/info_panel.h"
 
 void UIManager::CloseIfOpen(const engine::Ref<WindowUI>& window) {
@@ -18,7 +19,12 @@ void UIManager::CloseBuildingPanel() {
 
 void UIManager::OpenBuildingPanel(Cell* cell) {
   roundTypes.clear();
-  if (cell != nullptr && neighbourBuildingIds) roundTypes = neighbourBuildingIds(cell);
+  if (cell != nullptr) {
+    for (const Cell* n : cell->round) {
+      const auto it = CellHelper::cellByBuildingType.find(n);
+      if (it != CellHelper::cellByBuildingType.end()) roundTypes.push_back(it->second);
+    }
+  }
   CloseBuildingPanel();
   CloseIfOpen(marketUI);
   CloseIfOpen(longHouseWindow);
@@ -37,11 +43,7 @@ void UIManager::OpenBuildingInfo(Building* building) {
 
 void UIManager::OpenMarketUI() {
   CloseBuildingPanel();
-  if (openMarket) {
-    openMarket();
-  } else if (WindowUI* w = marketUI.get()) {
-    w->Open();
-  }
+  if (WindowUI* w = marketUI.get()) w->Open();
   CloseIfOpen(longHouseWindow);
 }
 

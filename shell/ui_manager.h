@@ -1,7 +1,6 @@
 // The panel coordination of the game scene: building panel, market and lord-hall windows, recent builds, menu.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,6 @@ class UIManager : public MonoSingleton<UIManager> {
   engine::Ref<WindowUI> menu;
   std::vector<std::string> lastBuildType;  ///< the last ids built from the build list, oldest first
   std::vector<std::string> roundTypes;     ///< the ids standing on the neighbours of the last empty cell tapped
-
-  /// The building ids on a cell's neighbours, skipping neighbours without one (the city answers).
-  static inline std::function<std::vector<std::string>(Cell*)> neighbourBuildingIds;
-  /// Opening the market window fills it for the market (the city answers; default: the window's Open).
-  static inline std::function<void()> openMarket;
 
   /// A tap on an empty cell: remembers its neighbours' ids and closes the building panel and both windows.
   void OpenBuildingPanel(Cell* cell);

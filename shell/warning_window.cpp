@@ -3,6 +3,7 @@
 
 #include "core/game_object_pool.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/ui_build.h"
 #include "shell/sound_manager.h"
 
@@ -61,6 +62,11 @@ void WarningWindow::Awake() {
 
 void WarningWindow::OnDestroy() {
   WindowUI::OnDestroy();
+  if (I == this) I = nullptr;
+}
+
+WarningWindow::~WarningWindow() {
+  // Initialised but never woken, it gets no OnDestroy.
   if (I == this) I = nullptr;
 }
 
@@ -214,3 +220,9 @@ void MessageBox::Show(const std::string& message) {
 }
 
 void MessageBox::OnClick() { GameObjectPool::Instance()->Collect(gameObject()); }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the shared dialog", [] {
+  WarningWindow::I = nullptr;
+});
+}  // namespace

@@ -31,6 +31,7 @@ class WarningWindow : public WindowUI {
   /// The shared dialog; made (on a canvas of its own) when the scene has none, so game code can always ask.
   static WarningWindow* Get();
 
+  ~WarningWindow() override;
   void Awake() override;
   void OnDestroy() override;
   void WindowInit() override;

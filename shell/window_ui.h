@@ -8,6 +8,7 @@
 
 #include "engine/event.h"
 #include "engine/mono_singleton.h"
+#include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 
@@ -86,13 +87,23 @@ class WindowInstance : public WindowUI {
  public:
   static inline T* I = nullptr;
   void WindowInit() override {
+    (void)kReset_;
     WindowUI::WindowInit();
     I = gameObject()->GetComponent<T>();
   }
   void OnDestroy() override {
     WindowUI::OnDestroy();
-    if (static_cast<WindowUI*>(I) == this) I = nullptr;
+    Forget();
   }
+  /// A window initialised but never woken gets no OnDestroy: its instance goes with the object all the same.
+  ~WindowInstance() override { Forget(); }
+
+ private:
+  void Forget() {
+    if (I != nullptr && static_cast<WindowUI*>(I) == this) I = nullptr;
+  }
+  static inline const bool kReset_ =
+      engine::RegisterReset(engine::ResetStage::State, "a window's shared instance", [] { I = nullptr; });
 };
 
 /// Initialises every window of the scene once, inactive ones included, when its object wakes. Windows made

@@ -1,28 +1,25 @@
 // Scene builders: which objects each scene holds and how their fields are wired.
 #include "app/game/game_scenes.h"
 
-#include "core/boot_hooks.h"
+#include "app/game/map_painter.h"
+#include "app/game/window_runner.h"
+#include "city/city_scene.h"
+#include "city/city_ui_scene.h"
+#include "city/market_scene.h"
+#include "core/backups.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/load_scence.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
-#include "engine/scene.h"
 #include "engine/camera.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
-#include "app/game/map_painter.h"
-#include "app/game/window_runner.h"
-#include "city/city_scene.h"
-#include "core/backups.h"
-#include "city/city_ui_scene.h"
-#include "city/market_scene.h"
 #include "military/military_scene.h"
 #include "progression/progression_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
-#include "services/devtools/send_mail.h"
-#include "services/noti_manager.h"
 #include "services/services_scene.h"
 
 namespace game {
@@ -54,11 +51,6 @@ void BuildFirstScene(engine::Scene& s, const SceneOptions& options) {
 }
 
 void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
-  InstallShellLinks();
-  InstallBackupHooks();
-  InstallCityHooks();
-  InstallMarketHooks();  // before the catalogue loads: the market template must build the market
-  InstallCityUiHooks();
   // GameSaver first: its constructor makes the live record that every later object may read.
   auto* saver = Make<GameSaver>(s, "GameSaver");
   auto* time = Make<GameTime>(s, "GameTime");
@@ -66,8 +58,6 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   time->playerInfo = player;
   Make<GolboSetting>(s, "GolboSetting");
   Make<GameManager>(s, "GameManager");
-  Make<NotiManager>(s, "NotiManager");
-  Make<SendMail>(s, "SendMail");
 
   auto* lowSwitch = Make<LowPreformanceSwtich>(s, "LowPreformanceSwtich");
   lowSwitch->on = s.CreateObject("LowOn", lowSwitch->gameObject());
@@ -111,7 +101,7 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   BuildMarketObjects(s);
   BuildCityUiObjects(s);  // it takes over the status bar and the camera made above
   BuildProgressionObjects(s);
-  BuildMilitaryScene(s);  // after the status bar: the war button sits on it
+  BuildMilitaryObjects(s);  // after the status bar: the war button sits on it
   BuildServicesObjects(s, options.services);
 }
 

@@ -84,16 +84,17 @@ void PaintMap(engine::WorldPainter& p) {
       const float s = kBuilding * b->gameObject()->transform.localScale.x;
       Color color = Color::FromBytes(0xB7, 0x95, 0x6B);
       if (const auto* placed = dynamic_cast<const Building*>(b)) {
-        color = BuildingColor(placed->functionType);
+        color = BuildingColor(placed->functionType());
         if (placed->spriteRenderer != nullptr) color = Tint(color, placed->spriteRenderer->color);
         if (placed->isIndustary) p.FillRect({c->pos.x - 0.3f, c->pos.y + 0.3f}, {0.16f, 0.16f}, Color::FromBytes(0x42, 0x42, 0x42));
-      } else if (b->bulidngID == "领主大厅") {
+      } else if (b->bulidngID() == "领主大厅") {
         color = Color::FromBytes(0xF2, 0xD4, 0x8A);
       } else {
         color = Color::FromBytes(0xE5, 0x73, 0x73);
       }
       p.FillRect(c->pos, {s, s}, color);
-      if (near) p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName.empty() ? b->bulidngID : b->bulidngName, 0.2f);
+      if (near)
+        p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName().empty() ? b->bulidngID() : b->bulidngName(), 0.2f);
     } else if (Live(c->sighGo)) {
       p.FillRect(c->pos, {0.42f, 0.42f}, Color(0, 0, 0, 0.25f));
       if (near) p.Label(c->pos, SignLetter(c->type), 0.3f);

@@ -12,7 +12,7 @@
 
 #include "app/game/auto_war.h"
 #include "app/game/game_scenes.h"
-#include "core/boot_hooks.h"
+#include "city/building.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -52,16 +52,15 @@ std::string SummaryJson() {
   j["gdp"] = player ? player->lastGdp.ToString() : "0";
   j["population"] = player ? player->population : 0;
   j["age"] = ToString(data.currentAge);
-  j["buildings"] = Boot().buildingCount ? Boot().buildingCount() : 0;
+  j["buildings"] = static_cast<int>(Building::allbuildings.size());
   j["troops"] = TroopManager::TotalTroopAmount();
-  TroopManager* army = TroopManager::InstanceIfAny();
-  j["battleForce"] = army != nullptr ? army->TotalBattleForce() : 0;
+  j["battleForce"] = TroopManager::ArmyBattleForce();
   j["battlesWon"] = data.legacyData.warWinCount;
   j["techPoint"] = data.techPoint;
   j["techsResearched"] = data.allUnLockTechsID.size();
   j["ordersDelivered"] = data.legacyData.tradeMissionCount;
   j["dailyClaimed"] = data.legacyData.missionCompletTime;
-  const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
+  const std::string save = DataManager::NewestSaveFile();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();
 }

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "engine/net/http.h"
+#include "engine/process_state.h"
 
 namespace engine::mail {
 namespace {
@@ -229,6 +231,14 @@ std::string Send(const Server& server, const Message& message, const std::atomic
   }
 }
 
+namespace {
+std::atomic<Outbox*> g_outbox{nullptr};  // the outbox once made (none is made for a reset)
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::Threads, "the mail outbox's queue", [] {
+  if (Outbox* o = g_outbox.load()) o->Drop();
+});
+}  // namespace
+
 Outbox& Outbox::Instance() {
   static Outbox outbox;
   return outbox;
@@ -239,9 +249,11 @@ Outbox::Outbox() {
   // registered while this constructor runs are called after the destructor).
   http::Init();
   thread_ = std::thread([this] { Run(); });
+  g_outbox = this;
 }
 
 Outbox::~Outbox() {
+  g_outbox = nullptr;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait_for(lock, kDrainOnExit, [this] { return queue_.empty() && !busy_; });
@@ -267,6 +279,14 @@ void Outbox::Post(Server server, Message message, Done done) {
 bool Outbox::WaitIdle(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   return idle_.wait_for(lock, timeout, [this] { return queue_.empty() && !busy_; });
+}
+
+void Outbox::Drop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  queue_.clear();
+  abort_ = true;
+  idle_.wait(lock, [this] { return !busy_; });
+  abort_ = false;
 }
 
 void Outbox::Run() {

@@ -64,6 +64,9 @@ class Outbox {
   void Post(Server server, Message message, Done done);
   /// Waits until no mail is queued or being sent; false when the timeout came first.
   bool WaitIdle(std::chrono::milliseconds timeout);
+  /// Stops the mail in flight and drops the queued ones without reporting them; the worker stays for the
+  /// next mail. (The process-state reset does this, so that no mail of one test reaches another.)
+  void Drop();
 
   Outbox();
   /// Gives the queue a short while to drain, then stops the mail in flight and drops the rest.

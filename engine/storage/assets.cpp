@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/process_state.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 
@@ -84,3 +85,8 @@ void ClearCache() {
 }
 
 }  // namespace engine::Assets
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the data assets read so far",
+                                          [] { engine::Assets::ClearCache(); });
+}  // namespace

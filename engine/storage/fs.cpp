@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/datetime.h"
+#include "engine/process_state.h"
 
 namespace engine::fs {
 
@@ -184,6 +185,27 @@ bool CopyFile(const stdfs::path& from, const stdfs::path& to) {
   return bytes.has_value() && WriteFileAtomic(to, *bytes);
 }
 
+bool WriteByPart(const stdfs::path& p, const std::function<void(const stdfs::path& part)>& write, std::string* error) {
+  const stdfs::path part = p.string() + kPartSuffix;
+  RemoveFile(part);
+  try {
+    write(part);
+  } catch (const std::exception& e) {
+    RemoveFile(part);
+    SetError(error, e.what());
+    return false;
+  }
+  std::error_code ec;
+  stdfs::rename(part, p, ec);
+  if (ec) {
+    RemoveFile(part);
+    SetError(error, "cannot put " + p.string() + " in place: " + ec.message());
+    return false;
+  }
+  SyncFolder(p.parent_path());
+  return true;
+}
+
 bool RemoveFile(const stdfs::path& p) {
   std::error_code ec;
   return stdfs::remove(p, ec) && !ec;
@@ -207,3 +229,8 @@ std::optional<stdfs::path> MoveAside(const stdfs::path& p, const std::string& su
 }
 
 }  // namespace engine::fs
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the failing write of the tests",
+                                          [] { engine::fs::SetFailBeforeRenameForTest(false); });
+}  // namespace

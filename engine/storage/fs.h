@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@ namespace engine::fs {
 /// and the folder synced. Missing parent folders are created. On failure p is untouched, the temporary
 /// is removed, false is returned and error (if given) says why.
 bool WriteFileAtomic(const std::filesystem::path& p, std::string_view bytes, std::string* error = nullptr);
+
+/// Suffix of a part file: a file being made beside its final name, which no listing of that kind takes.
+inline constexpr const char* kPartSuffix = ".part";
+
+/// Makes p by way of a part file beside it (p + ".part"): write makes the part (and may check it or set
+/// its time: whatever the finished file must carry), then the part is renamed over p in one step, so that a
+/// file under its final name is always whole and finished. On failure (an exception of write counts) the
+/// part is removed, p is as it was, false is returned and error (if given) says why.
+bool WriteByPart(const std::filesystem::path& p, const std::function<void(const std::filesystem::path& part)>& write,
+                 std::string* error = nullptr);
 
 /// The whole file, or nothing (with error set) when it is missing or unreadable.
 std::optional<std::string> ReadFile(const std::filesystem::path& p, std::string* error = nullptr);

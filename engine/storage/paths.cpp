@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/process_state.h"
+
 #ifndef CIV_DATA_DIR
 #define CIV_DATA_DIR "data"
 #endif
@@ -70,5 +72,13 @@ const stdfs::path& DataPath() {
 }
 
 stdfs::path StreamingAssetsPath() { return DataPath() / "streaming"; }
+
+namespace {
+const bool kReset = RegisterReset(ResetStage::Settings, "the persistent and data folders", [] {
+  std::lock_guard lock(mutex);
+  persistentPath.reset();
+  dataPath.reset();
+});
+}  // namespace
 
 }  // namespace engine::Paths

@@ -9,6 +9,7 @@
 
 #include "engine/json.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 
@@ -169,3 +170,15 @@ void PlayerPrefs::ReloadForTest() {
   }
   HasKey("");
 }
+
+namespace {
+// Read again from the file of the persistent folder at the next use.
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the preferences", [] {
+  Store& s = TheStore();
+  std::lock_guard lock(s.mutex);
+  s.values = Json::object();
+  s.file.clear();
+  s.loaded = false;
+  s.warnings.clear();
+});
+}  // namespace

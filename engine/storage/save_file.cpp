@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 
@@ -465,3 +466,8 @@ void SaveFile::DeleteKey(const std::string& key, const SaveSettings& s) {
 }
 
 void SaveFile::DeleteFile(const SaveSettings& s) { engine::fs::RemoveFile(ResolvePath(s)); }
+
+namespace {
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the save library's default settings",
+                                          [] { SaveFile::Default() = SaveSettings{}; });
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/datetime.h"
 #include "engine/net/mail.h"
+#include "engine/process_state.h"
 #include "engine/storage/save_file.h"
 #include "engine/system_info.h"
 #include "engine/time.h"
@@ -50,6 +51,11 @@ void KeepNewest(std::string& s, size_t max) {
 std::string Line(const std::string& label, const std::string& value) { return label + "," + value + "\n"; }
 
 std::string Bool(bool b) { return b ? "True" : "False"; }
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the mail reporter's settings", [] {
+  SendMail::settings = MailSettings{};
+  SendMail::version.clear();
+});
 
 }  // namespace
 

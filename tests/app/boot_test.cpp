@@ -1,22 +1,30 @@
 // The boot from the first scene to the end of the boot routine, with its gates, preferences and lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/game/game_scenes.h"
-#include "core/boot_hooks.h"
+#include "city/map.h"
+#include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
+#include "core/get_time.h"
 #include "core/load_scence.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
+#include "shell/warning_window.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -25,28 +33,17 @@ struct BootFixture : ::testing::Test {
   std::vector<std::string> lines;
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_boot_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = civtest::TempDir("boot");
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    LoadScence::inited = false;
-    game::SceneOptions options;
-    options.headless = true;
-    game::RegisterGameScenes(options);
+    GetTime::SetEndpoint("");
+    game::RegisterGameScenes(game::SceneOptions{});
   }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    std::filesystem::remove_all(dir);
-  }
-  /// The game scene with only the boot's own managers, so a test's hooks are the only ones installed.
-  static void UseMinimalGameScene() {
-    engine::SceneManager::RegisterScene(game::kGameScene, [](engine::Scene& s) {
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  /// The game scene with only the boot's own managers and the city's (no windows), on a map of the size.
+  static void UseMinimalGameScene(int mapSize) {
+    engine::SceneManager::RegisterScene(game::kGameScene, [mapSize](engine::Scene& s) {
+      civtest::BuildSmallWorld(s, mapSize);
       auto* saver = s.CreateObject("GameSaver")->AddComponent<GameSaver>();
       auto* time = s.CreateObject("GameTime")->AddComponent<GameTime>();
       time->playerInfo = s.CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
@@ -54,14 +51,18 @@ struct BootFixture : ::testing::Test {
       saver->loadingMask->AddComponent<LoadingDeltialText>();
     });
   }
+  /// One frame, keeping the loading screen's line when it changed.
+  void RunFrame() {
+    engine::FrameLoop::Step(1.0f / 60);
+    if (LoadingDeltialText* t = LoadingDeltialText::InstanceIfAny()) {
+      if (lines.empty() || lines.back() != t->LastLine()) lines.push_back(t->LastLine());
+    }
+  }
   /// Steps frames until the boot routine has ended; false when it never does.
   bool RunBoot(int maxFrames = 5000) {
     for (int i = 0; i < maxFrames; ++i) {
-      engine::FrameLoop::Step(1.0f / 60);
+      RunFrame();
       GameSaver* saver = GameSaver::InstanceIfAny();
-      if (LoadingDeltialText* t = LoadingDeltialText::InstanceIfAny()) {
-        if (lines.empty() || lines.back() != t->LastLine()) lines.push_back(t->LastLine());
-      }
       if (saver != nullptr && saver->bootDone) return true;
     }
     return false;
@@ -101,12 +102,11 @@ TEST_F(BootFixture, FailedAntiAddictionCheckRunsAgain) {
 }
 
 TEST_F(BootFixture, CellPassWritesALineEveryFiftyCells) {
-  int visited = 0;
-  UseMinimalGameScene();
-  Boot().mapSize = [] { return 50; };
-  Boot().cellGetRound = [&](int, int) { ++visited; };
+  UseMinimalGameScene(50);
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
   ASSERT_TRUE(RunBoot());
+  int visited = 0;  // cells that found their neighbours
+  for (const Cell* c : Map::Instance()->mapCells) visited += c->round.empty() ? 0 : 1;
   EXPECT_EQ(visited, 2500);
   int cellLines = 0;
   for (const auto& l : lines) cellLines += l.rfind("视察领地", 0) == 0 ? 1 : 0;
@@ -117,44 +117,52 @@ TEST_F(BootFixture, CellPassWritesALineEveryFiftyCells) {
 }
 
 TEST_F(BootFixture, BootStepsRunInOrderAndTheClockStartsAfterTheLoad) {
-  UseMinimalGameScene();
-  std::vector<std::string> order;
-  bool mapDone = false;
-  Boot().mapStart = [&] {
-    order.push_back("map");
-    Time::SetTimeScale(0);
-  };
-  Boot().mapInited = [&] { return mapDone; };
-  Boot().startDecision = [&] { order.push_back("decide"); };
-  Boot().marketPricesInit = [&] {
-    order.push_back("prices");
-    EXPECT_EQ(GameTime::Instance()->passesCompleted, 0) << "prices come before the clock starts";
-  };
-  Boot().loadSaleData = [&] { order.push_back("sales"); };
-  Boot().uiRefresh = [&] { order.push_back("ui"); };
+  UseMinimalGameScene(50);
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
-  for (int i = 0; i < 10; ++i) engine::FrameLoop::Step(1.0f / 60);
-  EXPECT_EQ(order, std::vector<std::string>{"map"}) << "the boot waits for the map";
-  mapDone = true;
-  ASSERT_TRUE(RunBoot());
-  EXPECT_EQ(order, (std::vector<std::string>{"map", "decide", "prices", "sales", "ui"}));
+  for (int i = 0; i < 10; ++i) RunFrame();
+  ASSERT_NE(GameSaver::InstanceIfAny(), nullptr);
+  EXPECT_FALSE(Map::Instance()->hasMapInited);
+  EXPECT_FALSE(DataManager::Instance()->haveRecord) << "the boot waits for the map";
+  EXPECT_EQ(Time::timeScale(), 0.0f) << "the map is made at a standstill";
+
+  // The first frame at which each step had happened: the map, the start decision, the prices, the
+  // neighbours, the load taken up.
+  enum Step { kMap, kDecide, kPrices, kNeighbours, kLoadDone, kSteps };
+  int first[kSteps];
+  std::fill(std::begin(first), std::end(first), -1);
+  bool loadDone = false;
+  GameSaver::Instance()->OnLoadDone.Subscribe(LoadDonePhase::DailyMissions, [&] { loadDone = true; });
+  for (int frame = 0; frame < 5000 && !GameSaver::Instance()->bootDone; ++frame) {
+    RunFrame();
+    const bool happened[kSteps] = {Map::Instance()->hasMapInited, DataManager::Instance()->haveRecord,
+                                   !GameData::I().resPrice.empty(),
+                                   !Map::Instance()->mapCells.front()->round.empty(), loadDone};
+    if (happened[kPrices] && first[kPrices] < 0) {
+      EXPECT_EQ(GameTime::Instance()->passesCompleted, 0) << "prices come before the clock starts";
+    }
+    for (int k = 0; k < kSteps; ++k)
+      if (happened[k] && first[k] < 0) first[k] = frame;
+  }
+  ASSERT_TRUE(GameSaver::Instance()->bootDone);
+  for (int k = 1; k < kSteps; ++k) EXPECT_LE(first[k - 1], first[k]) << "step " << k;
+  EXPECT_LT(first[kMap], first[kNeighbours]) << "the neighbours are found over frames after the map";
+  EXPECT_EQ(lines.back(), "准备迎接文明");
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FALSE(GameSaver::Instance()->loadingMask->activeSelf());
 }
 
 TEST_F(BootFixture, ABannedRecordStaysHalted) {
-  Boot().startDecision = [] { GameData::I().banGame = true; };
-  Boot().mapStart = [] { Time::SetTimeScale(0); };
-  int hidden = 0;
-  Boot().hideConfirmBox = [&] { ++hidden; };
+  GameData banned;
+  banned.banGame = true;
+  SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_banned.sav", banned);
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
   ASSERT_TRUE(RunBoot());
   EXPECT_EQ(Time::timeScale(), 0.0f);
-  EXPECT_EQ(hidden, 0) << "the ban notice stays on screen";
+  EXPECT_TRUE(WarningUI::Instance()->gameObject()->activeSelf()) << "the ban notice stays on screen";
+  EXPECT_EQ(WarningUI::Instance()->title->text, "由于您近期的不良行为，您已被封禁");
 }
 
 TEST(LoadingText, ProgressCapsAtOneHundredAndTipsNeedEntries) {
-  engine::FrameLoop::Reset();
   auto* t = engine::CreateObject("loading")->AddComponent<LoadingDeltialText>();
   t->tips = engine::CreateObject("tip")->AddComponent<engine::Text>();
   t->progressText = engine::CreateObject("pct")->AddComponent<engine::Text>();
@@ -168,5 +176,4 @@ TEST(LoadingText, ProgressCapsAtOneHundredAndTipsNeedEntries) {
   t->ChangeToFirst();
   t->SetCurrentProgress(149);
   EXPECT_EQ(t->progressText->text, "50%");
-  engine::FrameLoop::Reset();
 }

@@ -19,16 +19,14 @@
 #include "city/building.h"
 #include "city/building_info.h"
 #include "city/building_list.h"
-#include "city/city_links.h"
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
 #include "city/map.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "core/format_ex.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
+#include "core/get_time.h"
 #include "core/load_scence.h"
 #include "core/player_info.h"
 #include "engine/camera.h"
@@ -51,7 +49,7 @@
 namespace {
 
 struct CityPlay : PlayFixture {
-  CityPlay() { prefix = "civ_city_play_"; }
+  CityPlay() { prefix = "city_play"; }
 
   /// Moves the camera so that the world point shows in the map's strip between the bar and the windows,
   /// then taps it there.
@@ -69,7 +67,7 @@ struct CityPlay : PlayFixture {
   /// The price of one level n of the curve: n^e × the build price, truncated, e raised by 0.35 from the
   /// level before a multiple of ten.
   static BigInteger Term(const Building& b, int64_t levelBefore, int64_t n) {
-    const float e = b.powAmount + static_cast<float>((levelBefore + 1) / 10) * 0.35f;
+    const float e = b.powAmount() + static_cast<float>((levelBefore + 1) / 10) * 0.35f;
     return citymath::BigTrunc(static_cast<double>(std::pow(static_cast<float>(n), e)) * static_cast<double>(b.moneyCost()));
   }
 };
@@ -115,7 +113,7 @@ TEST_F(CityPlay, BuildUpgradeAndSellWithTaps) {
   EXPECT_EQ(std::set<std::string>(list->_data.begin(), list->_data.end()), allowed);
   const std::string id = list->_data.front();
   const Building* tmpl = catalogue->Template(id)->GetComponent<Building>();
-  ASSERT_EQ(tmpl->needCell, CellType::TreeCell);
+  ASSERT_EQ(tmpl->needCell(), CellType::TreeCell);
 
   // A row builds there: the money falls by the price, the record holds the building.
   const int64_t price = tmpl->moneyCost();
@@ -124,7 +122,7 @@ TEST_F(CityPlay, BuildUpgradeAndSellWithTaps) {
   Frames(2);
   Building* b = cell->currentBuilding;
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->bulidngID, id);
+  EXPECT_EQ(b->bulidngID(), id);
   EXPECT_EQ(Money(), BigInteger(1'000'000'000) - BigInteger(price));
   const auto* record = GameData::CellDataMap().find(at);
   ASSERT_NE(record, nullptr);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "engine/json.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::string LastLine(const std::string& out) {
 }
 
 std::filesystem::path FreshDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("civ_cli_" + name);
+  auto d = civtest::TempDir("cli_" + name);
   std::filesystem::remove_all(d);
   return d;
 }

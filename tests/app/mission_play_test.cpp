@@ -25,7 +25,7 @@
 namespace {
 
 struct MissionPlay : PlayFixture {
-  MissionPlay() { prefix = "civ_mission_play_"; }
+  MissionPlay() { prefix = "mission_play"; }
 
   /// An order on the market soon: the next draw two seconds away.
   static bool AnOrderAppears() {

@@ -14,20 +14,16 @@
 #include <string>
 
 #include "app/game/game_scenes.h"
-#include "city/city_links.h"
-#include "city/city_ui_scene.h"
 #include "city/map.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_saver.h"
-#include "core/load_scence.h"
+#include "core/get_time.h"
 #include "engine/frame_loop.h"
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
-#include "engine/storage/prefs.h"
 #include "engine/ui.h"
+#include "support/temp_dir.h"
 #ifdef CIV_WINDOW
 #include <memory>
 
@@ -36,39 +32,19 @@
 #endif
 
 struct PlayFixture : ::testing::Test {
-  std::string prefix = "civ_play_";  ///< of the data folder
+  std::string prefix = "play";  ///< names the data folder (civtest::TempDir)
   std::filesystem::path dir;
   uint64_t seed = 11;  ///< of the game's random source
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          (prefix + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = civtest::TempDir(prefix);
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    LoadScence::inited = false;
+    GetTime::SetEndpoint("");
     Random::InitState(seed);
-    game::SceneOptions options;
-    options.headless = true;
-    game::RegisterGameScenes(options);
+    game::RegisterGameScenes(game::SceneOptions{});
   }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::PointerInput::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    ResetLinks();
-    ResetCityLinks();
-    ResetCityUiLinks();
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
 
   static void Frames(int n, float dt = 1.0f / 60) {
     for (int i = 0; i < n; ++i) engine::FrameLoop::Step(dt);
@@ -141,7 +117,7 @@ struct PlayFixture : ::testing::Test {
                     const std::string& keepVar) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string shot = (dir.parent_path() / (prefix + "shot_" + std::to_string(getpid()) + ".png")).string();
+    const std::string shot = (dir.parent_path() / ("civ_" + prefix + "_shot_" + std::to_string(getpid()) + ".png")).string();
     const std::string cmd = "xvfb-run -a -s '-screen 0 800x1400x24' env " + childVar + "=1 " + shotVar + "=" + shot +
                             " ASAN_OPTIONS=detect_leaks=0 " + self + " --gtest_filter=" + test + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");

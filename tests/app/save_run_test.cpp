@@ -12,14 +12,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/data_manager.h"
+#include "core/save_codec.h"
 #include "engine/json.h"
 #include "support/game_process.h"
+#include "support/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 
@@ -28,8 +31,7 @@ namespace {
 struct SaveRun : ::testing::Test {
   stdfs::path dir;
   void SetUp() override {
-    dir = stdfs::temp_directory_path() / ("civ_save_run_" + std::to_string(getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = civtest::TempDir("save_run");
     stdfs::remove_all(dir);
   }
   void TearDown() override {
@@ -37,10 +39,11 @@ struct SaveRun : ::testing::Test {
   }
 
   /// The save files that the listing shows (not temporaries, not files kept aside), newest stamp first.
-  std::vector<stdfs::path> SaveFiles() const {
+  std::vector<stdfs::path> SaveFiles() const { return SaveFiles(dir); }
+  static std::vector<stdfs::path> SaveFiles(const stdfs::path& folder) {
     std::vector<std::pair<stdfs::file_time_type, stdfs::path>> files;
     std::error_code ec;
-    for (const auto& e : stdfs::directory_iterator(dir / "Files", ec))
+    for (const auto& e : stdfs::directory_iterator(folder / "Files", ec))
       if (e.path().extension() == ".sav" && e.path().filename().string()[0] != '.')
         files.emplace_back(stdfs::last_write_time(e.path()), e.path());
     std::sort(files.begin(), files.end(), [](auto& a, auto& b) { return a.first > b.first; });
@@ -52,7 +55,7 @@ struct SaveRun : ::testing::Test {
     try {
       SaveSettings s;
       s.path = p.string();
-      return SaveFile::LoadJson(DataManager::kRecordKey, s).is_object();
+      return SaveFile::LoadJson(SaveCodec::kRecordKey, s).is_object();
     } catch (const SaveError&) {
       return false;
     }
@@ -87,43 +90,69 @@ TEST_F(SaveRun, ASecondRunContinuesTheWorldOfTheFirst) {
 }
 
 TEST_F(SaveRun, AKillAtAnyMomentLeavesTheNewestCompleteSaveToLoad) {
-  std::mt19937 rng(5);
-  // Fast frames of a quarter second: an autosave every 1200 frames.
-  const std::vector<std::string> args{"--headless", "--seconds", "1000000", "--delta", "0.25", "--log",
-                                      "--data-dir", dir.string()};
-  int loadsChecked = 0;
-  for (int kill = 0; kill < 20; ++kill) {
-    SCOPED_TRACE("kill " + std::to_string(kill));
-    const auto files = SaveFiles();
-    for (const auto& f : files) EXPECT_TRUE(Complete(f)) << f << " is not a whole save";
-    const std::string expected = files.empty() ? "" : files.front().string();
+  // Kills in four folders side by side, six one after another in each: every second kill somewhere
+  // in the run, the others while a save is being written.
+  constexpr int kChains = 4;
+  constexpr int kKills = 6;
+  struct Chain {
+    stdfs::path dir;
+    int loadsChecked = 0;
+    std::vector<std::string> failures;
+  };
+  std::vector<Chain> chains(kChains);
+  const auto run = [](Chain& c, unsigned seed) {
+    std::mt19937 rng(seed);
+    // Fast frames of a quarter second: an autosave every 1200 frames.
+    const std::vector<std::string> args{"--headless", "--seconds", "1000000", "--delta", "0.25", "--log",
+                                        "--data-dir", c.dir.string()};
+    const auto fail = [&c](int kill, const std::string& what, const std::string& output) {
+      c.failures.push_back(c.dir.filename().string() + " kill " + std::to_string(kill) + ": " + what + "\n" + output);
+    };
+    for (int kill = 0; kill < kKills; ++kill) {
+      const auto files = SaveFiles(c.dir);
+      for (const auto& f : files)
+        if (!Complete(f)) fail(kill, f.string() + " is not a whole save", "");
+      const std::string expected = files.empty() ? "" : files.front().string();
 
-    Game game(args);
-    if (expected.empty()) {
-      ASSERT_NE(game.WaitFor("无任何存档，跳出读取流程"), std::string::npos) << game.output;
-    } else {
-      const size_t at = game.WaitFor("当前读取路径");
-      ASSERT_NE(at, std::string::npos) << game.output;
-      EXPECT_EQ(game.LineAt(at), expected);
-      ASSERT_NE(game.WaitFor("读取成功", at), std::string::npos) << game.output;
-      ++loadsChecked;
+      Game game(args);
+      if (expected.empty()) {
+        if (game.WaitFor("无任何存档，跳出读取流程") == std::string::npos) return fail(kill, "no new world", game.output);
+      } else {
+        const size_t at = game.WaitFor("当前读取路径");
+        if (at == std::string::npos) return fail(kill, "no load", game.output);
+        if (game.LineAt(at) != expected) fail(kill, "loaded " + game.LineAt(at) + ", not " + expected, "");
+        if (game.WaitFor("读取成功", at) == std::string::npos) return fail(kill, "the load failed", game.output);
+        ++c.loadsChecked;
+      }
+      if (kill % 2 == 0) {
+        // Somewhere in the run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 300));
+      } else {
+        // While a save is being written: right after the second save of this run begins.
+        const size_t first = game.WaitFor("开始i保持");
+        if (first == std::string::npos || game.WaitFor("开始i保持", first) == std::string::npos)
+          return fail(kill, "no second save", game.output);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+      }
+      game.Kill();
     }
-    if (kill % 2 == 0) {
-      // Somewhere in the run.
-      std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 300));
-    } else {
-      // While a save is being written: right after the second save of this run begins.
-      const size_t first = game.WaitFor("开始i保持");
-      ASSERT_NE(first, std::string::npos) << game.output;
-      ASSERT_NE(game.WaitFor("开始i保持", first), std::string::npos) << game.output;
-      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
-    }
-    game.Kill();
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kChains; ++i) {
+    chains[static_cast<size_t>(i)].dir = dir / ("chain" + std::to_string(i));
+    threads.emplace_back(run, std::ref(chains[static_cast<size_t>(i)]), 5u + static_cast<unsigned>(i));
+  }
+  for (std::thread& t : threads) t.join();
+
+  int loadsChecked = 0;
+  for (const Chain& c : chains) {
+    for (const std::string& f : c.failures) ADD_FAILURE() << f;
+    loadsChecked += c.loadsChecked;
+    std::error_code ec;
+    for (const auto& e : stdfs::directory_iterator(c.dir / "Files", ec))
+      EXPECT_EQ(e.path().string().find(".damaged"), std::string::npos) << e.path();
   }
   EXPECT_GE(loadsChecked, 15) << "a kill before the first save leaves nothing to load";
-  std::error_code ec;
-  for (const auto& e : stdfs::directory_iterator(dir / "Files", ec))
-    EXPECT_EQ(e.path().string().find(".damaged"), std::string::npos) << e.path();
 }
 
 TEST_F(SaveRun, AQuitOrAKillInMidBattleLeavesTheArmyWhole) {
@@ -138,15 +167,15 @@ TEST_F(SaveRun, AQuitOrAKillInMidBattleLeavesTheArmyWhole) {
   ASSERT_FALSE(SaveFiles().empty());
   SaveSettings s;
   s.path = SaveFiles().front().string();
-  Json record = SaveFile::LoadJson(DataManager::kRecordKey, s);
+  Json record = SaveFile::LoadJson(SaveCodec::kRecordKey, s);
   record["playerTroops"] = Json::array({Json{{"troopType", 1}, {"amount", 5000}}, Json{{"troopType", 14}, {"amount", 3000}}});
   const auto stamp = stdfs::last_write_time(SaveFiles().front());  // the game's own stamp keeps it the newest
-  SaveFile::SaveJson(DataManager::kRecordKey, record, s);
+  SaveFile::SaveJson(SaveCodec::kRecordKey, record, s);
   stdfs::last_write_time(s.path, stamp);
   auto armyOfNewest = [&] {
     SaveSettings newest;
     newest.path = SaveFiles().front().string();
-    const Json j = SaveFile::LoadJson(DataManager::kRecordKey, newest);
+    const Json j = SaveFile::LoadJson(SaveCodec::kRecordKey, newest);
     int64_t sum = 0;
     for (const Json& t : j["playerTroops"]) sum += t["amount"].get<int64_t>();
     return sum;

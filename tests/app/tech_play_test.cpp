@@ -26,7 +26,7 @@
 namespace {
 
 struct TechPlay : PlayFixture {
-  TechPlay() { prefix = "civ_tech_play_"; }
+  TechPlay() { prefix = "tech_play"; }
 
   static engine::SceneObject* RowOf(const std::string& name) {
     for (engine::SceneObject* row : TechWindow::Instance->showRoot->children())
@@ -44,7 +44,7 @@ TEST_F(TechPlay, ANewWorldDiscoversResearchesAndProducesMore) {
   ASSERT_EQ(system->techs.size(), system->allTech.size());
   Building* camp = nullptr;
   for (Building* b : Building::allbuildings)
-    if (b->bulidngID == "采集营地") camp = b;
+    if (b->bulidngID() == "采集营地") camp = b;
   ASSERT_NE(camp, nullptr);
   camp->UpgradeToCeil();  // a tenth of its output is then more than one unit
 

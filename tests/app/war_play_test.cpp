@@ -17,11 +17,8 @@
 #include "play_fixture.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
-#include "city/city_links.h"
 #include "city/city_ui_scene.h"
 #include "city/map.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/load_scence.h"
@@ -48,7 +45,7 @@
 namespace {
 
 struct WarPlay : PlayFixture {
-  WarPlay() { prefix = "civ_war_play_"; }
+  WarPlay() { prefix = "war_play"; }
 
   /// The war window's row of the offer with the smallest enemy force.
   static WarMissionUI* WeakestRow() {

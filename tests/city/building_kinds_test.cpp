@@ -2,6 +2,8 @@
 #include <cmath>
 #include <vector>
 
+#include "military/troop_manager.h"
+#include "progression/player_ky_fix.h"
 #include "tests/city/city_fixture.h"
 
 namespace {
@@ -49,7 +51,7 @@ TEST_F(KindsTest, OutputsJumpAtEveryTenthLevel) {
     EXPECT_EQ(GameData::CellDataMap().find(Int2(2, 0))->get()->buildingLevel, r.level);
   }
   // A re-pricing on the civilisation change gives the same technology income.
-  OnKySet().Invoke();
+  PlayerKyFix::OnKySet().Invoke();
   EXPECT_EQ(school->techIncome, 537);
 }
 
@@ -105,10 +107,9 @@ TEST_F(KindsTest, TechnologyTurnsProgressAboveOneIntoPoints) {
 }
 
 TEST_F(KindsTest, ControlForceTrainsTroopsFromWholeProgressOnly) {
-  std::vector<std::pair<TroopType, int64_t>> trained;
-  City().addTroops = [&](TroopType t, int64_t n) { trained.emplace_back(t, n); };
+  engine::CreateObject("TroopManager")->AddComponent<TroopManager>();  // the army the troops join
   auto* barracks = PlaceAs<ControlForceBuilding>("兵营", 0, 0);
-  EXPECT_EQ(barracks->baseControlForceCost, 3);  // the template's own value
+  EXPECT_EQ(barracks->baseControlForceCost(), 3);  // the template's own value
   EXPECT_EQ(barracks->controlForceIncome, 10);
 
   barracks->Production(0.04f, 1.0f);  // round(10 × 0.04) = 0: trains nothing
@@ -118,8 +119,8 @@ TEST_F(KindsTest, ControlForceTrainsTroopsFromWholeProgressOnly) {
   barracks->trainingProgress = 2.7f;
   barracks->Production(1.0f, 1.0f);  // p = 0.5 × 0.005
   EXPECT_EQ(barracks->controFroceprofit, 10);
-  ASSERT_EQ(trained.size(), 1u);
-  EXPECT_EQ(trained[0], std::make_pair(TroopType::SpearMan, int64_t{2 * 3}));
+  ASSERT_EQ(TroopManager::playerTroops().size(), 1u);
+  EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), int64_t{2 * 3});
   EXPECT_NEAR(barracks->trainingProgress, 0.7025f, 1e-5);
   EXPECT_EQ(player->ControlForceIncome(), 10 + player->baseControlForceIncome);
   barracks->Close();
@@ -144,7 +145,7 @@ TEST_F(KindsTest, WorkPlaceStopsAtTheFirstEntryThatYieldsNothing) {
 }
 
 TEST_F(KindsTest, CentreGovernmentTaxesOnlyCellsThatExist) {
-  prices = {{"木材", 3}};
+  SetBasePrices({{"木材", 3}});
   CityPassBegin();
   auto* gov = PlaceAs<CenterGoverment>("府邸", 0, 0);  // a corner: 4 of the 9 cells exist
   EXPECT_EQ(gov->allTargetCells.size(), 4u);
@@ -182,10 +183,10 @@ TEST_F(KindsTest, CatalogueDerivesCostsPerKindAndAge) {
     const auto* t = catalogue->Template(r.id)->GetComponent<Building>();
     ASSERT_NE(t, nullptr) << r.id;
     EXPECT_FALSE(t->isOnMap);
-    EXPECT_NEAR(static_cast<double>(t->baseMoneyCost), static_cast<double>(r.money), r.money / 1e6 + 1.0) << r.id;
-    EXPECT_EQ(t->baseworkPowerCost, r.manpower) << r.id;
-    EXPECT_EQ(t->baseControlForceCost, r.control) << r.id;
-    EXPECT_EQ(t->powAmount, r.pow) << r.id;
+    EXPECT_NEAR(static_cast<double>(t->baseMoneyCost()), static_cast<double>(r.money), r.money / 1e6 + 1.0) << r.id;
+    EXPECT_EQ(t->baseworkPowerCost(), r.manpower) << r.id;
+    EXPECT_EQ(t->baseControlForceCost(), r.control) << r.id;
+    EXPECT_EQ(t->powAmount(), r.pow) << r.id;
   }
 }
 
@@ -194,7 +195,7 @@ TEST_F(KindsTest, CatalogueIndexes) {
   EXPECT_NE(catalogue->Template("领主大厅"), nullptr);
   EXPECT_EQ(catalogue->allbuilding.size(), 15u);
   EXPECT_EQ(catalogue->allbuildingBySort.at("矿"), std::vector<std::string>{"采石场"});
-  auto label = [&](const char* id) { return catalogue->Template(id)->GetComponent<Building>()->buildingSortType; };
+  auto label = [&](const char* id) { return catalogue->Template(id)->GetComponent<Building>()->buildingSortType(); };
   EXPECT_EQ(label("采石场"), "生产");
   EXPECT_EQ(label("帐篷"), "人力");
   EXPECT_EQ(label("宿舍"), "人力");
@@ -243,13 +244,13 @@ TEST_F(KindsTest, UpgradePriceCurve) {
     EXPECT_EQ(shop->sellPrice, BigInteger(r.sell)) << r.level;
   }
   // Half the build price through the civilisation: the sale still pays half the base price.
-  City().kyFixRate = [](FixType t, const std::string&) { return t == FixType::BuildPrice ? 0.5f : 1.0f; };
+  PlayerKyFix::rates["工坊"][FixType::BuildPrice] = 0.5f;
   shop->level = 1;
   shop->RefreshUpgradeCost();
   EXPECT_EQ(shop->moneyCost(), 375);
   EXPECT_EQ(shop->sellPrice, BigInteger(375));
   EXPECT_EQ(shop->upGradeCost, BigInteger(static_cast<int64_t>(std::pow(2.0f, 1.5f) * 375.0)));
-  City().kyFixRate = nullptr;
+  PlayerKyFix::rates.clear();
 
   // A level far beyond the float range keeps finite, rising prices.
   shop->level = 2000000000;
@@ -277,3 +278,77 @@ TEST_F(KindsTest, UpgradeToCeilGoesToTheNextMultipleOfTen) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KindRegistryTest : CityFixture {
+  /// What one step of a freshly placed building leaves: the stock, the pass's books, money, points,
+  /// troops, the control sums and the building's own figures.
+  std::string StepOnce(const std::string& id, int x, int y) {
+    record.playerRes.clear();
+    SetStock("木材", 500);
+    SetStock("石头", 500);
+    SetStock("工具", 500);
+    player->manPowerCurrent = player->workerCurrent = player->energyCurrent = 0;
+    record.SetMoney(BigInteger(1000));
+    record.techPoint = 0;
+    // The army the troops join.
+    if (TroopManager::InstanceIfAny() == nullptr) engine::CreateObject("TroopManager")->AddComponent<TroopManager>();
+    TroopManager::playerTroops().clear();
+    Building* b = Place(id, x, y);
+    EXPECT_NE(b, nullptr) << id;
+    if (b == nullptr) return "";
+    if (b->canIndustry()) b->SetIndustry();
+    player->OnBuildingRefreshBegin();
+    player->workerLeft = 1000;
+    player->energy = 1000;
+    Step(b);
+    Step(b);
+    Json j;
+    j["stock"] = Json(record.playerRes);
+    j["made"] = Json(player->resProduction);
+    j["used"] = Json(player->resCost);
+    j["money"] = record.money;
+    j["tech"] = record.techPoint;
+    j["troops"] = Json(troop::GetPlayerTroopLeft(TroopManager::playerTroops()));
+    j["sums"] = {Building::ControlForceCostSum(), Building::ControlForceIncomeSum(), Building::WorkPowerCostSum()};
+    j["cost"] = Json(b->currentCost);
+    j["profit"] = Json(b->currentProfit);
+    j["stability"] = Json(b->profiFromStability);
+    j["gdp"] = b->gdp.ToString();
+    j["industry"] = b->industary;
+    j["manpower"] = b->workPowerCostFix;
+    j["pools"] = {player->manPowerCurrent, player->workerCurrent, player->energyCurrent};
+    b->OnDestory();
+    return j.dump();
+  }
+};
+
+}  // namespace
+
+TEST_F(KindRegistryTest, AKindsPassRulesGiveWhatItsVirtualRulesGive) {
+  // Each kind stepped as its kind makes it (its pass rules) and as made without them (the virtual
+  // functions): the same cell, the same stock, the same outcome.
+  const struct {
+    const char* id;
+    const char* kind;
+  } rows[] = {{"帐篷", "Camp"},           {"宿舍", "WorkerCamp"},          {"铁匠", "WorkPlace"},
+              {"工厂", "InBuilding"},     {"钱庄", "MoneyBuilding"},       {"书院", "TechBuilding"},
+              {"兵营", "ControlForceBuilding"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const BuildableKind* kind = FindBuildableKind(r.kind);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(kind->pass, nullptr) << "an exact kind brings its rules";
+    const BuildableKind defined = *kind;
+    const std::string withRules = StepOnce(r.id, 1, 1);
+    BuildableKind plain = defined;
+    plain.pass = nullptr;
+    ReplaceBuildableKind(plain);
+    const std::string withoutRules = StepOnce(r.id, 1, 1);
+    ReplaceBuildableKind(defined);
+    EXPECT_EQ(withRules, withoutRules);
+  }
+  EXPECT_EQ(FindBuildableKind("CenterGoverment")->pass, nullptr) << "a kind with its own pass step has none";
+  EXPECT_EQ(FindBuildableKind("NoSuchKind"), nullptr);
+}

@@ -62,7 +62,7 @@ TEST_F(PassTest, ProduceRateIsTheSmallestShareTheStockCanPay) {
 }
 
 TEST_F(PassTest, ConsumesProducesAndValuesWhatItConsumed) {
-  prices = {{"木材", 3}, {"石头", 7}};
+  SetBasePrices({{"木材", 3}, {"石头", 7}});
   CityPassBegin();
   Building* b = Place("铁匠", 2, 2);
   SetStock("木材", 10);

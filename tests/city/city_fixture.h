@@ -10,19 +10,16 @@
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_kinds.h"
-#include "city/city_links.h"
 #include "city/city_scene.h"
 #include "city/map.h"
 #include "city/res_mgr.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
-#include "engine/storage/assets.h"
 #include "engine/storage/paths.h"
 #include "engine/time.h"
 
@@ -32,36 +29,26 @@ struct CityFixture : ::testing::Test {
   PlayerInfo* player = nullptr;
   Map* map = nullptr;
   AllBuildings* catalogue = nullptr;
-  std::map<std::string, int64_t> prices;  ///< the base prices the pass reads
-  std::filesystem::path oldDataPath;
   int mapSize = 10;
   bool startMap = true;  ///< generate the map in SetUp
+  /// The market cell gets the market building; else a plain placeable, so that no market sells or books
+  /// income in the passes of the tests about other buildings.
+  bool realMarket = false;
 
   void SetUp() override { Build(CIV_TEST_DATA_DIR "/city"); }
 
   void Build(const std::filesystem::path& data) {
-    engine::FrameLoop::Reset();
-    ResetLinks();
-    ResetBoot();
-    ResetCityLinks();
-    oldDataPath = engine::Paths::DataPath();
     engine::Paths::SetDataPath(data);
-    engine::Assets::ClearCache();
+    if (!realMarket)
+      ReplaceBuildableKind(
+          {"Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Buildable>(); }});
     GameData::Bind(&record);
-    GameData::CellDataMap().clear();
-    GameTime::startProtect = false;
     Random::InitState(7);
-    BuildingTypeToString::typeToString.clear();
     engine::SceneObject* o = engine::CreateObject("managers");
     time = o->AddComponent<GameTime>();
     player = o->AddComponent<PlayerInfo>();
     time->playerInfo = player;
     BuildCityObjects(engine::CurrentScene());
-    InstallCityHooks();
-    Links().basePrice = [this](const std::string& id) {
-      auto it = prices.find(id);
-      return it == prices.end() ? int64_t{0} : it->second;
-    };
     map = Map::Instance();
     catalogue = AllBuildings::Instance();
     map->size = mapSize;
@@ -75,17 +62,15 @@ struct CityFixture : ::testing::Test {
     for (Cell* c : map->mapCells) c->GetRound();
   }
 
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    Building::InitStatic();
-    GameData::CellDataMap().clear();
-    GameData::Bind(nullptr);
-    ResetLinks();
-    ResetBoot();
-    ResetCityLinks();
-    GameTime::startProtect = false;
-    engine::Paths::SetDataPath(oldDataPath);
-    engine::Assets::ClearCache();
+  /// The scene ends: the process is as it started (a test that reloads builds again after this).
+  void TearDown() override { engine::ResetProcessState(); }
+
+  /// The base prices the pass reads (the market's record of each resource).
+  void SetBasePrices(const std::map<std::string, int64_t>& prices) {
+    for (const auto& [id, price] : prices) {
+      record.resPrice[id].resID = id;
+      record.resPrice[id].basePrice = static_cast<int32_t>(price);
+    }
   }
 
   Cell* At(int x, int y) const { return map->CellAt(x, y); }

@@ -35,7 +35,6 @@ TEST(CityUiTouch, TapRoundsHalvesDownAndMapsToTheCell) {
 }
 
 TEST(CityUiTouch, ZoomAtTheThresholdShowsTheNearLook) {
-  engine::FrameLoop::Reset();
   auto* lod = engine::CreateObject("lod")->AddComponent<MapLod>();
   lod->nearAmount = 10;
   lod->farGo = engine::CreateObject("far");
@@ -50,11 +49,9 @@ TEST(CityUiTouch, ZoomAtTheThresholdShowsTheNearLook) {
     EXPECT_EQ(lod->farGo->activeSelf(), !c.near) << c.zoom;
     EXPECT_EQ(lod->nearShown(), c.near);
   }
-  engine::FrameLoop::Reset();
 }
 
 TEST(CityUiTouch, APunchRestartedMidwayStartsFromTheRestingScale) {
-  engine::FrameLoop::Reset();
   engine::SceneObject* o = engine::CreateObject("building");
   o->transform.localScale = {2, 2};
   auto* z = o->AddComponent<Zoom>();
@@ -74,5 +71,4 @@ TEST(CityUiTouch, APunchRestartedMidwayStartsFromTheRestingScale) {
   EXPECT_LE(largest, 2.0f * 1.1f + 1e-4f);
   EXPECT_GT(largest, 2.0f);
   EXPECT_EQ(o->transform.localScale.x, 2.0f) << "the punch ends at rest";
-  engine::FrameLoop::Reset();
 }

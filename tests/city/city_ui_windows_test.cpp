@@ -16,6 +16,8 @@
 #include "core/format_ex.h"
 #include "core/helpers.h"
 #include "engine/input.h"
+#include "progression/guide_manager.h"
+#include "progression/legacy.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
 #include "shell/shell_scene.h"
@@ -29,38 +31,24 @@ namespace {
 struct CityUiWindows : CityFixture {
   BuildingListWindow* list = nullptr;
   BuildingInfo* info = nullptr;
-  std::vector<std::pair<int, int64_t>> counted;  ///< (amount, level when counted)
-  int guideChecks = 0;
-
   CityUiWindows() { mapSize = 12; }
 
   void SetUp() override {
     CityFixture::SetUp();
     if (HasFatalFailure()) return;
-    ResetCityUiLinks();
-    MassageWindow::msg.clear();
     engine::Scene& s = engine::CurrentScene();
     BuildShellObjects(s);
     BuildCityUiObjects(s);
-    InstallCityUiHooks();
     WindowManager::InitAll(s);
     list = BuildingListWindow::I;
     info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
     ASSERT_NE(list, nullptr);
     ASSERT_NE(info, nullptr);
     player->allCanbuildID = {"帐篷", "采集营地", "采石场", "工坊", "铁匠", "钱庄", "兵营", "缺失"};
-    CityUi().addBuildingAndUpgradeCount = [this](int n) {
-      const Building* b = info->current.get();
-      counted.emplace_back(n, b != nullptr ? b->level : 0);
-    };
-    CityUi().guideCheck = [this] { ++guideChecks; };
   }
-  void TearDown() override {
-    ResetCityUiLinks();
-    MassageWindow::msg.clear();
-    engine::PointerInput::Reset();
-    CityFixture::TearDown();
-  }
+  /// Builds and upgrades counted for the legacy statistics, and the tutorial's checks asked for.
+  static int64_t Counted() { return Legacy::buildAndUpgradeCount; }
+  static int GuideChecks() { return GuideManager::checks; }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::FrameLoop::Step(1.0f / 60);
@@ -191,7 +179,7 @@ TEST_F(CityUiWindows, RowsDescribeTheirBuilding) {
   EXPECT_EQ(row->buildingID, "铁匠");
   EXPECT_EQ(row->price->text, FormatEx::Format(smith->moneyCost()));
   EXPECT_EQ(row->priceAmount, smith->moneyCost());
-  EXPECT_EQ(row->controlPowerCost->text, "需要" + FormatEx::Format(2 * smith->baseControlForceCost));
+  EXPECT_EQ(row->controlPowerCost->text, "需要" + FormatEx::Format(2 * smith->baseControlForceCost()));
   const std::string wood = ResMgr::GetResName("木材");
   EXPECT_EQ(row->incomeDes->text, ResMgr::GetResName("工具") + " x1 , " + wood + " x3");
   EXPECT_EQ(row->maintianDes->text, wood + " x2 , " + ResMgr::GetResName("石头") + " x4");
@@ -230,7 +218,7 @@ TEST_F(CityUiWindows, ARowChargesOnlyForABuildingThatStands) {
   row->OnBuild();
   EXPECT_EQ(record.Money(), BigInteger(price));
   ASSERT_FALSE(MassageWindow::msg.empty());
-  EXPECT_EQ(counted.size(), 0u);
+  EXPECT_EQ(Counted(), 0);
 
   // On an empty cell: built, paid, counted, remembered, and its window open.
   Cell* free = Empty(CellType::None);
@@ -239,10 +227,11 @@ TEST_F(CityUiWindows, ARowChargesOnlyForABuildingThatStands) {
   record.SetMoney(BigInteger(row->priceAmount));
   row->OnBuild();
   ASSERT_NE(free->currentBuilding, nullptr);
-  EXPECT_EQ(free->currentBuilding->bulidngID, row->buildingID);
+  EXPECT_EQ(free->currentBuilding->bulidngID(), row->buildingID);
   EXPECT_EQ(record.Money(), BigInteger(0));
-  EXPECT_EQ(counted, (std::vector<std::pair<int, int64_t>>{{1, 1}}));
-  EXPECT_EQ(guideChecks, 1);
+  EXPECT_EQ(Counted(), 1);
+  EXPECT_EQ(GuideChecks(), 1);
+  EXPECT_EQ(GuideManager::lastBuildType, row->buildingID);
   EXPECT_EQ(UIManager::Instance()->lastBuildType, std::vector<std::string>{row->buildingID});
   EXPECT_EQ(info->current.get(), free->currentBuilding);
 }
@@ -313,19 +302,21 @@ TEST_F(CityUiWindows, UpgradeButtonsChargeCountAndRefuse) {
   Building* b = Place("工坊", 0, 0);
   Open(b);
   record.SetMoney(BigInteger(1'000'000'000));
+  // Counted: 1, then 5, then the levels to the tenth as they were before the upgrade (3, not 10).
   const BigInteger one = b->upGradeCost;
   info->OnUpGrade();
   EXPECT_EQ(b->level, 2);
+  EXPECT_EQ(Counted(), 1);
   const BigInteger five = b->upGradeCostx5;
   info->OnUpGrade5();
   EXPECT_EQ(b->level, 7);
+  EXPECT_EQ(Counted(), 1 + 5);
   const BigInteger ceil = b->upGradeCostx10;
   info->OnUpGrade10();
   EXPECT_EQ(b->level, 10);
+  EXPECT_EQ(Counted(), 1 + 5 + 3);
   EXPECT_EQ(record.Money(), BigInteger(1'000'000'000) - one - five - ceil);
-  // Counted: 1 before the level rose, 5 after it, and the levels to the tenth (3) before.
-  EXPECT_EQ(counted, (std::vector<std::pair<int, int64_t>>{{1, 1}, {5, 7}, {3, 7}}));
-  EXPECT_EQ(guideChecks, 3);
+  EXPECT_EQ(GuideChecks(), 3);
 
   // Too little money: the press changes nothing, the window still hears of it.
   int events = 0;
@@ -337,7 +328,7 @@ TEST_F(CityUiWindows, UpgradeButtonsChargeCountAndRefuse) {
   EXPECT_EQ(b->level, 10);
   EXPECT_EQ(record.Money(), b->upGradeCost - BigInteger(1));
   EXPECT_EQ(events, 3);
-  EXPECT_EQ(counted.size(), 3u);
+  EXPECT_EQ(Counted(), 1 + 5 + 3);
 }
 
 TEST_F(CityUiWindows, SalesActOnTheBuildingAskedForAndAHiddenWindowStaysAsItIs) {

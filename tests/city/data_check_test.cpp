@@ -32,9 +32,7 @@ struct DataCheckTest : ::testing::Test {
     stdfs::remove_all(dir);
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
     engine::Paths::SetDataPath(old);
-    engine::Assets::ClearCache();
     stdfs::remove_all(dir);
   }
   citydata::DataCheckReport Check(const stdfs::path& data) {

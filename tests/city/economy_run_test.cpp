@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "military/troop_manager.h"
+#include "progression/legacy.h"
+#include "progression/player_ky_fix.h"
 #include "tests/city/city_fixture.h"
 
 namespace {
@@ -13,7 +16,7 @@ namespace {
 struct RunTest : CityFixture {};
 
 TEST_F(RunTest, ProducesConsumesAndPaysAsTheFormulasSayOverManyPasses) {
-  prices = {{"木材", 3}};
+  SetBasePrices({{"木材", 3}});
   map->SetStartBuilding();  // 帐篷 (6, 5) and 采集营地 (5, 4)
   Building* shop = Place("工坊", 0, 0);
   auto* bank = PlaceAs<MoneyBuilding>("钱庄", 9, 9);
@@ -44,7 +47,7 @@ TEST_F(RunTest, ProducesConsumesAndPaysAsTheFormulasSayOverManyPasses) {
   EXPECT_EQ(player->population, 10);
   EXPECT_EQ(shop->workPowerCostFix + bank->workPowerCostFix, 27 + 3);
   EXPECT_EQ(record.moneyIncome, (n - 1) * 3 * 10);
-  EXPECT_EQ(Boot().buildingCount(), 4);
+  EXPECT_EQ(Building::allbuildings.size(), 4u);
 }
 
 struct NewWorldTest : CityFixture {
@@ -118,11 +121,10 @@ struct Digest {
 };
 
 struct EconomyDigestTest : CityFixture {
-  std::map<int, int64_t> troops;
-
   void SetUp() override {
     mapSize = 20;
     Build(std::filesystem::path(CIV_TEST_DATA_DIR) / ".." / ".." / "data");
+    engine::CreateObject("TroopManager")->AddComponent<TroopManager>();  // the army the troops join
   }
 
   void Fill() {
@@ -140,10 +142,10 @@ struct EconomyDigestTest : CityFixture {
         b->level = 11;
         b->Upgrade();
       }
-      if (b->canIndustry && k % 2 == 0) b->SetIndustry();
+      if (b->canIndustry() && k % 2 == 0) b->SetIndustry();
     }
     // A stock that runs short of some resources, lacks others and is plenty of the rest.
-    const std::vector<std::string>& ids = Links().allResourceIds();
+    const std::vector<std::string>& ids = ResMgr::Instance()->allResID;
     for (size_t i = 0; i < ids.size(); ++i) {
       if (i % 9 == 3) continue;
       SetStock(ids[i], i % 9 == 5 ? 30 : i % 9 == 7 ? 0 : int64_t{1} << 40);
@@ -187,12 +189,15 @@ struct EconomyDigestTest : CityFixture {
     d.Int(Building::ControlForceCostSum());
     d.Int(Building::ControlForceIncomeSum());
     d.Int(Building::WorkPowerCostSum());
+    // The troops the army was handed, by type (far below the limits: the army took them all).
+    std::map<int, int64_t> troops;
+    for (const Troop& t : TroopManager::playerTroops()) troops[static_cast<int>(t.troopType)] += t.amount;
     for (const auto& [type, n] : troops) {
       d.Int(type);
       d.Int(n);
     }
     for (const Building* b : Building::allbuildings) {
-      d.Text(b->bulidngID);
+      d.Text(b->bulidngID());
       for (int64_t v : {b->level, b->workPowerCost, b->workPowerCostFix, b->currentWorkPower, b->controlForceCost,
                         b->currentEnergyUsage, b->currentWorker, b->GdpValue()})
         d.Int(v);
@@ -235,18 +240,11 @@ struct EconomyDigestTest : CityFixture {
 
 TEST_F(EconomyDigestTest, ManyPassesOnAFixedMapLeaveTheSameState) {
   // Bonuses of the civilisation and of research on a few ids, the market's prices, and the army's count.
-  City().kyFixRate = [](FixType t, const std::string& id) {
-    if (t == FixType::Profit && id == "伐木场") return 1.2f;
-    if (t == FixType::Manpower && id == "钱庄") return 0.8f;
-    return 1.0f;
-  };
-  City().addTroops = [this](TroopType t, int64_t n) { troops[static_cast<int>(t)] += n; };
-  Links().legacyFix = [](const std::string& id) { return id == "木材" ? 0.25f : 0.0f; };
-  Links().basePrice = [](const std::string& id) {
-    for (const char* priced : {"长矛", "可可", "咖啡豆", "烟叶", "工业机械", "皮甲", "铁剑", "木材", "石头"})
-      if (id == priced) return static_cast<int64_t>(id.size() * 7);
-    return int64_t{0};
-  };
+  PlayerKyFix::rates["伐木场"][FixType::Profit] = 1.2f;
+  PlayerKyFix::rates["钱庄"][FixType::Manpower] = 0.8f;
+  Legacy::resourceFix["木材"] = 0.25f;
+  for (const std::string priced : {"长矛", "可可", "咖啡豆", "烟叶", "工业机械", "皮甲", "铁剑", "木材", "石头"})
+    SetBasePrices({{priced, static_cast<int64_t>(priced.size() * 7)}});
   map->SetStartBuilding();
   Fill();
   ASSERT_GT(Building::allbuildings.size(), 300u);
@@ -276,7 +274,7 @@ TEST_F(EconomyDigestTest, ManyPassesOnAFixedMapLeaveTheSameState) {
     if (pass == 20) PlayerInfo::SetMoney(BigInteger::Pow(10, 25) + BigInteger(7));
     if (pass == 24) {
       for (Building* b : all)
-        if (b->canIndustry && !b->isIndustary) {
+        if (b->canIndustry() && !b->isIndustary) {
           b->OnIndustryed();
           break;
         }

@@ -32,11 +32,11 @@ TEST_F(BigMapTest, CentreAndStartBuildingsStandWhereThePlayerExpectsThem) {
 
   map->SetStartBuilding();
   ASSERT_NE(At(26, 25)->currentBuilding, nullptr);
-  EXPECT_EQ(At(26, 25)->currentBuilding->bulidngID, "帐篷");
+  EXPECT_EQ(At(26, 25)->currentBuilding->bulidngID(), "帐篷");
   ASSERT_NE(At(25, 24)->currentBuilding, nullptr);
-  EXPECT_EQ(At(25, 24)->currentBuilding->bulidngID, "采集营地");
+  EXPECT_EQ(At(25, 24)->currentBuilding->bulidngID(), "采集营地");
   EXPECT_EQ(GameData::CellDataMap().find(Int2(26, 25))->get()->buildingID, "帐篷");
-  EXPECT_EQ(Boot().buildingCount(), 2);
+  EXPECT_EQ(Building::allbuildings.size(), 2u);
 
   EXPECT_EQ(At(3, 7)->gameObject()->name(), "X:3,Y:7");
   EXPECT_EQ(At(3, 7)->pos, (engine::Vec2{22.0f, 18.0f}));
@@ -98,21 +98,22 @@ struct GenerationTest : CityFixture {
 
 TEST_F(GenerationTest, RunsOverFramesAtTimeScaleZero) {
   CellHelper::RecordBuildingType(reinterpret_cast<const Cell*>(&record), "旧地图的建筑");
-  Boot().mapStart();
+  map->StartMap();
   EXPECT_EQ(Time::timeScale(), 0.0f);
   int frames = 0;
-  while (!Boot().mapInited() && frames < 1000) {
+  while (!map->hasMapInited && frames < 1000) {
     engine::FrameLoop::Step(1.0f / 60);
     ++frames;
   }
-  ASSERT_TRUE(Boot().mapInited());
+  ASSERT_TRUE(map->hasMapInited);
   EXPECT_GE(frames, 2500 / 55);
   EXPECT_EQ(Time::timeScale(), 0.0f);  // the boot lifts it at its end
-  EXPECT_EQ(Boot().mapSize(), 50);
+  EXPECT_EQ(map->size, 50);
   EXPECT_EQ(LoadingDeltialText::Instance()->LastLine(), "设置大陆完成");
   EXPECT_EQ(CellHelper::cellByBuildingType.size(), 2u);  // the old map's entries are gone
   int visited = 0;
-  Boot().forEachMapCell([&](Location, CellType) { ++visited; });
+  for (int x = 0; x < map->size; ++x)
+    for (int y = 0; y < map->size; ++y) visited += map->CellAt(x, y) != nullptr ? 1 : 0;
   EXPECT_EQ(visited, 2500);
 }
 
@@ -177,7 +178,7 @@ TEST_F(RestoreTest, EachKindOfSavedCell) {
   };
   for (const Case& c : cases) {
     CellData& r = Saved(c.x, c.y, c.type, c.id, c.level, c.open, c.industry, c.old);
-    Boot().restoreCellRecord(r);
+    SetCell(r, *map);
     Cell* cell = At(c.x, c.y);
     EXPECT_EQ(cell->type, c.type) << c.what;
     EXPECT_EQ(r.buildingID, c.recordId) << c.what;
@@ -188,7 +189,7 @@ TEST_F(RestoreTest, EachKindOfSavedCell) {
     }
     Building* b = cell->currentBuilding;
     ASSERT_NE(b, nullptr) << c.what;
-    EXPECT_EQ(b->bulidngID, c.builtId) << c.what;
+    EXPECT_EQ(b->bulidngID(), c.builtId) << c.what;
     EXPECT_EQ(b->level, c.builtLevel) << c.what;
     EXPECT_EQ(b->isActive, c.open) << c.what;
     EXPECT_EQ(r.isBuildingOpen, c.open) << c.what;
@@ -208,7 +209,7 @@ TEST_F(RestoreTest, CentreCellsOffGridCellsAndOccupiedCells) {
   const CellType centreType = At(5, 5)->type;
   for (Location l : {Location(5, 5), Location(4, 5)}) {
     CellData& r = Saved(l.x, l.y, CellType::HorseCell, "工坊", 5);
-    Boot().restoreCellRecord(r);
+    SetCell(r, *map);
     EXPECT_EQ(r.buildingID, "工坊");
   }
   EXPECT_EQ(At(5, 5)->type, centreType);
@@ -218,9 +219,9 @@ TEST_F(RestoreTest, CentreCellsOffGridCellsAndOccupiedCells) {
   CellData off;
   off.location = Location(10, 3);
   off.buildingID = "工坊";
-  Boot().restoreCellRecord(off);
+  SetCell(off, *map);
   off.location = Location(-1, 0);
-  Boot().restoreCellRecord(off);
+  SetCell(off, *map);
   EXPECT_EQ(warnings.size(), 2u);
   EXPECT_TRUE(Building::allbuildings.empty());
 
@@ -234,13 +235,13 @@ TEST_F(RestoreTest, CentreCellsOffGridCellsAndOccupiedCells) {
   SetCell(second, *map);
   EXPECT_TRUE(second.buildingID.empty());
   EXPECT_EQ(second.buildingLevel, 0);
-  EXPECT_EQ(At(8, 8)->currentBuilding->bulidngID, "钱庄");
+  EXPECT_EQ(At(8, 8)->currentBuilding->bulidngID(), "钱庄");
 }
 
 TEST_F(RestoreTest, KeepsTheSavedBonusAndTheScatterList) {
   CellData& r = Saved(2, 2, CellType::None, "工坊", 1);
   r.adjoinAddtional = 0.3f;
-  Boot().restoreCellRecord(r);
+  SetCell(r, *map);
   EXPECT_FLOAT_EQ(At(2, 2)->currentBuilding->adjoinAddtional, 0.3f);
 
   const size_t listed = map->emptyCell.size();
@@ -248,9 +249,9 @@ TEST_F(RestoreTest, KeepsTheSavedBonusAndTheScatterList) {
   for (Cell* c : map->mapCells)
     if (c->type == CellType::None && c->isEmpty && !c->isLongHouse && !c->isMarket) empty = c;
   ASSERT_NE(empty, nullptr);
-  Boot().restoreCellRecord(Saved(empty->location.x, empty->location.y, CellType::None, "", 0));
+  SetCell(Saved(empty->location.x, empty->location.y, CellType::None, "", 0), *map);
   EXPECT_EQ(map->emptyCell.size(), listed);  // listed once
-  Boot().restoreCellRecord(Saved(empty->location.x, empty->location.y, CellType::SheepCell, "", 0));
+  SetCell(Saved(empty->location.x, empty->location.y, CellType::SheepCell, "", 0), *map);
   EXPECT_EQ(map->emptyCell.size(), listed - 1);
 }
 

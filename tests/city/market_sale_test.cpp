@@ -17,13 +17,12 @@ struct MarketTest : CityFixture {
   ResourcesPrice* rp = nullptr;
   MarketWindow* window = nullptr;
 
+  MarketTest() { realMarket = true; }
   void SetUp() override {
-    RegisterMarketKind();
     CityFixture::SetUp();
     StartMarket();
   }
   void StartMarket() {
-    InstallMarketHooks();
     BuildMarketObjects(engine::CurrentScene());
     rp = ResourcesPrice::Instance();
     window = MarketWindow::I.get();
@@ -31,14 +30,7 @@ struct MarketTest : CityFixture {
     ASSERT_NE(market, nullptr);
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override {
-    CityFixture::TearDown();
-    // The other city tests build their maps with the plain placeholder of the market.
-    RegisterBuildableKind("Market", [](engine::SceneObject* o) -> Buildable* { return o->AddComponent<Buildable>(); });
-    ResourcesPrice::allExsittype.clear();
-    MassageWindow::msg.clear();
-    MarketWindow::tradeOrderRows = nullptr;
-  }
+  static int64_t SaleAmount() { return Market::Instance != nullptr ? Market::Instance->saleAmount : 0; }
 
   Price& SetPrice(const std::string& id, int32_t base, int32_t marketPrice, float fixRate = 1.0f) {
     Price& p = record.resPrice[id];
@@ -83,7 +75,7 @@ TEST_F(MarketTest, WakesOnTheMarketCellWithPreliminaryPricesAndItsOwnPassStep) {
   EXPECT_EQ(market->level, 1);
   EXPECT_EQ(market->saleAmount, 10);
   EXPECT_EQ(market->lengthSale, 3);
-  EXPECT_EQ(Links().marketSaleAmount(), 10);
+  EXPECT_EQ(SaleAmount(), 10);
   // 1², 1² … 5² and 1² … 9² (the levels the to-the-tenth upgrade climbs from level 1) times 500.
   EXPECT_EQ(market->upGradeCost, BigInteger(500));
   EXPECT_EQ(market->upGradeCostx5, BigInteger(55 * 500));
@@ -95,7 +87,7 @@ TEST_F(MarketTest, WakesOnTheMarketCellWithPreliminaryPricesAndItsOwnPassStep) {
   Frames(1);
   EXPECT_EQ(time->QueuedActionCount(), queued - 1);
   EXPECT_EQ(Market::Instance, nullptr);
-  EXPECT_EQ(Links().marketSaleAmount(), 0);
+  EXPECT_EQ(SaleAmount(), 0);
 }
 
 TEST_F(MarketTest, APassSellsTheSaleAmountOrWhatIsLeftAtTheUnitPrice) {
@@ -174,8 +166,8 @@ TEST_F(MarketTest, EveryUpgradeAndTheRestoreGiveTheSameFiguresForALevel) {
   };
   const auto reset = [&] {
     market->level = 1;
-    market->saleAmount = market->baseSaleAmount;
-    market->lengthSale = market->baseLengthSale;
+    market->saleAmount = market->baseSaleAmount();
+    market->lengthSale = market->baseLengthSale();
   };
   for (const Row& r : rows) {
     reset();
@@ -192,7 +184,7 @@ TEST_F(MarketTest, EveryUpgradeAndTheRestoreGiveTheSameFiguresForALevel) {
 
     // A reload rebuilds the market at its template's level and restores the saved one.
     reset();
-    Boot().marketRestoreLevel(record.MarketLevel);
+    market->RestoreLevel(record.MarketLevel);
     EXPECT_EQ(market->level, r.level) << r.path;
     EXPECT_EQ(market->saleAmount, r.saleAmount) << r.path;
     EXPECT_EQ(market->lengthSale, r.lengthSale) << r.path;
@@ -204,11 +196,6 @@ TEST_F(MarketTest, TheWindowListsEverySaleEntryAndTogglesWithinTheSlotLimit) {
   for (const char* id : {"木材", "石头", "工具", "零件"}) SetStock(id, 5);
   record.matketRefreshTime = 100;
   rp->Init();
-  int shows = 0;
-  MarketWindow::tradeOrderRows = [&](engine::SceneObject* root, std::vector<engine::SceneObject*>&) {
-    EXPECT_EQ(root, window->saleResUIRoot);
-    ++shows;
-  };
   OpenWindow();
   ASSERT_EQ(Rows().size(), 4u);
   EXPECT_EQ(window->allSaleResUI.size(), 4u + 3u);  // two spaces before the rows, one after
@@ -238,15 +225,16 @@ TEST_F(MarketTest, TheWindowListsEverySaleEntryAndTogglesWithinTheSlotLimit) {
 
   // An open window follows every pass; a closed one does not.
   market->OnPass();
-  const int before = shows;
+  window->level->text = "";
   time->OnBuildingProfitRefreshDone.Invoke();
-  EXPECT_EQ(shows, before + 1);
+  EXPECT_EQ(window->level->text, "1") << "shown again";
   EXPECT_EQ(Row("零件")->currentProfit->text, "+" + FormatEx::Format(record.saleCacah.at("零件").currnetPrice));
   window->Close();
   Frames(2);
   ASSERT_FALSE(window->OpenSelf());
+  window->level->text = "";
   time->OnBuildingProfitRefreshDone.Invoke();
-  EXPECT_EQ(shows, before + 1);
+  EXPECT_EQ(window->level->text, "") << "not shown";
 }
 
 TEST_F(MarketTest, ASaleRowWithoutAPriceOrAtABasePriceOfZeroStillShows) {
@@ -301,20 +289,19 @@ TEST_F(MarketTest, SaveAndReloadKeepPricesSaleEntriesAndTheMarketLevel) {
 
   CityFixture::TearDown();
   record = Json::parse(saved).get<GameData>();
-  RegisterMarketKind();
   Build(CIV_TEST_DATA_DIR "/city");
   StartMarket();
   // The boot's market steps, in its order.
-  if (record.MarketLevel > 1) Boot().marketRestoreLevel(record.MarketLevel);
-  Boot().marketPricesInit();
-  Boot().marketRefreshGolboRes();
+  if (record.MarketLevel > 1) market->RestoreLevel(record.MarketLevel);
+  rp->Init();
+  Market::RefreshGolboRes();
 
   EXPECT_EQ(market->level, 6);
   EXPECT_EQ(market->saleAmount, 16);
   EXPECT_EQ(market->lengthSale, 4);
   EXPECT_EQ(Json(record.resPrice), prices);
   EXPECT_EQ(Json(record.saleCacah), sales);
-  EXPECT_EQ(Links().basePrice("工具"), 90);
+  EXPECT_EQ(ResourcesPrice::GetBasePrice("工具"), 90);
 }
 
 TEST_F(MarketTest, PassesSellTheStockAtPricesThatMove) {

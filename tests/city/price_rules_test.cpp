@@ -20,7 +20,6 @@ struct PriceTest : CityFixture {
   }
   void TearDown() override {
     ResourcesPrice::allExsittype.clear();
-    MassageWindow::msg.clear();
     CityFixture::TearDown();
   }
   Price& P(const std::string& id) { return record.resPrice.at(id); }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "city/age_manager.h"
+#include "progression/age_manager.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_data.h"
@@ -24,16 +24,12 @@ struct ResTest : ::testing::Test {
     engine::Assets::ClearCache();
   }
   void SetUp() override {
-    engine::FrameLoop::Reset();
     old = engine::Paths::DataPath();
     GameData::Bind(&record);
     Use("city");
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
     engine::Paths::SetDataPath(old);
-    engine::Assets::ClearCache();
   }
 };
 

@@ -12,12 +12,14 @@
 #include "core/backups.h"
 #include "core/cloud_platform.h"
 #include "core/data_manager.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/json.h"
 #include "engine/net/http.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "support/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 
@@ -44,18 +46,13 @@ struct BackupFilesTest : ::testing::Test {
   stdfs::path dir;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_backup_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("backup_files");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
     engine::fs::EnsureDir(DataManager::SaveFolder());
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    FolderCloudPlatform::folder.clear();
     stdfs::remove_all(dir);
   }
 
@@ -66,15 +63,15 @@ struct BackupFilesTest : ::testing::Test {
   static std::string Bytes(int32_t index) {
     GameData d;
     d.upLoadIndex = index;
-    const stdfs::path tmp = stdfs::temp_directory_path() / ("civ_backup_record_" + std::to_string(index) + ".sav");
-    DataManager::WriteRecordFile(tmp, d);
+    const stdfs::path tmp = engine::Paths::PersistentDataPath() / ("record_" + std::to_string(index) + ".sav");
+    SaveCodec::WriteFile(tmp, d);
     std::string bytes = *engine::fs::ReadFile(tmp);
     stdfs::remove(tmp);
     return bytes;
   }
   static stdfs::path SaveFile(const std::string& name, const DateTime& utc) {
     const stdfs::path p = DataManager::SaveFolder() / name;
-    DataManager::WriteRecordFile(p, GameData{});
+    SaveCodec::WriteFile(p, GameData{});
     Stamp(p, utc);
     return p;
   }
@@ -146,11 +143,11 @@ TEST_F(BackupFilesTest, DownloadedBytesAreKeptOnlyWhenTheyReadAsASave) {
   ASSERT_TRUE(BackupFiles::StoreCloudSave(slot, Bytes(10), Utc(1, 0, 0).Ticks()));
   ASSERT_TRUE(BackupFiles::StoreCloudSave(slot, Bytes(20), Utc(2, 0, 0).Ticks()));
   const stdfs::path file = DataManager::CloudFolder() / "[云端]铁器时代_same.sav";
-  EXPECT_EQ(DataManager::ReadRecordFile(file)->upLoadIndex, 20) << "the second slot of a summary overwrites the first";
+  EXPECT_EQ(SaveCodec::ReadFile(file)->upLoadIndex, 20) << "the second slot of a summary overwrites the first";
 
   for (const std::string& hostile : {std::string("not a save"), std::string(), Bytes(30).substr(0, 40)}) {
     EXPECT_FALSE(BackupFiles::StoreCloudSave(slot, hostile, Utc(3, 0, 0).Ticks()));
-    EXPECT_EQ(DataManager::ReadRecordFile(file)->upLoadIndex, 20) << "the good file stays";
+    EXPECT_EQ(SaveCodec::ReadFile(file)->upLoadIndex, 20) << "the good file stays";
   }
   slot.summary = "../../escape";
   ASSERT_TRUE(BackupFiles::StoreCloudSave(slot, Bytes(40), Utc(4, 0, 0).Ticks()));

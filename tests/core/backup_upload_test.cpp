@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "core/backups.h"
-#include "core/boot_hooks.h"
 #include "core/cloud_platform.h"
 #include "core/cloud_save.h"
-#include "core/core_links.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
@@ -21,6 +19,9 @@
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "shell/localization.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 
@@ -65,25 +66,19 @@ struct CloudUpload : ::testing::Test {
   FlakyPlatform* platform = nullptr;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_backup_upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("backup_upload");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
     auto p = std::make_unique<FlakyPlatform>();
     platform = p.get();
     SetCloudPlatform(std::move(p));
-    PlayerPrefs::ReloadForTest();
     GetTime::SetEndpoint("");
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    ResetLinks();
-    GameData::CellDataMap().clear();
     clock = std::make_shared<engine::VirtualWallClock>(DateTime::FromCivil(2025, 3, 4, 9, 0, 0).Ticks());
     engine::SetWallClock(clock);
     logToken = engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
-    InstallBackupHooks();
+    civtest::BuildSmallWorld();
     engine::SceneObject* o = engine::CreateObject("GameSaver");
     saver = o->AddComponent<GameSaver>();
     manager = o->AddComponent<DataManager>();
@@ -95,13 +90,6 @@ struct CloudUpload : ::testing::Test {
   }
   void TearDown() override {
     engine::LogStream().Unsubscribe(logToken);
-    engine::FrameLoop::Reset();
-    engine::SetWallClock(nullptr);
-    ResetBoot();
-    ResetLinks();
-    SetCloudPlatform(nullptr);
-    FolderCloudPlatform::folder.clear();
-    GameData::CellDataMap().clear();
     stdfs::remove_all(dir);
   }
 
@@ -125,7 +113,8 @@ struct CloudUpload : ::testing::Test {
 }  // namespace
 
 TEST_F(CloudUpload, TheFifthSaveUploadsWithProgressFiveAndTheNextFollowsTheNinth) {
-  Links().localize = [](const std::string& key) { return key == "PrimitiveAge" ? std::string("原始时代") : key; };
+  Localization::allStr = {{"PrimitiveAge", "原始时代"}};
+  Localization::isInited = true;
   for (int save = 2; save <= 4; ++save) SaveOnce();
   EXPECT_TRUE(Slots().empty());
 

@@ -4,26 +4,23 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
+#include "city/res_mgr.h"
 #include "core/game_data.h"
+#include "core/get_time.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
+#include "engine/scene.h"
+#include "military/tactics_mgr.h"
 
 namespace {
 
 class GameDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetLinks();
-    GameData::CellDataMap().clear();
-    Random::InitState(20240601);
-  }
-  void TearDown() override {
-    ResetLinks();
-    GameData::CellDataMap().clear();
-  }
+  void SetUp() override { Random::InitState(20240601); }
 };
 
 std::shared_ptr<CellData> Cell(int x, int y, const std::string& building = "") {
@@ -153,12 +150,23 @@ class QueueTest : public GameDataTest {
  protected:
   void SetUp() override {
     GameDataTest::SetUp();
-    Links().allResourceIds = [this]() -> const std::vector<std::string>& { return resIds; };
-    Links().tacticIdsByRarity = [this](int rarity) -> const std::vector<std::string>* {
-      return rarity >= 0 && rarity < static_cast<int>(tactics.size()) ? &tactics[static_cast<size_t>(rarity)]
-                                                                       : nullptr;
-    };
+    // The resource catalogue with these ids only.
+    engine::SceneObject* o = engine::CreateObject("ResMgr");
+    o->SetActive(false);
+    catalogue = o->AddComponent<ResMgr>();
+    catalogue->isInited = true;
+    o->SetActive(true);
+    tacticsMgr = engine::CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
+    Apply();
   }
+  /// The catalogue's resource ids and the tactics by rarity become these.
+  void Apply() {
+    catalogue->allResID = resIds;
+    tacticsMgr->rariryById.clear();
+    for (size_t r = 0; r < tactics.size(); ++r) tacticsMgr->rariryById[static_cast<int>(r)] = tactics[r];
+  }
+  ResMgr* catalogue = nullptr;
+  TacticsMgr* tacticsMgr = nullptr;
   std::vector<std::string> resIds{"木材", "石头", "铁"};
   std::vector<std::vector<std::string>> tactics{{"r0"}, {"r1a", "r1b"}, {"r2"}, {"r3"}, {"r4"}};
 };
@@ -212,6 +220,7 @@ TEST_F(QueueTest, RollsStayInTheirRanges) {
 TEST_F(QueueTest, QueuesThatCannotBeRefilledDoNotCrash) {
   resIds.clear();
   tactics.clear();
+  Apply();
   GameData d;
   const ChanceByRes c = d.GetChance();
   EXPECT_EQ(c.chance, 0);
@@ -227,13 +236,14 @@ TEST_F(QueueTest, QueuesThatCannotBeRefilledDoNotCrash) {
   // With a table of rarities 0 to 3 only, the batch stops at the first rarity-4 draw and keeps
   // the whole generals rolled before it.
   tactics = {{"r0"}, {"r1"}, {"r2"}, {"r3"}};
+  Apply();
   d.GetNewGeneralChance();
   EXPECT_LT(d.generalChangces.size(), 300u);
   for (const GeneralRarity& g : d.generalChangces) EXPECT_EQ(g.tacticID.size(), 3u);
 }
 
-TEST_F(QueueTest, DefaultLinksLeaveQueuesEmpty) {
-  ResetLinks();
+TEST_F(QueueTest, WithoutCatalogueAndTacticsQueuesStayEmpty) {
+  engine::ResetProcessState();
   GameData d;
   EXPECT_EQ(d.GetChance().resID, "");
   EXPECT_TRUE(d.GetGeneralChance().empty());
@@ -355,7 +365,7 @@ TEST_F(GameDataTest, SavedCopyIsNotChangedByLaterEditsOfTheLiveMap) {
 
 TEST_F(GameDataTest, NewStartResetsTheListedFieldsAndKeepsTheRest) {
   const DateTime now = DateTime::FromCivil(2024, 6, 1, 12, 0, 0, 0, DateTimeKind::Local);
-  Links().networkTime = [now] { return now; };
+  GetTime::PublishForTest(true, now);
   GameData d = Populated();
   GameData::SetCell(Int2(1, 1), CellType::TreeCell);
   const Json before = d;
@@ -462,13 +472,15 @@ TEST_F(GameDataTest, MoneyReadsBadTextAsZero) {
   EXPECT_EQ(d.money, "-98765432109876543210");
 }
 
-TEST_F(GameDataTest, IFollowsTheBoundRecord) {
-  GameData& fallback = GameData::I();
+TEST_F(GameDataTest, IFollowsTheBoundRecordAndIsAnErrorWithoutOne) {
+  GameData::Bind(nullptr);
+  EXPECT_FALSE(GameData::IsBound());
+  EXPECT_THROW(GameData::I(), std::logic_error) << "no silent record that lives as long as the process";
   GameData mine;
   GameData::Bind(&mine);
   EXPECT_EQ(&GameData::I(), &mine);
   GameData::Bind(nullptr);
-  EXPECT_EQ(&GameData::I(), &fallback);
+  EXPECT_THROW(GameData::I(), std::logic_error);
 }
 
 TEST_F(GameDataTest, GeneralsAndConquest) {

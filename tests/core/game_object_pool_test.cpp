@@ -48,12 +48,10 @@ struct PoolFixture : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(kRowViewCopy);
-    engine::FrameLoop::Reset();
     pool = GameObjectPool::Instance();
     templ = MakeRowTemplate("Row");
     list = engine::CreateObject("list");
   }
-  void TearDown() override { engine::FrameLoop::Reset(); }
 
   /// An inactive template: a row with an icon and a child label the row points at.
   static engine::SceneObject* MakeRowTemplate(const std::string& name) {

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
@@ -20,8 +19,6 @@ struct ClockFixture : ::testing::Test {
   PlayerInfo* player = nullptr;
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    ResetLinks();
     GameData::Bind(&record);
     engine::SceneObject* o = engine::CreateObject("managers");
     time = o->AddComponent<GameTime>();
@@ -29,11 +26,6 @@ struct ClockFixture : ::testing::Test {
     time->playerInfo = player;
     time->defaultUnitTime = 1;
     time->unitTime = 2;
-  }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
-    ResetLinks();
   }
   static void Frames(int n, float dt = 0.01f) {
     for (int i = 0; i < n; ++i) engine::FrameLoop::Step(dt);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/process_state.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -40,15 +41,7 @@ class ScopedTimeZone {
 
 class GetTimeTest : public testing::Test {
  protected:
-  void SetUp() override { savedEndpoint_ = GetTime::Endpoint(); }
-  void TearDown() override {
-    GetTime::StopForTest();
-    GetTime::SetEndpoint(savedEndpoint_);
-    GetTime::PublishForTest(false, DateTime::MinValue());
-  }
-
   LoopbackHttpServer server_;
-  std::string savedEndpoint_;
 };
 
 TEST_F(GetTimeTest, DateHeaderGivesTheInstantInLocalTime) {
@@ -143,6 +136,13 @@ TEST_F(GetTimeTest, ThreadStartsOnceAndPublishes) {
   while (GetTime::canGetNetTime() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(GetTime::Snapshot(), std::make_pair(false, DateTime::MinValue()));
+
+  // The process reset stops the thread: the next start starts a new one, as in a new process.
+  GetTime::PublishForTest(true, kInstant.ToLocalTime());
+  engine::ResetProcessState();
+  EXPECT_EQ(GetTime::Snapshot(), std::make_pair(false, DateTime::MinValue()));
+  GetTime::SetEndpoint("");
+  EXPECT_TRUE(GetTime::Start());
 }
 
 TEST_F(GetTimeTest, ReadersNeverSeeAMixedPair) {

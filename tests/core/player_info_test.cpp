@@ -3,12 +3,14 @@
 
 #include <optional>
 
-#include "core/core_links.h"
+#include "city/building.h"
+#include "city/building_kinds.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
+#include "shell/localization.h"
 
 namespace {
 
@@ -16,17 +18,10 @@ struct EconomyFixture : ::testing::Test {
   GameData record;
   PlayerInfo* player = nullptr;
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    ResetLinks();
     GameData::Bind(&record);
-    GameTime::startProtect = false;
     player = engine::CreateObject("player")->AddComponent<PlayerInfo>();
   }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
-    ResetLinks();
-  }
+  void SetBasePrice(const std::string& id, int32_t price) { record.resPrice[id].basePrice = price; }
   void Stock(const char* id, std::optional<int64_t> amount) {
     record.playerRes.clear();
     if (amount) record.playerRes[id] = *amount;
@@ -134,24 +129,25 @@ TEST_F(EconomyFixture, ProtectedPassKeepsItsCounters) {
 }
 
 TEST_F(EconomyFixture, TroopAndTechIncomeEveryFourthPass) {
-  int computed = 0;
-  Links().techIncomePerMinute = [&] {
-    ++computed;
-    return int64_t{7};
-  };
+  // A research building that makes 7 points a minute.
+  auto* school = engine::CreateObject("school")->AddComponent<TechBuilding>();
+  school->techIncome = 7;
+  school->lastTechProfress = 1.0f / 60.0f;
+  TechBuilding::allTechBuilding.push_back(school);
   std::vector<int> at;
   for (int pass = 1; pass <= 12; ++pass) {
-    const int before = computed;
+    record.techIncome = -1;
     player->OnBuildingRefreshBegin();
     player->OnBuildingRefreshOver();
-    if (computed != before) at.push_back(pass);
+    if (record.techIncome != -1) at.push_back(pass);
   }
   EXPECT_EQ(at, (std::vector<int>{4, 8, 12}));
   EXPECT_EQ(record.techIncome, 7);
 }
 
 TEST_F(EconomyFixture, GdpValuesProductionAndShortages) {
-  Links().basePrice = [](const std::string& id) -> int64_t { return id == "A" ? 5 : 20; };
+  SetBasePrice("A", 5);
+  SetBasePrice("B", 20);
   struct Case {
     int64_t lossB;
     const char* gdp;
@@ -164,11 +160,12 @@ TEST_F(EconomyFixture, GdpValuesProductionAndShortages) {
     EXPECT_EQ(player->lastGdp.ToString(), c.gdp);
   }
   // Products beyond 64 bits stay exact.
-  Links().basePrice = [](const std::string&) -> int64_t { return std::numeric_limits<int64_t>::max(); };
+  SetBasePrice("A", std::numeric_limits<int32_t>::max());
   player->OnBuildingRefreshBegin();
   player->AddResProduction("A", std::numeric_limits<int64_t>::max());
   player->DoRefreshGDP();
-  EXPECT_EQ(player->lastGdp, BigInteger(std::numeric_limits<int64_t>::max()) * BigInteger(std::numeric_limits<int64_t>::max()));
+  EXPECT_EQ(player->lastGdp,
+            BigInteger(std::numeric_limits<int64_t>::max()) * BigInteger(std::numeric_limits<int32_t>::max()));
   EXPECT_EQ(record.gdps.back(), player->lastGdp.ToString());
 }
 
@@ -182,8 +179,8 @@ TEST_F(EconomyFixture, StabilityFromControlForce) {
   };
   player->baseControlForceIncome = 0;
   for (const auto& c : cases) {
-    Links().controlForceIncomeSum = [&] { return c.income; };
-    Links().controlForceCostSum = [&] { return c.cost; };
+    Building::controlIncomeSum = c.income;
+    Building::controlCostSum = c.cost;
     EXPECT_FLOAT_EQ(player->Stability(), c.stability) << c.income << "/" << c.cost;
     EXPECT_FLOAT_EQ(player->stabilityAmount, c.amount) << c.income << "/" << c.cost;
   }
@@ -205,7 +202,8 @@ TEST_F(EconomyFixture, ResidenceTiersIncludingTheGaps) {
     player->population = c.population;
     EXPECT_EQ(player->ResidenceTier(), c.tier) << c.population;
   }
-  Links().localize = [](const std::string& key) { return "<" + key + ">"; };
+  Localization::allStr = {{"R_Settlement", "<R_Settlement>"}};
+  Localization::isInited = true;
   player->population = 5;
   EXPECT_EQ(player->ResidenceName(), "<R_Settlement>");
 }

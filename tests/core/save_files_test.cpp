@@ -13,68 +13,31 @@
 #include <string>
 #include <vector>
 
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
+#include "city/building.h"
+#include "core/backups.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
+#include "core/save_codec.h"
 #include "engine/datetime.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "shell/massage_window.h"
+#include "shell/sound_manager.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 
 namespace {
 
-/// A square map as the city would show it to the save code: cell types, start buildings, restored cells.
-struct FakeMap {
-  int size = 4;
-  std::vector<std::string> buildings;  ///< building per cell index, "" for none
-  int restored = 0;
-
-  int Mid() const { return size / 2; }
-  void Install() {
-    buildings.assign(static_cast<size_t>(size * size), "");
-    BootHooks& b = Boot();
-    b.mapSize = [this] { return size; };
-    b.forEachMapCell = [this](const std::function<void(Location, CellType)>& visit) {
-      for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j) visit(Location(i, j), (i + j) % 3 == 0 ? CellType::TreeCell : CellType::None);
-    };
-    b.setStartBuilding = [this] {
-      Build(Mid() + 1, Mid(), "帐篷");
-      Build(Mid(), Mid() - 1, "采集营地");
-    };
-    // Like the city: a building that cannot be placed (the cell is taken) clears its record.
-    b.restoreCellRecord = [this](CellData& rec) {
-      ++restored;
-      if (rec.buildingID.empty()) return;
-      if (rec.location.x < 0 || rec.location.y < 0 || rec.location.x >= size || rec.location.y >= size) return;
-      std::string& slot = buildings[static_cast<size_t>(rec.location.x * size + rec.location.y)];
-      if (!slot.empty()) {
-        rec.ClearBuilding();
-        return;
-      }
-      slot = rec.buildingID;
-    };
-    b.buildingCount = [this] {
-      return static_cast<int>(std::count_if(buildings.begin(), buildings.end(), [](auto& s) { return !s.empty(); }));
-    };
-  }
-  void Build(int x, int y, const std::string& id) {
-    buildings[static_cast<size_t>(x * size + y)] = id;
-    GameData::BuildBuilding(Int2(x, y), id);
-  }
-};
-
 struct SaveFiles : ::testing::Test {
   stdfs::path dir;
-  FakeMap map;
   std::vector<std::string> logs;
   uint64_t logToken = 0;
   std::shared_ptr<engine::VirtualWallClock> clock;
@@ -82,40 +45,27 @@ struct SaveFiles : ::testing::Test {
   DataManager* manager = nullptr;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_save_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("save_files");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
     GetTime::SetEndpoint("");
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    ResetLinks();
-    GameData::CellDataMap().clear();
     clock = std::make_shared<engine::VirtualWallClock>(DateTime::FromCivil(2025, 3, 4, 9, 0, 0).Ticks());
     engine::SetWallClock(clock);
     logToken = engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
-    map.Install();
-    toasts.clear();
-    Boot().postToast = [this](const std::string& t) { toasts.push_back(t); };
   }
   void TearDown() override {
     engine::LogStream().Unsubscribe(logToken);
-    engine::fs::SetFailBeforeRenameForTest(false);
-    engine::FrameLoop::Reset();
-    engine::SetWallClock(nullptr);
-    ResetBoot();
-    GameData::CellDataMap().clear();
-    SaveFile::Default() = SaveSettings{};
     stdfs::remove_all(dir);
   }
 
-  std::vector<std::string> toasts;
+  /// The toasts posted so far.
+  static const std::vector<std::string>& Toasts() { return MassageWindow::msg; }
 
-  /// A fresh game scene: the saver (which installs the save hooks) and the save-file manager.
+  /// A fresh game scene: a small world, the saver and the save-file manager.
   void NewScene() {
     engine::FrameLoop::Reset();
+    civtest::BuildSmallWorld();
     engine::SceneObject* o = engine::CreateObject("GameSaver");
     saver = o->AddComponent<GameSaver>();
     manager = o->AddComponent<DataManager>();
@@ -138,7 +88,7 @@ struct SaveFiles : ::testing::Test {
     d.upLoadIndex = index;
     d.money = std::to_string(1000 + index);
     const stdfs::path p = Files() / name;
-    DataManager::WriteRecordFile(p, d);
+    SaveCodec::WriteFile(p, d);
     Stamp(p, minute);
     return p;
   }
@@ -148,7 +98,7 @@ struct SaveFiles : ::testing::Test {
     const auto ns = std::chrono::nanoseconds((ticks - DateTime::kUnixEpochTicks) * 100);
     stdfs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(ns)));
   }
-  static GameData Read(const stdfs::path& p) { return *DataManager::ReadRecordFile(p); }
+  static GameData Read(const stdfs::path& p) { return *SaveCodec::ReadFile(p); }
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
     for (const auto& f : DataManager::ListSaveFiles()) out.push_back(f.path.filename().string());
@@ -167,7 +117,7 @@ TEST_F(SaveFiles, NoFileMakesANewWorldThatKeepsItsStartBuildings) {
   EXPECT_TRUE(saver->haveFile);
 
   // The start buildings stay on the map once (not rebuilt by the cell restoration) and reach every save.
-  EXPECT_EQ(Boot().buildingCount(), 2);
+  EXPECT_EQ(Building::allbuildings.size(), 2u);
   saver->OnApplicationPause(true);
   ASSERT_EQ(Names().size(), 2u);
   for (const auto& f : DataManager::ListSaveFiles()) {
@@ -179,10 +129,9 @@ TEST_F(SaveFiles, NoFileMakesANewWorldThatKeepsItsStartBuildings) {
   }
 
   // The next start loads that world and puts both buildings back.
-  map.buildings.assign(16, "");
   RunBoot();
   EXPECT_TRUE(Logged("读取成功"));
-  EXPECT_EQ(Boot().buildingCount(), 2);
+  EXPECT_EQ(Building::allbuildings.size(), 2u);
 }
 
 TEST_F(SaveFiles, TwelveFilesKeepTheTenNewestAndLoadTheNewestByStamp) {
@@ -219,26 +168,25 @@ TEST_F(SaveFiles, RepeatedNamesNeverOverwriteAndSavesStayInOrder) {
 }
 
 TEST_F(SaveFiles, TheFifthSaveStartsACloudUploadAndItsFileHoldsTheCountBefore) {
-  int uploads = 0;
-  Boot().cloudUpload = [&] { ++uploads; };
+  const auto uploads = [this] { return std::count(logs.begin(), logs.end(), "开始上传"); };
   NewScene();
   for (int i = 1; i <= 5; ++i) {
     ASSERT_TRUE(manager->Save());
-    EXPECT_EQ(uploads, i == 5 ? 1 : 0);
+    EXPECT_EQ(uploads(), i == 5 ? 1 : 0);
     clock->Advance(1);
   }
   EXPECT_EQ(GameData::I().upLoadIndex, 5);
   EXPECT_EQ(Read(DataManager::NewestSaveFile()).upLoadIndex, 4);
-  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "开始云端备份存档"), 1);
-  EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "保存成功"), 5);
+  EXPECT_EQ(std::count(Toasts().begin(), Toasts().end(), "开始云端备份存档"), 1);
+  EXPECT_EQ(std::count(Toasts().begin(), Toasts().end(), "保存成功"), 5);
 }
 
 TEST_F(SaveFiles, ABackupIsLoadedOnlyFromTheSaveAndCloudFolders) {
   WriteFile("kyfile_old.sav", 1, 1);
   WriteFile("kyfile_new.sav", 2, 2);
   stdfs::create_directories(dir / "cloudSave");
-  DataManager::WriteRecordFile(dir / "cloudSave" / "[云端]a.sav", GameData{});
-  DataManager::WriteRecordFile(dir / "elsewhere.sav", GameData{});
+  SaveCodec::WriteFile(dir / "cloudSave" / "[云端]a.sav", GameData{});
+  SaveCodec::WriteFile(dir / "elsewhere.sav", GameData{});
   struct Case {
     std::string path;
     int32_t expected;  // upLoadIndex of the record loaded; -1: the cloud file (0)
@@ -278,7 +226,7 @@ TEST_F(SaveFiles, AnUnreadableNewestFileIsKeptAsideAndNothingIsSavedOverTheOther
        [](const stdfs::path& p) {
          SaveSettings s{p.string(), true, "another password"};
          SaveFile::DeleteFile(s);
-         SaveFile::Save(DataManager::kRecordKey, GameData{}, s);
+         SaveFile::Save(SaveCodec::kRecordKey, GameData{}, s);
        }},
   };
   for (const Case& c : cases) {
@@ -288,13 +236,14 @@ TEST_F(SaveFiles, AnUnreadableNewestFileIsKeptAsideAndNothingIsSavedOverTheOther
     const stdfs::path bad = WriteFile("kyfile_bad.sav", 99, 30);
     c.spoil(bad);
     Stamp(bad, 30);
-    int backups = 0;
-    Boot().listBackups = [&] { ++backups; };
     logs.clear();
 
     RunBoot();
     EXPECT_TRUE(manager->loadFailed);
-    EXPECT_EQ(backups, 1);
+    // The backup list is shown once (without a window: its rows go to the log).
+    const auto listed =
+        std::count_if(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("备份 ", 0) == 0; });
+    EXPECT_EQ(static_cast<size_t>(listed), BackupFiles::List().size());
     EXPECT_FALSE(saver->haveFile);
     EXPECT_TRUE(Logged("kyfile_bad.sav")) << "the log names the file";
     EXPECT_TRUE(Logged("读取失败 请恢复备份文件"));
@@ -326,7 +275,7 @@ TEST_F(SaveFiles, ASaveThatFailsReleasesItsGuardAndDoesNotCount) {
 
   manager->isSaving = true;  // a save under way
   EXPECT_FALSE(manager->Save());
-  EXPECT_EQ(toasts.back(), "正在保存,请勿重复保存");
+  EXPECT_EQ(Toasts().back(), "正在保存,请勿重复保存");
   EXPECT_EQ(Names().size(), 1u);
 }
 
@@ -392,7 +341,7 @@ TEST_F(SaveFiles, FieldsMissingOrOfTheWrongTypeKeepTheirDefaults) {
   j["legacyData"] = Json{{"recrewTime", 12}, {"playerName", 3}, {"legacyPoint", 5}};
   j["officalData"] = 7;
   std::vector<std::string> problems;
-  const auto d = DataManager::RecordFromJson(j, problems);
+  const auto d = SaveCodec::FromJson(j, problems);
   EXPECT_EQ(d->money, "42");
   EXPECT_EQ(d->techPoint, 0);
   EXPECT_EQ(d->kyType, CiviliztionType::None);
@@ -410,8 +359,8 @@ TEST_F(SaveFiles, FieldsMissingOrOfTheWrongTypeKeepTheirDefaults) {
   for (const char* field : {"techPoint", "kyType", "playerTroops", "gdps", "leaveTime", "cellDataListNew[1]",
                             "legacyData.playerName", "officalData"})
     EXPECT_NE(all.find(field), std::string::npos) << field;
-  EXPECT_THROW(DataManager::RecordFromJson(Json(nullptr), problems), SaveError);
-  EXPECT_THROW(DataManager::RecordFromJson(Json::array(), problems), SaveError);
+  EXPECT_THROW(SaveCodec::FromJson(Json(nullptr), problems), SaveError);
+  EXPECT_THROW(SaveCodec::FromJson(Json::array(), problems), SaveError);
 }
 
 // ---- the record's own writer and reader ----
@@ -442,13 +391,13 @@ void ExpectReadsAsItsDocument(const stdfs::path& file, std::vector<std::string>&
   try {
     SaveSettings s;
     s.path = file.string();
-    viaDocument = Text(*DataManager::RecordFromJson(SaveFile::LoadJson(DataManager::kRecordKey, s), problems));
+    viaDocument = Text(*SaveCodec::FromJson(SaveFile::LoadJson(SaveCodec::kRecordKey, s), problems));
   } catch (const SaveError& e) {
     documentError = e.kind();
   }
   logs.clear();
   try {
-    const std::string viaReader = Text(*DataManager::ReadRecordFile(file));
+    const std::string viaReader = Text(*SaveCodec::ReadFile(file));
     ASSERT_TRUE(viaDocument.has_value()) << "the reader read what the document did not";
     EXPECT_EQ(viaReader, *viaDocument);
   } catch (const SaveError& e) {
@@ -491,15 +440,15 @@ TEST_F(SaveFiles, TheRecordFileHoldsTheRecordsDocumentAndReadsBackAsIt) {
     if (i == 4) d.cellDataListNew.push_back(nullptr);
   }
   const stdfs::path file = Files() / "kyfile_record.sav";
-  DataManager::WriteRecordFile(file, d);
+  SaveCodec::WriteFile(file, d);
   SaveSettings s;
   s.path = file.string();
-  EXPECT_EQ(SaveFile::LoadJson(DataManager::kRecordKey, s), Json::parse(Text(d)));
+  EXPECT_EQ(SaveFile::LoadJson(SaveCodec::kRecordKey, s), Json::parse(Text(d)));
   ExpectReadsAsItsDocument(file, logs);
 
   // And without cells at all.
-  DataManager::WriteRecordFile(file, GameData{});
-  EXPECT_EQ(SaveFile::LoadJson(DataManager::kRecordKey, s), Json::parse(Text(GameData{})));
+  SaveCodec::WriteFile(file, GameData{});
+  EXPECT_EQ(SaveFile::LoadJson(SaveCodec::kRecordKey, s), Json::parse(Text(GameData{})));
   ExpectReadsAsItsDocument(file, logs);
 }
 
@@ -557,7 +506,7 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
                  false}));
   const Json original = d;
   const stdfs::path file = Files() / "kyfile_fuzz.sav";
-  DataManager::WriteRecordFile(file, d);
+  SaveCodec::WriteFile(file, d);
   const std::string bytes = *engine::fs::ReadFile(file);
 
   std::mt19937 rng(20250304);
@@ -594,11 +543,10 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
       }
       SaveSettings plain;
       plain.path = file.string();
-      SaveFile::SaveJson(DataManager::kRecordKey, j, plain);
+      SaveFile::SaveJson(SaveCodec::kRecordKey, j, plain);
     }
     // The whole load: start decision, boot's AfterLoad, load routine.
     logs.clear();
-    map.buildings.assign(16, "");
     RunBoot();
     if (manager->loadFailed) {
       ++reported;
@@ -612,11 +560,11 @@ TEST_F(SaveFiles, TruncatedAndMutatedFilesEitherLoadOrReport) {
 }
 
 TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
-  std::vector<bool> mute;
-  Boot().setSoundOff = [&](bool on) { mute.push_back(on); };
+  std::vector<bool> mute;  ///< the sound manager's mute flag after each forum press
   for (bool returning : {false, true}) {
     SCOPED_TRACE(returning);
     engine::FrameLoop::Reset();
+    auto* sound = engine::CreateObject("SoundManager")->AddComponent<SoundManager>();
     engine::SceneObject* o = engine::CreateObject("DataManager");
     o->SetActive(false);  // wired before it wakes, as a scene builder does
     auto* m = o->AddComponent<DataManager>();
@@ -633,6 +581,7 @@ TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
     EXPECT_TRUE(m->redPoint->activeSelf());
     m->lunTanBtn->gameObject()->SetActive(true);
     m->lunTanBtn->Click();
+    mute.push_back(sound->isSoundOff());
     EXPECT_FALSE(m->redPoint->activeSelf());
     m->reStrat->Click();
     EXPECT_EQ(PlayerPrefs::GetInt("重开"), 5);

@@ -7,17 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
+#include "city/building.h"
+#include "city/map.h"
+#include "city/market.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
 #include "core/loading_text.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
+#include "progression/age_manager.h"
+#include "progression/guide_manager.h"
+#include "progression/teach_system.h"
+#include "shell/sound_manager.h"
+#include "shell/warning_window.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 
 namespace stdfs = std::filesystem;
 
@@ -28,46 +37,45 @@ constexpr int kMapSize = 4;
 struct LoadRoutine : ::testing::Test {
   stdfs::path dir;
   GameSaver* saver = nullptr;
-  std::vector<Location> restored;
+  std::vector<std::string> logs;
+  uint64_t logToken = 0;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_save_load_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("save_load");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
     GetTime::SetEndpoint("");
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    ResetLinks();
-    GameData::CellDataMap().clear();
-    Boot().mapSize = [] { return kMapSize; };
-    Boot().forEachMapCell = [](const std::function<void(Location, CellType)>& visit) {
-      for (int i = 0; i < kMapSize; ++i)
-        for (int j = 0; j < kMapSize; ++j) visit(Location(i, j), CellType::StoneCell);
-    };
-    Boot().restoreCellRecord = [this](CellData& rec) { restored.push_back(rec.location); };
+    logToken = engine::LogStream().Subscribe(
+        [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    GameData::CellDataMap().clear();
+    engine::LogStream().Unsubscribe(logToken);
     stdfs::remove_all(dir);
   }
   void NewScene() {
     engine::FrameLoop::Reset();
+    civtest::BuildSmallWorld(kMapSize);
     engine::SceneObject* o = engine::CreateObject("GameSaver");
     saver = o->AddComponent<GameSaver>();
     saver->dataManager = o->AddComponent<DataManager>();
   }
-  /// A scene whose boot waits for a map that never comes, for running single steps.
+  /// A scene whose boot stops at its first step (the map it started is made), for running single steps.
   void IdleScene() {
-    Boot().mapInited = [] { return false; };
     NewScene();
+    engine::FrameLoop::Step(1.0f / 60);
+    saver->StopAllCoroutines();
+    Frames([] { return Map::Instance()->hasMapInited; });
+  }
+  int Count(const std::string& line) const { return static_cast<int>(std::count(logs.begin(), logs.end(), line)); }
+  /// The placed buildings' cells, in the order the buildings were placed.
+  static std::vector<Location> Placed() {
+    std::vector<Location> out;
+    for (const Building* b : Building::allbuildings) out.push_back(b->cell->location);
+    return out;
   }
   /// Writes the record as the only save file and runs a boot that loads it.
   void BootWith(const GameData& record) {
-    DataManager::WriteRecordFile(DataManager::SaveFolder() / "kyfile_test.sav", record);
+    SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_test.sav", record);
     NewScene();
     Frames([this] { return saver->bootDone; });
   }
@@ -102,8 +110,7 @@ TEST_F(LoadRoutine, VersionFixesFollowTheSavedVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     stdfs::remove_all(dir);
-    int adjoin = 0;
-    Boot().refreshAdjoinAll = [&] { ++adjoin; };
+    logs.clear();
     GameData d;
     d.savedVersion = c.version;
     d.playerTroops = {MakeTroop(TroopType::SpearMan, 30, "a"), MakeTroop(TroopType::SpearMan, 12, "b")};
@@ -117,7 +124,7 @@ TEST_F(LoadRoutine, VersionFixesFollowTheSavedVersion) {
     EXPECT_EQ(live.playerTroops.size(), c.merged ? 1u : 2u);
     EXPECT_EQ(live.officalData.allCharacter[0].level, c.capped ? 5 : 7);
     EXPECT_EQ(live.officalData.characterList.at("宰相").level, c.capped ? 5 : 7);
-    EXPECT_EQ(adjoin, c.adjoin ? 1 : 0) << "after the boot, by the version the load found";
+    EXPECT_EQ(Count("刷新相邻加成"), c.adjoin ? 1 : 0) << "after the boot, by the version the load found";
     EXPECT_EQ(live.savedVersion, GameSaver::kDefaultVersionIndex);
   }
 }
@@ -143,27 +150,35 @@ TEST_F(LoadRoutine, ARecordWithFewerThanTenCellsGetsTheMapsCells) {
     GameData d;
     d.changeSave = true;
     for (int i = 0; i < count; ++i) d.cellDataListNew.push_back(Cell(i % kMapSize, i / kMapSize, "农田"));
-    restored.clear();
     BootWith(d);
     EXPECT_EQ(GameData::CellDataMap().size(), count < 10 ? 16u : 10u);
     EXPECT_EQ(GameData::CellDataMap().find(Int2(0, 0))->get()->buildingID, "农田") << "saved records stay";
-    EXPECT_EQ(restored.size(), GameData::CellDataMap().size());
+    // Every record was put on the map: its terrain stands on its cell (the centre cells set up their own).
+    for (const auto& [at, rec] : GameData::CellDataMap()) {
+      const ::Cell* cell = Map::Instance()->CellAt(rec->location.x, rec->location.y);
+      ASSERT_NE(cell, nullptr);
+      if (!cell->isLongHouse && !cell->isMarket) {
+        EXPECT_EQ(cell->type, rec->cellType) << rec->ToString();
+      }
+    }
   }
 }
 
 TEST_F(LoadRoutine, CellRestorationFeedsEveryRecordInOrderAndMovesTheProgress) {
   IdleScene();
+  std::vector<Location> expected;  // the records with a building, outside the two centre cells
   for (int i = 0; i < 16; ++i) {
-    auto c = Cell(i / 4, i % 4, i < 12 ? "农田" : "");
+    auto c = Cell(i / 4, i % 4, i < 12 ? "帐篷" : "");
     GameData::CellDataMap().insert(Int2(c->location), c);
+    const ::Cell* cell = Map::Instance()->CellAt(i / 4, i % 4);
+    if (i < 12 && !cell->isLongHouse && !cell->isMarket) expected.push_back(Location(i / 4, i % 4));
   }
   LoadingDeltialText* loading = LoadingDeltialText::Instance();
   const int before = loading->CurrentProgress();
   saver->StartCoroutine(saver->LoadGameData());
   EXPECT_FALSE(saver->isLoadGameDataDone);
   Frames([this] { return saver->isLoadGameDataDone; });
-  ASSERT_EQ(restored.size(), 16u);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(restored[static_cast<size_t>(i)], Location(i / 4, i % 4));
+  EXPECT_EQ(Placed(), expected) << "every record, in the map's order";
   EXPECT_EQ(loading->CurrentProgress(), before + 1) << "one step for every ten buildings";
 }
 
@@ -177,72 +192,69 @@ TEST_F(LoadRoutine, MarketLevelAndSavedStateReachTheirSubsystems) {
   for (int64_t level : {1, 4}) {
     SCOPED_TRACE(level);
     stdfs::remove_all(dir);
-    std::vector<int64_t> restoredLevels;
-    std::vector<std::string> done;
-    std::string guide;
-    Boot().marketRestoreLevel = [&](int64_t l) { restoredLevels.push_back(l); };
-    Boot().ageMissionDone = [&](const std::string& id) { done.push_back(id); };
-    Boot().guideSetLastStep = [&](const std::string& id) { guide = id; };
     GameData d;
     d.MarketLevel = level;
     d.savedAgeMission = {"m1", "m2"};
     d.guideMission = "g3";
-    DataManager::WriteRecordFile(DataManager::SaveFolder() / "kyfile_test.sav", d);
+    SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_test.sav", d);
     NewScene();
     Savable savable;
     GameSaver::Record(&savable);
     Frames([this] { return saver->bootDone; });
-    EXPECT_EQ(restoredLevels, level > 1 ? std::vector<int64_t>{4} : std::vector<int64_t>{});
+    ASSERT_NE(Market::Instance, nullptr);
+    EXPECT_EQ(Market::Instance->level, level > 1 ? 4 : 1) << "a level above 1 is restored";
+    std::vector<std::string> done;
+    for (const auto& [id, finished] : AgeManager::Instance()->ageMissionByResult)
+      if (finished) done.push_back(id);
     EXPECT_EQ(done, (std::vector<std::string>{"m1", "m2"}));
-    EXPECT_EQ(guide, "g3");
+    EXPECT_EQ(GuideManager::lastDoneMissionID(), "g3");
     EXPECT_EQ(savable.loads, 1);
     saver->OnLoadEvent.UnsubscribeOwner(&savable);
   }
 }
 
 TEST_F(LoadRoutine, OldSaleListBecomesSaleEntries) {
-  int refreshed = 0;
-  Boot().marketRefreshGolboRes = [&] { ++refreshed; };
   IdleScene();
   GameData& d = GameData::I();
+  // The market's refresh of the sale entries gives the stock's iron an entry: it shows when the refresh ran.
+  d.playerRes["铁"] = 1;
+  const auto refreshed = [&d] { return d.saleCacah.contains("铁"); };
   d.saleCacah["木材"] = SaleRes{"木材", 5, 1, false};
   d.allSaleRes = {"木材", "石头", ""};
   saver->StartCoroutine(saver->LoadSaleData());
-  EXPECT_EQ(refreshed, 0) << "one id a frame";
-  Frames([&] { return refreshed > 0; });
+  EXPECT_FALSE(refreshed()) << "one id a frame";
+  Frames([&] { return refreshed(); });
   EXPECT_TRUE(d.saleCacah.at("木材").canSale);
   EXPECT_EQ(d.saleCacah.at("木材").currnetPrice, 5);
   ASSERT_NE(d.saleCacah.find("石头"), nullptr);
   EXPECT_TRUE(d.saleCacah.at("石头").canSale);
-  EXPECT_EQ(d.saleCacah.size(), 2u) << "an empty id makes no entry";
+  EXPECT_EQ(d.saleCacah.size(), 3u) << "an empty id makes no entry (the third is the refresh's iron)";
   EXPECT_TRUE(d.allSaleRes.empty());
 
-  saver->StartCoroutine(saver->LoadSaleData());  // nothing left to convert: refresh only
-  EXPECT_EQ(refreshed, 2);
+  d.saleCacah.erase("铁");
+  saver->StartCoroutine(saver->LoadSaleData());  // nothing left to convert: refresh only, at once
+  EXPECT_TRUE(refreshed());
 }
 
 TEST_F(LoadRoutine, ABannedRecordStopsTheLoadHalted) {
-  std::string notice;
-  Boot().showConfirm = [&](const std::string& t) { notice = t; };
   GameData d;
   d.banGame = true;
   d.savedVersion = 10000;
   d.playerTroops = {MakeTroop(TroopType::SpearMan, 1, "a"), MakeTroop(TroopType::SpearMan, 2, "b")};
   BootWith(d);
-  EXPECT_EQ(notice, "由于您近期的不良行为，您已被封禁");
+  EXPECT_EQ(WarningUI::Instance()->title->text, "由于您近期的不良行为，您已被封禁");
+  EXPECT_TRUE(WarningUI::Instance()->gameObject()->activeSelf());
   EXPECT_EQ(Time::timeScale(), 0.0f);
   EXPECT_EQ(GameData::I().playerTroops.size(), 2u) << "no fixes ran";
 }
 
 TEST_F(LoadRoutine, ALoadThatFoundNoRecordEndsAndTheBootGoesOn) {
-  bool teach = false;
-  Boot().setTeachActive = [&](bool on) { teach = on; };
   stdfs::create_directories(DataManager::SaveFolder());
   std::ofstream(DataManager::SaveFolder() / "kyfile_bad.sav") << "garbage";
   NewScene();
   Frames([this] { return saver->bootDone; });
   EXPECT_FALSE(saver->haveFile);
-  EXPECT_TRUE(teach);
+  EXPECT_TRUE(TeachSystem::teachActive);
   EXPECT_TRUE(saver->isLoadDone);
 }
 
@@ -253,33 +265,38 @@ TEST_F(LoadRoutine, ASaveStampsTheLeaveTimeIntoItsOwnFile) {
   const DateTime now = DateTime::FromCivil(2025, 6, 1, 12, 0, 0, 0, DateTimeKind::Local);
   GetTime::PublishForTest(true, now);
   saver->Save();
-  EXPECT_EQ(DataManager::ReadRecordFile(DataManager::NewestSaveFile())->leaveTime, now);
+  EXPECT_EQ(SaveCodec::ReadFile(DataManager::NewestSaveFile())->leaveTime, now);
   GetTime::PublishForTest(false, DateTime::MinValue());
 }
 
 TEST_F(LoadRoutine, SettingsAreSavedAndUnreadableOnesCountAsDefaults) {
-  std::vector<bool> mute;
-  Boot().setSoundOff = [&](bool on) { mute.push_back(on); };
+  std::vector<bool> mute;  ///< the sound manager's mute flag after each read
   IdleScene();
+  auto* sound = engine::CreateObject("SoundManager")->AddComponent<SoundManager>();
   saver->isLoadDone = true;
   saver->config = GameSaver::Config{true, true};
   saver->Save();
   saver->config = GameSaver::Config{};
   saver->LoadConfig();
+  mute.push_back(sound->isSoundOff());
   EXPECT_TRUE(saver->config.isSoundOff);
   EXPECT_TRUE(saver->config.lowPreformance);
 
   std::ofstream(dir / GameSaver::kConfigFile, std::ios::trunc) << "garbage";
   saver->LoadConfig();
+  mute.push_back(sound->isSoundOff());
   EXPECT_FALSE(saver->config.lowPreformance);
   EXPECT_EQ(mute, (std::vector<bool>{true, false}));
 }
 
 TEST_F(LoadRoutine, SellingTheCivilisationResetsTheLiveState) {
-  int officials = 0;
-  Boot().officialRestart = [&] { ++officials; };
   IdleScene();
   GameData& d = GameData::I();
+  d.officalData.current = OfficalLevel::Hou;
+  d.officalData.power = 40;
+  d.officalData.allUnLockedOff = {"宰相"};
+  d.officalData.characterList["宰相"] = Character{};
+  d.officalData.allCharacter = {Character{}};
   d.money = "999";
   d.upLoadIndex = 7;
   d.saleCacah["木材"] = SaleRes{"木材", 5, 1, true};
@@ -290,5 +307,10 @@ TEST_F(LoadRoutine, SellingTheCivilisationResetsTheLiveState) {
   EXPECT_EQ(d.upLoadIndex, 7);
   EXPECT_TRUE(GameData::CellDataMap().empty());
   EXPECT_FALSE(d.saleCacah.at("木材").canSale);
-  EXPECT_EQ(officials, 1);
+  // The officials' reset: rank 1, no office, nobody seated, no power; the recruited stay.
+  EXPECT_EQ(d.officalData.current, OfficalLevel::Nan);
+  EXPECT_EQ(d.officalData.power, 0);
+  EXPECT_TRUE(d.officalData.allUnLockedOff.empty());
+  EXPECT_TRUE(d.officalData.characterList.empty());
+  EXPECT_EQ(d.officalData.allCharacter.size(), 1u);
 }

@@ -1,4 +1,5 @@
 // The picture table: the shipped asset, lookups, names without a picture and broken asset files.
+#include "support/temp_dir.h"
 #include "core/sprite_mgr.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@ namespace stdfs = std::filesystem;
 class SpriteDataFolder {
  public:
   SpriteDataFolder() : old_(engine::Paths::DataPath()) {
-    root_ = stdfs::temp_directory_path() /
-            ("civ_sprites_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root_ = civtest::TempDir("sprites");
     stdfs::remove_all(root_);
     stdfs::create_directories(root_ / "SpriteMgr");
     engine::Paths::SetDataPath(root_);

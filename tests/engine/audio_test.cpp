@@ -16,8 +16,6 @@ using namespace engine::audio;
 
 class AudioTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::FrameLoop::Reset(); }
-  void TearDown() override { engine::FrameLoop::Reset(); }
   std::shared_ptr<RecordingBackend> rec = std::make_shared<RecordingBackend>();
   ScopedBackend scoped{rec};
 };
@@ -96,7 +94,6 @@ TEST(AudioClips, BankKeepsAClipLoadedBeforeTheSynthesisedSet) {
   EXPECT_EQ(ClipBank::Get("click"), own);
   EXPECT_NE(ClipBank::Get("coin_1"), nullptr);
   EXPECT_EQ(ClipBank::WithPrefix("sword_").size(), 3u);
-  ClipBank::Clear();
 }
 
 }  // namespace

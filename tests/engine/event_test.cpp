@@ -1,8 +1,9 @@
-// Multicast events survive handlers that unsubscribe during the call.
+// Multicast events survive handlers that unsubscribe during the call; phased events keep their phase order.
 #include "engine/event.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(Event, HandlerMayUnsubscribeItselfAndOthersDuringCall) {
@@ -33,4 +34,23 @@ TEST(Event, OwnerUnsubscribesAllItsHandlers) {
   ev.UnsubscribeOwner(&owner);
   ev.Invoke();
   EXPECT_EQ(n, 10);
+}
+
+TEST(PhasedEvent, PhasesRunInTheirOrderWhateverTheOrderOfJoining) {
+  enum class Step { First, Second, Third, Count };
+  engine::PhasedEvent<Step, int> e;
+  std::vector<std::string> order;
+  int owner = 0;
+  e.Subscribe(Step::Third, [&](int v) { order.push_back("third " + std::to_string(v)); });
+  e.Subscribe(Step::First, [&](int v) { order.push_back("first " + std::to_string(v)); }, &owner);
+  e.Subscribe(Step::First, [&](int v) { order.push_back("first again " + std::to_string(v)); });
+  e.InvokeAll(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"first 1", "first again 1", "third 1"}));
+
+  order.clear();
+  e.Invoke(Step::Second, 2);  // nobody joined it
+  e.UnsubscribeOwner(&owner);
+  e.Invoke(Step::First, 3);
+  EXPECT_EQ(order, (std::vector<std::string>{"first again 3"}));
+  EXPECT_EQ(e.Count(Step::Third), 1u);
 }

@@ -50,13 +50,7 @@ class AskEarly : public Component {
 
 struct SceneFixture : ::testing::Test {
   void SetUp() override {
-    FrameLoop::Reset();
-    SceneManager::ClearRegistry();
     g_log.clear();
-  }
-  void TearDown() override {
-    FrameLoop::Reset();
-    SceneManager::ClearRegistry();
   }
   static void Frames(int n, float dt = 1.0f / 60) {
     for (int i = 0; i < n; ++i) FrameLoop::Step(dt);

@@ -28,11 +28,9 @@ class AssetsTest : public ::testing::Test {
   void SetUp() override {
     oldData_ = engine::Paths::DataPath();
     engine::Paths::SetDataPath(stdfs::path(CIV_TEST_DATA_DIR) / "assets");
-    engine::Assets::ClearCache();
   }
   void TearDown() override {
     engine::Paths::SetDataPath(oldData_);
-    engine::Assets::ClearCache();
   }
 
   /// The message of the AssetError f throws, or "" when it throws none.

@@ -26,7 +26,6 @@ class StorageFsTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    engine::fs::SetFailBeforeRenameForTest(false);
     std::error_code ec;
     stdfs::remove_all(dir_, ec);
   }

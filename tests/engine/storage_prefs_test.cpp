@@ -28,7 +28,6 @@ class PlayerPrefsTest : public ::testing::Test {
     logToken_ = engine::LogStream().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Warning) warnings_.push_back(m);
     });
-    PlayerPrefs::ReloadForTest();
   }
   void TearDown() override {
     engine::LogStream().Unsubscribe(logToken_);

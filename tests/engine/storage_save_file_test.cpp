@@ -50,7 +50,6 @@ class SaveFileTest : public ::testing::TestWithParam<bool> {
     settings_.password = GetParam() ? "correct horse" : "";
   }
   void TearDown() override {
-    engine::fs::SetFailBeforeRenameForTest(false);
     engine::LogStream().Unsubscribe(logToken_);
     SaveFile::Default() = oldDefault_;
     engine::Paths::SetPersistentDataPath(oldPersistent_);

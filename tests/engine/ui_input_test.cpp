@@ -19,8 +19,6 @@ namespace {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FrameLoop::Reset();
-    PointerInput::Reset();
     Screen::SetSize(720, 1280);
     SceneObject* rig = CreateObject("MapCamera");
     camera = rig->AddComponent<Camera>();
@@ -37,8 +35,6 @@ class InputTest : public ::testing::Test {
   }
   void TearDown() override {
     Input::onTap().Unsubscribe(tapToken);
-    PointerInput::Reset();
-    FrameLoop::Reset();
   }
   void Click(Vec2 p) {
     PointerInput::Down(0, p);

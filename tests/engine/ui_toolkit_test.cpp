@@ -20,13 +20,7 @@ namespace {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FrameLoop::Reset();
-    Canvas::SetScreenSize(720, 1280);
     canvas = ui::MakeCanvas("Canvas");
-  }
-  void TearDown() override {
-    FrameLoop::Reset();
-    Canvas::SetScreenSize(720, 1280);
   }
   Canvas* canvas = nullptr;
 };

@@ -15,8 +15,6 @@ namespace {
 
 class TweenTest : public ::testing::Test {
  protected:
-  void SetUp() override { FrameLoop::Reset(); }
-  void TearDown() override { FrameLoop::Reset(); }
   static void Frames(int n, float dt = 0.1f) {
     for (int i = 0; i < n; ++i) FrameLoop::Step(dt);
   }

@@ -5,19 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "city/building_kinds.h"
-#include "city/city_links.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "engine/frame_loop.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
-#include "engine/storage/assets.h"
 #include "engine/storage/paths.h"
 #include "engine/time.h"
 #include "military/battle_manager.h"
@@ -74,16 +70,10 @@ struct MilitaryFixture : ::testing::Test {
   TacticsMgr* tactics = nullptr;
   EnemytroopManager* offers = nullptr;
   BattleManager* battle = nullptr;
-  std::filesystem::path oldDataPath;
+  std::deque<BuildingDef> barracksDefs;  ///< the descriptions of the barracks made by Barracks
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    ResetLinks();
-    ResetBoot();
-    ResetCityLinks();
-    oldDataPath = engine::Paths::DataPath();
     engine::Paths::SetDataPath(CIV_TEST_DATA_DIR "/military");
-    engine::Assets::ClearCache();
     GameData::Bind(&record);
     Random::InitState(5);
     WarRandom::Use(&draws);
@@ -98,16 +88,8 @@ struct MilitaryFixture : ::testing::Test {
     battle->battle.tactics = tactics;
     Time::SetTimeScale(1);
   }
-  void TearDown() override {
-    WarRandom::Use(nullptr);
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
-    ResetLinks();
-    ResetBoot();
-    ResetCityLinks();
-    engine::Paths::SetDataPath(oldDataPath);
-    engine::Assets::ClearCache();
-  }
+  /// The scene ends while the record and the barracks' descriptions are still here.
+  void TearDown() override { engine::ResetProcessState(); }
 
   /// A group of a kind with the template's attributes.
   Troop Group(TroopType type, int64_t amount) const {
@@ -126,8 +108,11 @@ struct MilitaryFixture : ::testing::Test {
   }
   /// An open military building of the kind adding `limit` to its limit (not on a map).
   ControlForceBuilding* Barracks(TroopType type, int64_t limit, bool open = true) {
+    BuildingDef& def = barracksDefs.emplace_back();
+    def.kind = "ControlForceBuilding";
+    def.troopType = type;
     auto* b = engine::CreateObject("barracks")->AddComponent<ControlForceBuilding>();
-    b->troopType = type;
+    b->def = &def;
     b->currentTroopLimit = limit;
     b->isActive = open;
     b->isOnMap = true;

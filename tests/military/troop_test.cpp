@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "city/age_manager.h"
-#include "military_fixture.h"
 #include "military/troop.h"
+#include "military_fixture.h"
+#include "progression/age_manager.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/ui_build.h"
 #include "mission_fixture.h"
 #include "progression/daily_mission_window.h"
+#include "progression/legacy.h"
 #include "shell/window_controls.h"
 
 namespace stdfs = std::filesystem;
@@ -68,8 +69,8 @@ struct DailyTest : MissionFixture {
 }  // namespace
 
 TEST_F(DailyTest, EachKindOfActionCountsIntoItsCounter) {
-  // The builds and upgrades arrive through the builder's link; a delivery counts the trade.
-  CityUi().addBuildingAndUpgradeCount(3);
+  // The builds and upgrades arrive through the legacy's count; a delivery counts the trade.
+  Legacy::AddBuildingAndUpgradeCount(3);
   EXPECT_EQ(day().buildingAmount, 3);
   DailyMissionMgr::AddAdsAmount(2);
   DailyMissionMgr::AddWarAmount(1);

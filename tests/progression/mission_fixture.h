@@ -46,7 +46,6 @@ struct MissionFixture : TechFixture {
 
   void SetUp() override {
     TechFixture::SetUp();
-    GetTime::PublishForTest(false, DateTime::MinValue());
     orders = engine::CreateObject("MissionMgr")->AddComponent<MissionMgr>();
     orders->draws = &draws;
     daily = engine::CreateObject("DailyMissionMgr")->AddComponent<DailyMissionMgr>();
@@ -60,11 +59,6 @@ struct MissionFixture : TechFixture {
     record.resPrice["陶土"] = Price{"陶土", 20, 30, 1.0f, 1.0f, 1.0f};
     record.orderMission.clear();
   }
-  void TearDown() override {
-    GetTime::PublishForTest(false, DateTime::MinValue());
-    TechFixture::TearDown();
-  }
-
   /// The network clock at a local date and time.
   static void NetTime(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
     GetTime::PublishForTest(true, DateTime::FromCivil(y, mo, d, h, mi, s));

@@ -4,11 +4,11 @@
 
 #include <limits>
 
-#include "city/age_manager.h"
 #include "core/game_object_pool.h"
 #include "engine/time.h"
 #include "engine/ui_build.h"
 #include "mission_fixture.h"
+#include "progression/age_manager.h"
 #include "progression/mission_data_ui.h"
 
 namespace {

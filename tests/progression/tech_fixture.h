@@ -9,20 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "city/city_ui_scene.h"
 #include "city/res_mgr.h"
-#include "core/boot_hooks.h"
-#include "core/core_links.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
+#include "engine/process_state.h"
 #include "engine/scene.h"
-#include "engine/storage/assets.h"
 #include "engine/storage/paths.h"
-#include "progression/progression_scene.h"
 #include "progression/technology_system.h"
-#include "shell/localization.h"
 #include "shell/massage_window.h"
 
 /// Hands out the rolls a test lists, then 100 (which never discovers); counts every roll asked for.
@@ -45,18 +40,9 @@ struct TechFixture : ::testing::Test {
   PlayerInfo* player = nullptr;
   TechnologySystem* system = nullptr;
   ScriptedRoll roll;
-  std::filesystem::path oldDataPath;
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    ResetLinks();
-    ResetBoot();
-    ResetCityUiLinks();
-    oldDataPath = engine::Paths::DataPath();
     engine::Paths::SetDataPath(CIV_TEST_DATA_DIR "/progression");
-    engine::Assets::ClearCache();
-    Localization::ResetForTests();
-    MassageWindow::msg.clear();
     GameData::Bind(&record);
     engine::SceneObject* o = engine::CreateObject("managers");
     time = o->AddComponent<GameTime>();
@@ -65,21 +51,11 @@ struct TechFixture : ::testing::Test {
     o->AddComponent<ResMgr>();
     system = engine::CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
     system->roll = &roll;
-    InstallProgressionHooks();
     engine::FrameLoop::Step(1.0f / 60);  // every Start
   }
 
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
-    ResetLinks();
-    ResetBoot();
-    ResetCityUiLinks();
-    MassageWindow::msg.clear();
-    Localization::ResetForTests();
-    engine::Paths::SetDataPath(oldDataPath);
-    engine::Assets::ClearCache();
-  }
+  /// The scene ends while the record is still here.
+  void TearDown() override { engine::ResetProcessState(); }
 
   /// This pass's production of a resource, as the buildings would have recorded it.
   void Produce(const std::string& id, int64_t amount) { player->resProduction[id] = amount; }

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "city/age_manager.h"
 #include "city/res_mgr.h"
 #include "core/data_manager.h"
+#include "core/save_codec.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
@@ -24,6 +24,7 @@
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "progression/age_manager.h"
 #include "progression/mission_mgr.h"
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
@@ -373,7 +374,7 @@ TEST_F(NetWorkFixture, AnErrorIsReportedOnceWithTheSaveUploaded) {
   server.AnswerChunks(false);
   stdfs::create_directories(DataManager::SaveFolder());
   const stdfs::path save = DataManager::SaveFolder() / "kyfile_24_01_01_12_00_001.sav";
-  DataManager::WriteRecordFile(save, GameData{});
+  SaveCodec::WriteFile(save, GameData{});
   Open(true, /*debug=*/true);
   ASSERT_TRUE(FramesUntil([&] { return net->loggedIn; }));
 

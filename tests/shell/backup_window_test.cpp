@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "core/backups.h"
-#include "core/boot_hooks.h"
 #include "core/cloud_platform.h"
-#include "core/core_links.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
@@ -27,9 +25,12 @@
 #include "engine/ui_query.h"
 #include "shell/localization.h"
 #include "shell/shell_scene.h"
+#include "support/small_world.h"
+#include "support/temp_dir.h"
 #include "shell/wait_net_window.h"
 #include "shell/warning_window.h"
 #include "support/loopback_http_server.h"
+#include "core/save_codec.h"
 
 namespace stdfs = std::filesystem;
 
@@ -49,24 +50,17 @@ struct BackupWindowTest : ::testing::Test {
   uint64_t logToken = 0;
 
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("civ_backup_window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("backup_window");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir / "data");
     FolderCloudPlatform::folder = (dir / "cloud").string();
-    PlayerPrefs::ReloadForTest();
     GetTime::SetEndpoint("");
-    engine::FrameLoop::Reset();
-    ResetBoot();
-    ResetLinks();
-    GameData::CellDataMap().clear();
     logToken = engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
     // The game scene as the game builds it, with the managers of saving and the backup list.
     engine::SceneManager::RegisterScene("KyGameScene", [](engine::Scene& s) {
-      InstallShellLinks();
-      InstallBackupHooks();
       BuildShellObjects(s);
+      civtest::BuildSmallWorld(s);
       engine::SceneObject* o = s.CreateObject("GameSaver");
       o->AddComponent<GameSaver>()->dataManager = o->AddComponent<DataManager>();
       BuildBackupObjects(s);
@@ -74,14 +68,6 @@ struct BackupWindowTest : ::testing::Test {
   }
   void TearDown() override {
     engine::LogStream().Unsubscribe(logToken);
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    ResetBoot();
-    ResetLinks();
-    SetCloudPlatform(nullptr);
-    FolderCloudPlatform::folder.clear();
-    BackupFiles::showList = nullptr;
-    GameData::CellDataMap().clear();
     stdfs::remove_all(dir);
   }
 
@@ -109,7 +95,7 @@ struct BackupWindowTest : ::testing::Test {
     d.upLoadIndex = index;
     d.hasPlayedBefore = true;
     const stdfs::path p = DataManager::SaveFolder() / name;
-    DataManager::WriteRecordFile(p, d);
+    SaveCodec::WriteFile(p, d);
     const int64_t ticks = DateTime::FromCivil(2025, 1, 1).AddSeconds(minute * 60.0).Ticks();
     const auto ns = std::chrono::nanoseconds((ticks - DateTime::kUnixEpochTicks) * 100);
     stdfs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(ns)));
@@ -169,7 +155,7 @@ TEST_F(BackupWindowTest, AConfirmedRestoreSavesNothingMoreAndTheReloadLoadsTheCh
   EXPECT_EQ(SaveFileCount(), 3u);
   GameSaver::Instance()->Save();
   ASSERT_EQ(SaveFileCount(), 4u);
-  EXPECT_EQ(DataManager::ReadRecordFile(DataManager::NewestSaveFile())->upLoadIndex, 1)
+  EXPECT_EQ(SaveCodec::ReadFile(DataManager::NewestSaveFile())->upLoadIndex, 1)
       << "the next save goes on from it";
 }
 
@@ -219,7 +205,7 @@ TEST_F(BackupWindowTest, CloudSavesAreDownloadedListedAndRestored) {
     d.upLoadIndex = index;
     d.hasPlayedBefore = true;
     const stdfs::path p = dir / name;
-    DataManager::WriteRecordFile(p, d);
+    SaveCodec::WriteFile(p, d);
     return p;
   };
   LoopbackHttpServer server;

@@ -17,16 +17,12 @@ namespace {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    MassageWindow::msg.clear();
     // A pooled copy that lacks a part (a component without a copy function) is logged as an error.
     logToken_ = engine::LogStream().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
       if (t == engine::LogType::Error || t == engine::LogType::Exception) errors_.push_back(m);
     });
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    MassageWindow::msg.clear();
     engine::LogStream().Unsubscribe(logToken_);
     EXPECT_TRUE(errors_.empty()) << errors_.front();
   }

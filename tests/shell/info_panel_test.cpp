@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_links.h"
+#include "city/building.h"
 #include "core/game_data.h"
 #include "core/format_ex.h"
 #include "core/game_time.h"
@@ -15,6 +15,7 @@
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "military/troop_manager.h"
 #include "shell/coin_fx.h"
 #include "shell/info_panel.h"
 #include "shell/ui_manager.h"
@@ -37,12 +38,7 @@ struct StatusBar : ::testing::Test {
   }
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    ResetLinks();
     GameData::Bind(&record);
-    GameTime::startProtect = false;
-    InfoPanel::marketProfit = nullptr;
-    InfoPanel::totalBattleForce = nullptr;
     player = engine::CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
     bar = engine::CreateObject("StatusBar")->AddComponent<InfoPanel>();
     bar->info = player;
@@ -53,14 +49,6 @@ struct StatusBar : ::testing::Test {
       *t = Text("t");
     bar->notEnoughControl = Flag("stabilityWarning");
     bar->manPowerForceWorning = Flag("manpowerWarning");
-  }
-  void TearDown() override {
-    InfoPanel::marketProfit = nullptr;
-    InfoPanel::totalBattleForce = nullptr;
-    GameTime::startProtect = false;
-    engine::FrameLoop::Reset();
-    GameData::Bind(nullptr);
-    ResetLinks();
   }
 };
 
@@ -142,18 +130,15 @@ TEST_F(StatusBar, StabilityWarningAndSignedFigures) {
   }
 
   // Gains from 0 up carry a plus and are green; a loss keeps its minus and is red.
-  int64_t cost = 0;
-  Links().controlForceCostSum = [&] { return cost; };
-  int64_t profit = 0;
-  InfoPanel::marketProfit = [&] { return profit; };
   struct Signed {
     int64_t cost, profit;
     const char* control;
     const char* market;
   };
   for (const Signed& c : {Signed{0, 0, "+20", "+0"}, Signed{25, -1234, "-5", "-1.2K"}, Signed{20, 999, "+0", "+999"}}) {
-    cost = c.cost;
-    profit = c.profit;
+    Building::controlCostSum = c.cost;
+    // The market's profit: what the one entry on sale brought in its last sale.
+    record.saleCacah["木材"] = SaleRes{"木材", c.profit, 1, true};
     bar->InfoUpdate();
     EXPECT_EQ(bar->controlForceProfit->text, c.control);
     EXPECT_EQ(bar->controlForceProfit->color, c.cost > 20 ? colors->textRed : colors->textGreen);
@@ -163,8 +148,13 @@ TEST_F(StatusBar, StabilityWarningAndSignedFigures) {
 }
 
 TEST_F(StatusBar, BattleForceAndLegacyShowOnTheFourthRefreshThenEveryThird) {
-  int64_t force = 0;
-  InfoPanel::totalBattleForce = [&] { return force; };
+  // The army: one kind whose unit is worth 1 of battle force.
+  auto* army = engine::CreateObject("TroopManager")->AddComponent<TroopManager>();
+  Troop unit;
+  unit.troopType = TroopType::SpearMan;
+  unit.combat = 10;
+  army->troopList[TroopType::SpearMan] = unit;
+  int64_t force = 0;  // the army's battle force
   std::vector<int> shownAt;
   for (int refresh = 1; refresh <= 10; ++refresh) {
     bar->currentBattleForce->text = "old";
@@ -176,6 +166,8 @@ TEST_F(StatusBar, BattleForceAndLegacyShowOnTheFourthRefreshThenEveryThird) {
       EXPECT_EQ(bar->currentBattleForce->text, force == 0 ? "" : FormatEx::Format_1(force));
       EXPECT_EQ(bar->legacyPoint->text, force == 0 ? "" : "1.50K");
       force = 12345;
+      TroopManager::playerTroops().clear();
+      army->AddTroops(TroopType::SpearMan, force);
       record.legacyData.legacyPoint = 1500;
     }
   }
@@ -183,15 +175,12 @@ TEST_F(StatusBar, BattleForceAndLegacyShowOnTheFourthRefreshThenEveryThird) {
 }
 
 TEST(UIManagerRecentBuilds, KeepsTheLastThreeOldestFirst) {
-  engine::FrameLoop::Reset();
   auto* m = engine::CreateObject("UIManager")->AddComponent<UIManager>();
   for (const char* id : {"帐篷", "采集营地", "伐木场", "石器坊"}) m->AddLastBuildingType(id);
   EXPECT_EQ(m->lastBuildType, (std::vector<std::string>{"采集营地", "伐木场", "石器坊"}));
-  engine::FrameLoop::Reset();
 }
 
 TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
-  engine::FrameLoop::Reset();
   engine::SceneObject* canvas = engine::CreateObject("canvas");
   canvas->AddComponent<engine::Canvas>();
   auto* fx = engine::CreateObject("CoinFX", canvas)->AddComponent<CoinFX>();
@@ -202,7 +191,7 @@ TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
   fx->target = engine::CreateObject("Money", canvas);
   fx->target->transform.position = {300, 20};
   int arrived = 0;
-  CoinFX::moneyChanged = [&] { ++arrived; };
+  fx->OnMoneyChanged.Subscribe([&] { ++arrived; });
   auto flying = [&] {
     int n = 0;
     for (const engine::SceneObject* c : fx->gameObject()->children()) n += c->activeSelf() ? 1 : 0;
@@ -223,6 +212,4 @@ TEST(CoinFXShows, TwoShowsEachReturnOnlyTheirOwnCoins) {
   frames(30);
   EXPECT_EQ(arrived, 2);
   EXPECT_EQ(flying(), 0);
-  CoinFX::moneyChanged = nullptr;
-  engine::FrameLoop::Reset();
 }

@@ -55,12 +55,8 @@ class LocalizationFile : public ::testing::Test {
     dir_ = stdfs::temp_directory_path() / ("civ_loc_test_" + std::to_string(::getpid()));
     stdfs::create_directories(dir_ / "streaming");
     engine::Paths::SetDataPath(dir_);
-    Localization::ResetForTests();
-    engine::FrameLoop::Reset();
   }
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    Localization::ResetForTests();
     engine::Paths::SetDataPath(old_);
     stdfs::remove_all(dir_);
   }

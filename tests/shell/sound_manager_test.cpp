@@ -17,14 +17,7 @@ using engine::audio::RecordingBackend;
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    SoundManager::soundOffWithoutSaver = false;
     sound = engine::CreateObject("SoundManager")->AddComponent<SoundManager>();
-  }
-  void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    SoundManager::soundOffWithoutSaver = false;
   }
   static void Frames(int n, float dt = 0.1f) {
     for (int i = 0; i < n; ++i) engine::FrameLoop::Step(dt);

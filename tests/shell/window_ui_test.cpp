@@ -32,8 +32,6 @@ struct BuildWindow : WindowInstance<BuildWindow> {};
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::FrameLoop::Reset(); }
-  void TearDown() override { engine::FrameLoop::Reset(); }
   static void Frames(int n, float dt = 0.1f) {
     for (int i = 0; i < n; ++i) engine::FrameLoop::Step(dt);
   }
