@@ -19,14 +19,9 @@ namespace {
 const stdfs::path kGameData = stdfs::path(CIV_TEST_DATA_DIR) / ".." / ".." / "data";
 
 struct MilitaryData : ::testing::Test {
-  stdfs::path old = engine::Paths::DataPath();
   stdfs::path dir = stdfs::temp_directory_path() / ("civ_military_data_" + std::to_string(::getpid()));
   void SetUp() override { stdfs::remove_all(dir); }
-  void TearDown() override {
-    engine::Paths::SetDataPath(old);
-    engine::Assets::ClearCache();
-    stdfs::remove_all(dir);
-  }
+  void TearDown() override { stdfs::remove_all(dir); }
   militarydata::MilitaryCheckReport Check(const stdfs::path& data) {
     engine::Paths::SetDataPath(data);
     engine::Assets::ClearCache();

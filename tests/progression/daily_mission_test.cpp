@@ -248,13 +248,8 @@ TEST_F(DailyTest, MidnightWhileTheGameRunsStartsANewDay) {
 namespace {
 
 struct DailyData : ::testing::Test {
-  stdfs::path old = engine::Paths::DataPath();
   stdfs::path dir = stdfs::temp_directory_path() / ("civ_daily_data_" + std::to_string(::getpid()));
-  void TearDown() override {
-    engine::Paths::SetDataPath(old);
-    engine::Assets::ClearCache();
-    stdfs::remove_all(dir);
-  }
+  void TearDown() override { stdfs::remove_all(dir); }
   static dailydata::DailyCheckReport Check(const stdfs::path& data) {
     engine::Paths::SetDataPath(data);
     engine::Assets::ClearCache();

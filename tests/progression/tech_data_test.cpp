@@ -20,18 +20,9 @@ namespace {
 const stdfs::path kGameData = stdfs::path(CIV_TEST_DATA_DIR) / ".." / ".." / "data";
 
 struct TechDataTest : ::testing::Test {
-  stdfs::path old;
-  stdfs::path dir;
-  void SetUp() override {
-    old = engine::Paths::DataPath();
-    dir = stdfs::temp_directory_path() / ("civ_tech_data_" + std::to_string(::getpid()));
-    stdfs::remove_all(dir);
-  }
-  void TearDown() override {
-    engine::Paths::SetDataPath(old);
-    engine::Assets::ClearCache();
-    stdfs::remove_all(dir);
-  }
+  stdfs::path dir = stdfs::temp_directory_path() / ("civ_tech_data_" + std::to_string(::getpid()));
+  void SetUp() override { stdfs::remove_all(dir); }
+  void TearDown() override { stdfs::remove_all(dir); }
   static techdata::TechCheckReport Check(const stdfs::path& data) {
     engine::Paths::SetDataPath(data);
     engine::Assets::ClearCache();

@@ -15,15 +15,15 @@
 
 #include "city/res_mgr.h"
 #include "core/data_manager.h"
-#include "core/save_codec.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
+#include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
-#include "engine/storage/prefs.h"
 #include "progression/age_manager.h"
 #include "progression/mission_mgr.h"
 #include "services/local_log.h"
@@ -32,6 +32,7 @@
 #include "shell/massage_window.h"
 #include "support/frames_until.h"
 #include "support/loopback_game_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -48,23 +49,17 @@ struct NetWorkFixture : ::testing::Test {
   NetWorkPlyaerMgr* net = nullptr;
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    dir = stdfs::temp_directory_path() / ("civ_netmgr_" + std::to_string(server.Port()));
+    dir = civtest::TempDir("netmgr");
     stdfs::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
     GameData::Bind(record.get());
-    MassageWindow::msg.clear();
     Random::InitState(5);
     engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType t) { logs.emplace_back(t, m); }, this);
   }
+  /// The scene ends (the connection closes) while the record and the logged lines are still here.
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    engine::LogStream().UnsubscribeOwner(this);
-    GameData::Bind(nullptr);
-    MassageWindow::msg.clear();
+    engine::ResetProcessState();
     stdfs::remove_all(dir);
   }
 

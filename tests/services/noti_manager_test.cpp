@@ -27,7 +27,6 @@ using GM::Notification::RecordingNotification;
 class NotiManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::FrameLoop::Reset();
     engine::SetWallClock(clock);
     logToken = engine::LogStream().Subscribe(
         [this](const std::string& m, const std::string&, engine::LogType) { logged.push_back(m); });
@@ -35,13 +34,7 @@ class NotiManagerTest : public ::testing::Test {
       s.CreateObject("NotiManager")->AddComponent<NotiManager>();
     });
   }
-  void TearDown() override {
-    engine::LogStream().Unsubscribe(logToken);
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    engine::SetWallClock(nullptr);
-    NotiManager::nextEntity.reset();
-  }
+  void TearDown() override { engine::LogStream().Unsubscribe(logToken); }
   /// A start of the game whose manager uses the service.
   void StartWith(const std::shared_ptr<RecordingNotification::Service>& service) {
     NotiManager::nextEntity = std::make_unique<RecordingNotification>(service);

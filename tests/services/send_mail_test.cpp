@@ -15,10 +15,10 @@
 #include "engine/net/mail.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
-#include "engine/storage/prefs.h"
 #include "engine/storage/save_file.h"
 #include "engine/system_info.h"
 #include "support/loopback_smtp_server.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,12 +27,9 @@ using namespace std::chrono_literals;
 class SendMailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_send_mail_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = civtest::TempDir("send_mail");
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
-    engine::FrameLoop::Reset();
     SendMail::version = "1.11";
     logToken = engine::LogStream().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
       logged.emplace_back(t, m);
@@ -42,13 +39,10 @@ class SendMailTest : public ::testing::Test {
     });
     engine::SceneManager::LoadSceneNow("MailTest");
   }
+  /// The mails of the test are out (their failures logged here) before the log stops coming here.
   void TearDown() override {
     engine::mail::Outbox::Instance().WaitIdle(30s);
     engine::LogStream().Unsubscribe(logToken);
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    SendMail::settings = MailSettings{};
-    SendMail::version.clear();
     std::filesystem::remove_all(dir);
   }
 

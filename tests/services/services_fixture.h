@@ -17,10 +17,10 @@
 #include "core/game_object_pool.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
-#include "engine/storage/prefs.h"
 #include "engine/ui_query.h"
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
@@ -31,6 +31,7 @@
 #include "shell/shell_scene.h"
 #include "support/frames_until.h"
 #include "support/loopback_game_server.h"
+#include "support/temp_dir.h"
 
 struct ServicesFixture : ::testing::Test {
   LoopbackGameServer server;
@@ -42,15 +43,10 @@ struct ServicesFixture : ::testing::Test {
   ServicesUi ui;
 
   void SetUp() override {
-    engine::FrameLoop::Reset();
-    dir = std::filesystem::temp_directory_path() /
-          ("civ_services_" + std::to_string(server.Port()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = civtest::TempDir("services");
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    PlayerPrefs::ReloadForTest();
     GameData::Bind(record.get());
-    MassageWindow::msg.clear();
     Random::InitState(7);
     engine::LogStream().Subscribe([this](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); },
                                   this);
@@ -58,12 +54,9 @@ struct ServicesFixture : ::testing::Test {
       s.SendCall("LoginCallback", {net::Param(true), net::Param(std::string("欢迎"))});
     });
   }
+  /// The scene ends (the connection closes) while the record and the logged lines are still here.
   void TearDown() override {
-    engine::FrameLoop::Reset();
-    engine::SceneManager::ClearRegistry();
-    engine::LogStream().UnsubscribeOwner(this);
-    GameData::Bind(nullptr);
-    MassageWindow::msg.clear();
+    engine::ResetProcessState();
     std::filesystem::remove_all(dir);
   }
 
