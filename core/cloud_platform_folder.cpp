@@ -63,11 +63,12 @@ Index ReadIndex(const stdfs::path& playerFolder) {
   std::error_code ec;
   if (stdfs::exists(file, ec)) {
     std::string error;
-    const auto bytes = engine::fs::ReadFile(file, &error);
+    const engine::JsonLimits limits;
+    const auto bytes = engine::fs::ReadFile(file, &error, limits.maxBytes + 1);
     Json j;
     try {
       if (!bytes) throw std::runtime_error(error);
-      j = Json::parse(*bytes);
+      j = engine::ParseJson(*bytes, limits);
       if (!j.is_object() || !j.value("slots", Json::array()).is_array()) throw std::runtime_error("not an index");
     } catch (const std::exception& e) {
       const auto aside = engine::fs::MoveAside(file, ".damaged");

@@ -105,7 +105,7 @@ bool WriteFileAtomic(const stdfs::path& p, std::string_view bytes, std::string* 
   return true;
 }
 
-std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error) {
+std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error, size_t readLimit) {
   // Non-blocking open, so that a named pipe in the file's place cannot stall the caller; it changes
   // nothing for a regular file.
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -126,13 +126,14 @@ std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error) {
     SetError(error, "no such file: " + p.string());
     return std::nullopt;
   }
-  // One read of the size the file has now; a file that grew meanwhile is read on to its end.
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  // One read of the size the file has now; a file that grew meanwhile is read on to its end (or the limit).
+  std::string bytes(std::min(static_cast<size_t>(st.st_size), readLimit), '\0');
   size_t used = 0;
   char more[4096];
-  for (;;) {
+  while (used < readLimit) {
     const bool inPlace = used < bytes.size();
-    const ssize_t n = inPlace ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, more, sizeof more);
+    const size_t room = std::min(sizeof more, readLimit - used);
+    const ssize_t n = inPlace ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, more, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, Errno("cannot read", p));

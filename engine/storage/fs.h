@@ -27,8 +27,10 @@ inline constexpr const char* kPartSuffix = ".part";
 bool WriteByPart(const std::filesystem::path& p, const std::function<void(const std::filesystem::path& part)>& write,
                  std::string* error = nullptr);
 
-/// The whole file, or nothing (with error set) when it is missing or unreadable.
-std::optional<std::string> ReadFile(const std::filesystem::path& p, std::string* error = nullptr);
+/// The whole file, or nothing (with error set) when it is missing or unreadable. No more than readLimit
+/// bytes are read: a larger file gives its first readLimit bytes (ask for one more than you accept to tell).
+std::optional<std::string> ReadFile(const std::filesystem::path& p, std::string* error = nullptr,
+                                    size_t readLimit = SIZE_MAX);
 
 struct FileInfo {
   std::filesystem::path path;

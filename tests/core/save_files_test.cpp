@@ -590,3 +590,88 @@ TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
   }
   EXPECT_EQ(mute, (std::vector<bool>{true, true}));
 }
+
+// ---- hostile files through the whole load ----
+
+namespace {
+
+/// Lists nested n deep.
+std::string Deep(int n) { return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']'); }
+
+}  // namespace
+
+TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
+  constexpr int kDeep = 100'000;
+  const auto newest = [this] { return Files() / "kyfile_hostile.sav"; };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    /// The start fails: nothing is written or pruned, this file is kept aside, and the next start loads the
+    /// newest good file. Otherwise the start goes on and check looks at it.
+    std::optional<stdfs::path> keptAside;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"deep nesting in a save's record",
+       [&] {
+         // A cell not as the game writes it: the file is read as a whole document.
+         PutPlainFile(newest(), "{\"kyData\":{\"money\":\"5\",\"cellDataListNew\":[{\"cellType\":" + Deep(kDeep) +
+                                    "}]}}");
+         Stamp(newest(), 100);
+       },
+       newest(), nullptr},
+      {"deep nesting in the preferences",
+       [&] {
+         std::ofstream(dir / "prefs.json") << "{\"loginTime\": 1, \"x\": " << Deep(kDeep) << "}";
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9);
+         EXPECT_TRUE(stdfs::exists(dir / "prefs.json.damaged"));
+         PlayerPrefs::SetInt("lllllcount", 4);
+         PlayerPrefs::ReloadForTest();
+         EXPECT_EQ(PlayerPrefs::GetInt("lllllcount"), 4);
+       }},
+      {"deep nesting in the settings",
+       [&] {
+         PutPlainFile(dir / GameSaver::kConfigFile,
+                      "{\"config\":{\"isSoundOff\":false,\"lowPreformance\":false},\"x\":" + Deep(kDeep) + "}");
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9);
+         EXPECT_TRUE(Logged("设置文件无法读取"));
+         saver->config.isSoundOff = true;
+         saver->Save();
+         EXPECT_TRUE(stdfs::exists(dir / (std::string(GameSaver::kConfigFile) + ".damaged")));
+         EXPECT_TRUE(SaveFile::Load<GameSaver::Config>(GameSaver::kConfigKey, GameSaver::ConfigSettings()).isSoundOff);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(dir);
+    PlayerPrefs::ReloadForTest();
+    std::vector<std::string> good;
+    for (int i = 0; i < 10; ++i) good.push_back(WriteFile("kyfile_good_" + std::to_string(i) + ".sav", i, i).filename());
+    c.make();
+    PlayerPrefs::ReloadForTest();
+    logs.clear();
+    RunBoot();
+    if (!c.keptAside) {
+      EXPECT_FALSE(manager->loadFailed);
+      c.check();
+      continue;
+    }
+    EXPECT_TRUE(manager->loadFailed);
+    EXPECT_TRUE(Logged("读取失败 请恢复备份文件"));
+    EXPECT_TRUE(stdfs::exists(c.keptAside->string() + ".damaged"));
+    saver->OnApplicationPause(true);
+    saver->Save();
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, good) << "nothing written, nothing pruned";
+    RunBoot();
+    EXPECT_FALSE(manager->loadFailed);
+    EXPECT_EQ(GameData::I().upLoadIndex, 9);
+  }
+}
