@@ -602,7 +602,18 @@ std::string Deep(int n) { return std::string(static_cast<size_t>(n), '[') + std:
 
 TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
   constexpr int kDeep = 100'000;
+  const auto legacyFile = [this] { return dir / "SaveFile.sav"; };
   const auto newest = [this] { return Files() / "kyfile_hostile.sav"; };
+  /// A record as the game writes it, as a document to spoil.
+  const auto recordJson = [] {
+    GameData d;
+    d.money = "5";
+    return Json(d);
+  };
+  const auto putRecord = [&](const Json& record) {
+    PutPlainFile(newest(), "{\"kyData\":" + record.dump() + "}");
+    Stamp(newest(), 100);
+  };
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -612,12 +623,31 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
     std::function<void()> check;
   };
   const Case cases[] = {
+      {"legacy record with a deep list beside it",
+       [&] { PutPlainFile(legacyFile(), "{\"gameData\":{\"money\":\"777\"},\"x\":" + Deep(kDeep) + "}"); },
+       legacyFile(), nullptr},
+      {"legacy record that is no record",
+       [&] {
+         SaveSettings legacy = SaveFile::Default();
+         legacy.encrypt = true;
+         legacy.password = DataManager::legacyPassword;
+         SaveFile::Save("gameData", Json::array({1, 2}), legacy);
+         SaveFile::Save("gameDataBack", Json::object(), legacy);
+       },
+       legacyFile(), nullptr},
       {"deep nesting in a save's record",
        [&] {
          // A cell not as the game writes it: the file is read as a whole document.
          PutPlainFile(newest(), "{\"kyData\":{\"money\":\"5\",\"cellDataListNew\":[{\"cellType\":" + Deep(kDeep) +
                                     "}]}}");
          Stamp(newest(), 100);
+       },
+       newest(), nullptr},
+      {"a record of nulls only",
+       [&] {
+         Json j = recordJson();
+         for (auto& [key, value] : j.items()) value = nullptr;
+         putRecord(j);
        },
        newest(), nullptr},
       {"deep nesting in the preferences",
@@ -645,6 +675,40 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
          saver->Save();
          EXPECT_TRUE(stdfs::exists(dir / (std::string(GameSaver::kConfigFile) + ".damaged")));
          EXPECT_TRUE(SaveFile::Load<GameSaver::Config>(GameSaver::kConfigKey, GameSaver::ConfigSettings()).isSoundOff);
+       }},
+      {"huge texts and levels, cells twice or off the map",
+       [&] {
+         Json j = recordJson();
+         j["lastError"] = std::string(1 << 20, 'e');
+         j["money"] = std::string(1000, '9');
+         j["gdps"] = Json::array({"5", std::string(400, '9')});
+         const auto cell = [](int x, int y, Json level) {
+           Json c = CellData{CellType::TreeCell, Location(x, y), BuildingType::None, "帐篷", 1, true, 0, false};
+           c["buildingLevel"] = std::move(level);
+           return c;
+         };
+         j["cellDataListNew"] = Json::array({cell(0, 0, std::numeric_limits<uint64_t>::max()), cell(0, 3, -5),
+                                             cell(3, 3, 2), cell(3, 3, 3), cell(40, 40, 2)});
+         putRecord(j);
+       },
+       std::nullopt,
+       [&] {
+         GameData& d = GameData::I();
+         EXPECT_EQ(d.lastError.size(), 64u * 1024);
+         EXPECT_EQ(d.Money(), BigInteger(0)) << "money beyond what can be shown is refused";
+         ASSERT_FALSE(d.gdps.empty());
+         EXPECT_EQ(d.gdps.front(), "5");
+         EXPECT_TRUE(std::none_of(d.gdps.begin(), d.gdps.end(), [](const auto& g) { return g.size() > 309; }));
+         EXPECT_EQ(GameData::CellDataMap().find(Int2(0, 0))->get()->buildingLevel, INT32_MAX);
+         EXPECT_GE(GameData::CellDataMap().find(Int2(0, 3))->get()->buildingLevel, 0);
+         EXPECT_TRUE(Logged("buildingLevel of cell (0,3): -5 out of range"));
+         EXPECT_TRUE(Logged("同一位置有两个区格记录"));
+         EXPECT_EQ(GameData::CellDataMap().find(Int2(3, 3))->get()->buildingLevel, 2) << "the first record stays";
+         saver->Save();
+         const GameData saved = Read(DataManager::NewestSaveFile());
+         EXPECT_TRUE(std::none_of(saved.cellDataListNew.begin(), saved.cellDataListNew.end(),
+                                  [](const auto& c) { return c->location.x == 40; }))
+             << "an off-map cell leaves the record";
        }},
   };
   for (const Case& c : cases) {
