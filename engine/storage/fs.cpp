@@ -154,7 +154,8 @@ std::vector<FileInfo> ListFiles(const stdfs::path& folder, const std::string& ex
   std::error_code ec;
   for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
-    if (!it->is_regular_file(fileEc)) continue;
+    // A link could lead the listing out of its folder: only files that are in it are listed.
+    if (it->is_symlink(fileEc) || fileEc || !it->is_regular_file(fileEc)) continue;
     const stdfs::path& path = it->path();
     if (IsTemporaryName(path.filename().string())) continue;
     if (!wanted.empty() && path.extension().string() != wanted) continue;

@@ -39,8 +39,8 @@ struct FileInfo {
 };
 
 /// Regular files of folder (not recursive), sorted by file name; extension ("sav" or ".sav") filters
-/// on the last extension. Temporaries left by an interrupted write are not listed. A missing folder
-/// gives an empty list.
+/// on the last extension. Temporaries left by an interrupted write and symbolic links are not listed. A
+/// missing folder gives an empty list.
 std::vector<FileInfo> ListFiles(const std::filesystem::path& folder, const std::string& extension = "");
 
 /// Creates the folder and its parents as needed; true when it exists afterwards.

@@ -710,6 +710,19 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
                                   [](const auto& c) { return c->location.x == 40; }))
              << "an off-map cell leaves the record";
        }},
+      {"a link out of the save folder",
+       [&] {
+         GameData elsewhere;
+         elsewhere.upLoadIndex = 77;
+         SaveCodec::WriteFile(dir / "elsewhere.sav", elsewhere);
+         Stamp(dir / "elsewhere.sav", 100);
+         stdfs::create_symlink(dir / "elsewhere.sav", newest());
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9) << "the link is no save file";
+         EXPECT_TRUE(stdfs::is_symlink(newest()));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
