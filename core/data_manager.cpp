@@ -316,9 +316,10 @@ bool DataManager::Save() {
 
   GameData& live = GameData::I();
   const int32_t countBefore = live.upLoadIndex;
+  stdfs::path path;
   try {
     if (lastStamp_ < 0) lastStamp_ = NewestSaveTicks();
-    const stdfs::path path = NewSavePath();
+    path = NewSavePath();
     GameData copy = live;
     copy.BeforeSave();
     if (countBefore < INT32_MAX) live.upLoadIndex = countBefore + 1;  // the file keeps the count before
@@ -334,8 +335,12 @@ bool DataManager::Save() {
     live.upLoadIndex = countBefore;  // a save that was not written does not count
     OnSaveFailed();
     Debug::LogError(e.what());
+    ++failedSaves;
+    const stdfs::path folder = saveFileDirctory.empty() ? SaveFolder() : stdfs::path(saveFileDirctory);
+    SaveFailures().Invoke("cannot save the game in " + folder.string() + ": " + e.what());
     return false;
   }
+  writtenFile = path.string();
   if (live.upLoadIndex % 5 == 0) {
     Toast("开始云端备份存档");
     CloudSaveMgr::Instance()->UpLoadSave();
@@ -419,6 +424,11 @@ bool DataManager::IsAcceptedBackup(const std::string& path) {
   return false;
 }
 
+engine::Event<const std::string&>& DataManager::SaveFailures() {
+  static engine::Event<const std::string&> event;
+  return event;
+}
+
 namespace {
 void ResetState() {
   DataManager::targetFilePath.clear();
@@ -426,4 +436,9 @@ void ResetState() {
 }
 const bool kReset =
     engine::RegisterReset(engine::ResetStage::Settings, "the chosen backup and the legacy password", ResetState);
+const bool kOutcomeReset = engine::RegisterReset(engine::ResetStage::State, "what the saves of this run came to", [] {
+  DataManager::writtenFile.clear();
+  DataManager::failedSaves = 0;
+  DataManager::SaveFailures().Clear();
+});
 }  // namespace

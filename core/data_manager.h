@@ -11,6 +11,7 @@
 
 #include "core/game_data.h"
 #include "core/save_codec.h"
+#include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/routine.h"
 #include "engine/storage/fs.h"
@@ -50,6 +51,14 @@ class DataManager : public MonoSingleton<DataManager> {
   /// A save file could not be read: this scene saves nothing, so the empty record never covers the files.
   /// A new world (the player's restart) lifts it.
   bool loadFailed = false;
+
+  // What the saves of this process came to, for the front ends (reset with the process state).
+  /// The file the last successful save wrote; "" while none was written.
+  static inline std::string writtenFile;
+  /// Saves that could not be written.
+  static inline int64_t failedSaves = 0;
+  /// Raised with one line (the save folder and the reason) whenever a save file cannot be written.
+  static engine::Event<const std::string&>& SaveFailures();
 
   void Awake() override;
 

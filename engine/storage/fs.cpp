@@ -2,6 +2,7 @@
 #include "engine/storage/fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,8 +188,38 @@ bool CopyFile(const stdfs::path& from, const stdfs::path& to) {
   return bytes.has_value() && WriteFileAtomic(to, *bytes);
 }
 
+std::unique_ptr<FolderLock> FolderLock::Acquire(const stdfs::path& folder, Outcome& outcome, std::string* error) {
+  outcome = Outcome::Unavailable;
+  if (!EnsureDir(folder)) {
+    SetError(error, "cannot create folder " + folder.string());
+    return nullptr;
+  }
+  const stdfs::path file = folder / "civ.lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A folder one may not write in still takes the lock when its lock file is there.
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, Errno("cannot open", file));
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    outcome = errno == EWOULDBLOCK ? Outcome::InUse : Outcome::Unavailable;
+    SetError(error, outcome == Outcome::InUse ? folder.string() + " is in use" : Errno("cannot lock", file));
+    ::close(fd);
+    return nullptr;
+  }
+  outcome = Outcome::Held;
+  return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
+
 bool WriteByPart(const stdfs::path& p, const std::function<void(const stdfs::path& part)>& write, std::string* error) {
-  const stdfs::path part = p.string() + kPartSuffix;
+  // A name of this write alone (p + "." + process + "-" + count + ".part"): two writes of one name, in one
+  // process or two, never take each other's part.
+  static std::atomic<uint64_t> writes{0};
+  const stdfs::path part = p.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++writes) + kPartSuffix;
   RemoveFile(part);
   try {
     write(part);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ bool WriteFileAtomic(const std::filesystem::path& p, std::string_view bytes, std
 /// Suffix of a part file: a file being made beside its final name, which no listing of that kind takes.
 inline constexpr const char* kPartSuffix = ".part";
 
-/// Makes p by way of a part file beside it (p + ".part"): write makes the part (and may check it or set
+/// Makes p by way of a part file beside it (p + ".<process>-<count>.part", a name of this write alone): write
+/// makes the part (and may check it or set
 /// its time: whatever the finished file must carry), then the part is renamed over p in one step, so that a
 /// file under its final name is always whole and finished. On failure (an exception of write counts) the
 /// part is removed, p is as it was, false is returned and error (if given) says why.
@@ -56,6 +58,27 @@ bool RemoveFile(const std::filesystem::path& p);
 /// that a fresh file can take its place without destroying what the player had. Returns the new name.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& p, const std::string& suffix,
                                                std::string* error = nullptr);
+
+/// An advisory lock on the file "civ.lock" in a folder, held while the object lives: one holder at a time,
+/// in this process or another. It guards nothing by itself; every holder asks for it before using the folder.
+class FolderLock {
+ public:
+  enum class Outcome {
+    Held,         ///< the lock is this object's
+    InUse,        ///< another holder has it
+    Unavailable,  ///< the folder or its lock file cannot be made or opened (error says why)
+  };
+  /// Takes the lock of folder (created when missing); the lock, or null with outcome and error set.
+  static std::unique_ptr<FolderLock> Acquire(const std::filesystem::path& folder, Outcome& outcome,
+                                             std::string* error = nullptr);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 /// Makes every WriteFileAtomic stop after the temporary is written and before the rename, as a crash
 /// there would, and report failure.
