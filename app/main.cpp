@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::cout << game::Usage();
     return 0;
   }
-  game::PrepareGame(*options);
+  if (!game::PrepareGame(*options)) return 2;
   if (options->headless) return game::RunHeadless(*options);
   return game::RunWindow(*options);
 }

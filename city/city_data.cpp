@@ -166,7 +166,7 @@ BuildingTuning LoadTuning() {
 engine::OrderedMap<BuildingType, std::string> ParseBuildingTypeMap(const std::string& text, const std::string& where) {
   Json doc;
   try {
-    doc = Json::parse(text);
+    doc = engine::ParseJson(text);
   } catch (const nlohmann::json::exception& e) {
     throw engine::AssetError(where + ": " + e.what());
   }

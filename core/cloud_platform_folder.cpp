@@ -1,5 +1,6 @@
 // The cloud-save stand-in: slots of the signed-in player in a local folder, files served as file:// addresses.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -28,9 +29,13 @@ void SetError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }
 
-/// Slot ids are made here: "s" and a number. Anything else in the index is not ours and never becomes a path.
+/// The largest slot number: twelve digits, so that the next number and every id stay well within 64 bits.
+constexpr int64_t kMaxIdNumber = 999'999'999'999;
+
+/// Slot ids are made here: "s" and a number of up to twelve digits. Anything else in the index is not ours and
+/// never becomes a path.
 bool ValidId(const std::string& id) {
-  return id.size() >= 2 && id.size() <= 20 && id[0] == 's' &&
+  return id.size() >= 2 && id.size() <= 13 && id[0] == 's' &&
          std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -63,11 +68,12 @@ Index ReadIndex(const stdfs::path& playerFolder) {
   std::error_code ec;
   if (stdfs::exists(file, ec)) {
     std::string error;
-    const auto bytes = engine::fs::ReadFile(file, &error);
+    const engine::JsonLimits limits;
+    const auto bytes = engine::fs::ReadFile(file, &error, limits.maxBytes + 1);
     Json j;
     try {
       if (!bytes) throw std::runtime_error(error);
-      j = Json::parse(*bytes);
+      j = engine::ParseJson(*bytes, limits);
       if (!j.is_object() || !j.value("slots", Json::array()).is_array()) throw std::runtime_error("not an index");
     } catch (const std::exception& e) {
       const auto aside = engine::fs::MoveAside(file, ".damaged");
@@ -75,7 +81,17 @@ Index ReadIndex(const stdfs::path& playerFolder) {
                         (aside ? "; 已移至 " + aside->string() : std::string()));
       j = Json::object();
     }
-    if (const auto it = j.find("next"); it != j.end() && it->is_number_integer()) index.next = it->get<int64_t>();
+    if (const auto it = j.find("next"); it != j.end()) {
+      // A number out of range would make ids that are not ids: it is worked out from the slots instead.
+      // (A number past the 64-bit range is unsigned and too large in any case.)
+      const bool valid = it->is_number_integer() && (!it->is_number_unsigned() || it->get<uint64_t>() <= INT64_MAX) &&
+                         it->get<int64_t>() >= 1 && it->get<int64_t>() <= kMaxIdNumber + 1;
+      if (valid) {
+        index.next = it->get<int64_t>();
+      } else {
+        Debug::LogWarning("云存档索引的 next 无效, 已按存档重算: " + it->dump());
+      }
+    }
     if (const auto it = j.find("slots"); it != j.end() && it->is_array()) {
       for (const Json& e : *it) {
         try {
@@ -182,6 +198,10 @@ bool FolderCloudPlatform::UploadSave(const CloudSaveSlot& slot, const stdfs::pat
     return false;
   }
   Index index = ReadIndex(player);
+  if (index.next > kMaxIdNumber) {
+    SetError(error, "no slot id left in " + player.string());
+    return false;
+  }
   CloudSaveSlot stored = slot;
   stored.id = MakeId(index.next++);
   stored.gameFileUrl.clear();

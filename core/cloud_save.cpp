@@ -70,6 +70,7 @@ engine::Routine CloudSaveMgr::UpLoadRoutine() {
   if (live.upLoadIndex < INT32_MAX) live.upLoadIndex += 1;
   Debug::Log("开始上传");
   const bool uploaded = Cloud().UploadSave(slot, copy, &error);
+  engine::fs::RemoveFile(copy);  // sent (or not): the copy has served
   co_await engine::NextFrame();
   if (!uploaded) {
     fail("上传", error);

@@ -54,6 +54,15 @@ std::pair<std::string, int> NameOrder(const stdfs::path& p) {
   return {stem, repeat};
 }
 
+/// Keeps the library's default file aside as it is (it holds a legacy record that cannot be read) and throws
+/// the failure on.
+[[noreturn]] void KeepLegacyAside(const SaveSettings& s, const SaveError& e) {
+  std::string error;
+  const auto aside = engine::fs::MoveAside(SaveFile::ResolvePath(s), DataManager::kDamagedSuffix, &error);
+  throw SaveError(e.kind(), std::string("旧存档无法读取: ") + e.what() +
+                                (aside ? "; 已移至 " + aside->string() : "; " + error));
+}
+
 stdfs::file_time_type FileTime(int64_t utcTicks) {
   const auto sinceEpoch = std::chrono::nanoseconds((utcTicks - DateTime::kUnixEpochTicks) * 100);
   return std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(sinceEpoch));
@@ -106,12 +115,19 @@ void DataManager::ReStart() {
 // ---- the start decision ----
 
 void DataManager::OnStart() {
-  if (HasOldSave()) {
-    Debug::Log("有旧文件");
-    if (CheckOldSave()) return;
-    // Nothing converted: the save files are read as on any other start.
-  } else {
-    Debug::Log("无旧文件");
+  try {
+    if (HasOldSave()) {
+      Debug::Log("有旧文件");
+      if (CheckOldSave()) return;
+      // Nothing converted: the save files are read as on any other start.
+    } else {
+      Debug::Log("无旧文件");
+    }
+  } catch (const std::exception& e) {
+    // A legacy record that does not read whole: nothing is written and the backups are offered, as for a
+    // save file that does not read.
+    FailStart(e);
+    return;
   }
   if (PlayerPrefs::HasKey("重开")) {
     PlayerPrefs::DeleteKey("重开");
@@ -121,30 +137,38 @@ void DataManager::OnStart() {
   try {
     Load();
   } catch (const std::exception& e) {
-    loadFailed = true;
-    for (engine::SceneObject* o : fileRoot)
-      if (o != nullptr) o->SetActive(true);
-    BackupFiles::ShowList();
-    Debug::Log(std::string("读取失败 找备份") + e.what());
-    Debug::LogError(std::string("读取失败 请恢复备份文件") + e.what());
+    FailStart(e);
   }
+}
+
+void DataManager::FailStart(const std::exception& e) {
+  loadFailed = true;
+  for (engine::SceneObject* o : fileRoot)
+    if (o != nullptr) o->SetActive(true);
+  BackupFiles::ShowList();
+  Debug::Log(std::string("读取失败 找备份") + e.what());
+  Debug::LogError(std::string("读取失败 请恢复备份文件") + e.what());
 }
 
 bool DataManager::OpenLegacy(SaveSettings& settings) {
   SaveSettings legacy = SaveFile::Default();
   legacy.encrypt = true;
   legacy.password = legacyPassword;
+  if (!SaveFile::FileExists(legacy)) return false;
   for (const SaveSettings& s : {legacy, SaveFile::Default()}) {
     try {
-      if (!SaveFile::FileExists(s)) return false;
       SaveFile::KeyExists(kLegacyKey, s);  // opens the file
       settings = s;
       return true;
     } catch (const SaveError& e) {
-      if (e.kind() != SaveError::Kind::WrongPasswordOrDamaged) {
+      if (e.kind() == SaveError::Kind::WrongPasswordOrDamaged && s.encrypt) continue;  // try it plain
+      if (e.kind() != SaveError::Kind::Damaged && e.kind() != SaveError::Kind::WrongPasswordOrDamaged) {
+        // Not readable now (the file system refused): left as it is for a later start.
         Debug::LogWarning(std::string("旧存档文件无法读取: ") + e.what());
         return false;
       }
+      // Whatever it held cannot be read: kept aside, never read again, and the start fails.
+      KeepLegacyAside(s, e);
     }
   }
   return false;
@@ -153,41 +177,33 @@ bool DataManager::OpenLegacy(SaveSettings& settings) {
 bool DataManager::HasOldSave() {
   SaveSettings s;
   if (!OpenLegacy(s)) return false;
-  try {
-    return SaveFile::KeyExists(kLegacyKey, s) || SaveFile::KeyExists(kLegacyBackKey, s);
-  } catch (const SaveError&) {
-    return false;
-  }
+  return SaveFile::KeyExists(kLegacyKey, s) || SaveFile::KeyExists(kLegacyBackKey, s);
 }
 
 bool DataManager::CheckOldSave() {
   SaveSettings s;
-  bool has = false;
-  try {
-    has = OpenLegacy(s) && SaveFile::KeyExists(kLegacyKey, s);
-  } catch (const SaveError&) {
-    has = false;
-  }
-  if (!has) {
+  if (!OpenLegacy(s) || !SaveFile::KeyExists(kLegacyKey, s)) {
     Debug::LogError("读取旧存档出现问题,key不存在");
     return false;
   }
+  // The whole record is read before anything is written. One that does not read keeps its file as it is,
+  // aside, so that the next start reads the save files (or the backup the player picks).
+  std::vector<std::string> problems;
   std::unique_ptr<GameData> record;
   try {
-    std::vector<std::string> problems;
     record = SaveCodec::FromJson(SaveFile::LoadJson(kLegacyKey, s), problems);
-    if (!problems.empty()) Debug::LogWarning("旧存档部分字段无法读取，已用默认值: " + problems.front());
-  } catch (const std::exception& e) {
-    // The legacy record stays where it is; the save files are read instead.
-    Debug::LogError(std::string("旧存档读取失败: ") + e.what());
-    return false;
+  } catch (const SaveError& e) {
+    if (e.kind() == SaveError::Kind::Io) throw;
+    KeepLegacyAside(s, e);
   }
+  if (!problems.empty()) Debug::LogWarning("旧存档部分字段无法读取，已用默认值: " + problems.front());
   record->savedVersion = GameSaver::VersionIndex();
   GameSaver::Instance()->ReplaceRecord(std::move(record));
   // The old record's cells go into the live map now, so the file written below carries them.
   GameData::I().AfterLoad();
   haveRecord = true;
   Debug::Log("旧文件读取成功");
+  // The legacy keys go only once the converted record is in a save file.
   OnSaveSuccessAction = [s] {
     try {
       // Both legacy keys go: either one would send every later start back to the conversion.
@@ -300,9 +316,10 @@ bool DataManager::Save() {
 
   GameData& live = GameData::I();
   const int32_t countBefore = live.upLoadIndex;
+  stdfs::path path;
   try {
     if (lastStamp_ < 0) lastStamp_ = NewestSaveTicks();
-    const stdfs::path path = NewSavePath();
+    path = NewSavePath();
     GameData copy = live;
     copy.BeforeSave();
     if (countBefore < INT32_MAX) live.upLoadIndex = countBefore + 1;  // the file keeps the count before
@@ -318,8 +335,12 @@ bool DataManager::Save() {
     live.upLoadIndex = countBefore;  // a save that was not written does not count
     OnSaveFailed();
     Debug::LogError(e.what());
+    ++failedSaves;
+    const stdfs::path folder = saveFileDirctory.empty() ? SaveFolder() : stdfs::path(saveFileDirctory);
+    SaveFailures().Invoke("cannot save the game in " + folder.string() + ": " + e.what());
     return false;
   }
+  writtenFile = path.string();
   if (live.upLoadIndex % 5 == 0) {
     Toast("开始云端备份存档");
     CloudSaveMgr::Instance()->UpLoadSave();
@@ -403,6 +424,11 @@ bool DataManager::IsAcceptedBackup(const std::string& path) {
   return false;
 }
 
+engine::Event<const std::string&>& DataManager::SaveFailures() {
+  static engine::Event<const std::string&> event;
+  return event;
+}
+
 namespace {
 void ResetState() {
   DataManager::targetFilePath.clear();
@@ -410,4 +436,9 @@ void ResetState() {
 }
 const bool kReset =
     engine::RegisterReset(engine::ResetStage::Settings, "the chosen backup and the legacy password", ResetState);
+const bool kOutcomeReset = engine::RegisterReset(engine::ResetStage::State, "what the saves of this run came to", [] {
+  DataManager::writtenFile.clear();
+  DataManager::failedSaves = 0;
+  DataManager::SaveFailures().Clear();
+});
 }  // namespace

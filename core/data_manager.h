@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "core/game_data.h"
 #include "core/save_codec.h"
+#include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/routine.h"
 #include "engine/storage/fs.h"
@@ -50,13 +52,23 @@ class DataManager : public MonoSingleton<DataManager> {
   /// A new world (the player's restart) lifts it.
   bool loadFailed = false;
 
+  // What the saves of this process came to, for the front ends (reset with the process state).
+  /// The file the last successful save wrote; "" while none was written.
+  static inline std::string writtenFile;
+  /// Saves that could not be written.
+  static inline int64_t failedSaves = 0;
+  /// Raised with one line (the save folder and the reason) whenever a save file cannot be written.
+  static engine::Event<const std::string&>& SaveFailures();
+
   void Awake() override;
 
   /// The start decision: convert a legacy save, start a new world, or load the newest save file.
   void OnStart();
-  /// The library's default file holds "gameData" or "gameDataBack".
+  /// The library's default file holds "gameData" or "gameDataBack". Throws SaveError when the file cannot be
+  /// read as a save file (it is then kept aside).
   bool HasOldSave();
-  /// Converts the legacy record into a save file; false when there was nothing to convert.
+  /// Converts the legacy record into a save file; false when there was nothing to convert. Throws SaveError,
+  /// having written nothing, when the record does not read whole.
   bool CheckOldSave();
   /// Reads the newest save file or the chosen backup; throws SaveError when it cannot be read.
   void Load();
@@ -95,8 +107,11 @@ class DataManager : public MonoSingleton<DataManager> {
   void StampFile(const std::filesystem::path& path);
   /// Removes what interrupted saves left in the save folder.
   static void RemoveLeftovers();
-  /// The settings that open the library's default file (the legacy ones first), or false.
+  /// The settings that open the library's default file (the legacy ones first), or false when there is no
+  /// file or it cannot be read now. A file that is not a readable save file is kept aside and SaveError thrown.
   static bool OpenLegacy(SaveSettings& settings);
+  /// The failure path of the start decision: nothing is saved in this scene and the backups are offered.
+  void FailStart(const std::exception& e);
 
   int64_t lastStamp_ = -1;  ///< stamp given to the last file written; -1 until first needed
 };

@@ -43,6 +43,7 @@ constexpr std::array<std::string_view, 103> kScales = {
 
 static_assert(kScales[5] == "AA" && kScales[30] == "ZZ" && kScales[31] == "trigintillion" &&
               kScales[102] == "uncentillion");
+static_assert(FormatEx::kMaxScaledDigits == 3 * static_cast<int>(kScales.size() - 1) + 3);
 
 constexpr int kMaxDecimals = 2;
 

@@ -13,6 +13,9 @@
 /// (310 digits and more) the suffix is empty.
 class FormatEx {
  public:
+  /// The most whole digits a number can have and still be shown with a suffix (the last one is 10^306).
+  static constexpr int kMaxScaledDigits = 309;
+
   /// Negative numbers keep one decimal here (-2.3K), positive ones two.
   static std::string Format(int64_t value);
   static std::string Format(int32_t value);

@@ -158,9 +158,14 @@ void GameData::AfterLoad() {
   }
   CellMap& live = CellDataMap();
   live.clear();
+  size_t dropped = 0;
   for (const auto& rec : cellDataListNew) {
-    if (rec) live.insert(Int2(rec->location), rec);  // the first record for a location wins
+    // The first record for a location wins; a later one would put a second building on the same cell.
+    if (rec && !live.insert(Int2(rec->location), rec)) {
+      if (dropped++ == 0) Debug::LogWarning("同一位置有两个区格记录, 只保留第一个: " + rec->ToString());
+    }
   }
+  if (dropped > 1) Debug::LogWarning("同一位置的区格记录共丢弃 " + std::to_string(dropped) + " 个");
 }
 
 void GameData::BeforeSave() {

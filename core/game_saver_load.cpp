@@ -201,6 +201,12 @@ Routine GameSaver::LoadGameData() {
   int withBuilding = 0;
   for (const auto& rec : records) {
     if (!rec) continue;
+    if (map->CellAt(rec->location.x, rec->location.y) == nullptr) {
+      // A record of no cell of this map: it leaves the record, or every later save would carry it on.
+      Debug::LogWarning("区格不在地图上, 已从存档中移除: " + rec->ToString());
+      GameData::CellDataMap().erase(Int2(rec->location));
+      continue;
+    }
     SetCell(*rec, *map);
     if (!rec->buildingID.empty() && ++withBuilding % 10 == 0) {
       loading->SetCurrentProgress(loading->CurrentProgress() + 1);

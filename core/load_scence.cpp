@@ -1,6 +1,8 @@
 // The first scene's gates.
 #include "core/load_scence.h"
 
+#include <climits>
+
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/storage/prefs.h"
@@ -54,7 +56,7 @@ void LoadScence::OnAccecpt() {
 
 void LoadScence::OnLoadScene() {
   const int count = PlayerPrefs::HasKey("lllllcount") ? PlayerPrefs::GetInt("lllllcount") : 0;
-  PlayerPrefs::SetInt("lllllcount", count + 1);
+  PlayerPrefs::SetInt("lllllcount", count < INT_MAX ? count + 1 : INT_MAX);
   if (loading != nullptr) loading->SetActive(true);
   engine::SceneManager::LoadSceneAsync(scenceName);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/format_ex.h"
 #include "engine/log.h"
 
 namespace stdfs = std::filesystem;
@@ -17,6 +18,8 @@ namespace {
 
 /// The largest tick count of a calendar date (9999-12-31 23:59:59.9999999).
 constexpr int64_t kMaxDateTicks = 3'155'378'975'999'999'999;
+/// The longest text a field keeps: far past any id, name or report the game writes; a longer one is cut.
+constexpr size_t kMaxTextBytes = 64 * 1024;
 
 SaveSettings FileSettings(const stdfs::path& path) {
   SaveSettings s = SaveFile::Default();
@@ -60,9 +63,33 @@ void CheckDate(DateTime& d, const char* field, std::vector<std::string>& problem
   d = DateTime::MinValue();
 }
 
+/// text cut to at most kMaxTextBytes, at the start of a character; true when it was cut.
+bool CutText(std::string& text) {
+  if (text.size() <= kMaxTextBytes) return false;
+  size_t end = kMaxTextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return true;
+}
+
 void CheckCell(CellData& c, std::vector<std::string>& problems) {
   CheckEnum(c.cellType, CellType::None, "cellType", problems);
   CheckEnum(c.buildingType, BuildingType::None, "buildingType", problems);
+  if (CutText(c.buildingID)) problems.push_back("buildingID: a text too long, cut");
+  // A building's level as the map can hold it: 0 for none, at most the largest 32-bit level.
+  if (c.buildingLevel < 0 || c.buildingLevel > INT32_MAX) {
+    const int64_t level = std::clamp<int64_t>(c.buildingLevel, 0, INT32_MAX);
+    problems.push_back("buildingLevel of cell (" + std::to_string(c.location.x) + "," + std::to_string(c.location.y) +
+                       "): " + std::to_string(c.buildingLevel) + " out of range, taken as " + std::to_string(level));
+    c.buildingLevel = level;
+  }
+}
+
+/// A money or GDP text the number format cannot show (more digits than its last suffix covers) is not one
+/// the game wrote: every pass would work on a number of that size.
+bool ShowableAmount(const std::string& text) {
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  return text.size() - sign <= static_cast<size_t>(FormatEx::kMaxScaledDigits);
 }
 
 /// Numbers written as floats are brought into the range every numeric field can hold, so that no
@@ -73,17 +100,33 @@ double ClampFloat(double v) {
   return std::clamp(v, -kLimit, kLimit);
 }
 
-void ClampFloats(Json& j) {
+/// Brings every value of the record's document within what its fields can hold: floats into range, integers
+/// past the 64-bit range to its largest value (not wrapped to negative ones), texts cut to kMaxTextBytes.
+void ClampValues(Json& j, std::vector<std::string>& problems) {
+  size_t cut = 0;
   std::vector<Json*> stack{&j};
   while (!stack.empty()) {
     Json* node = stack.back();
     stack.pop_back();
     if (node->is_number_float()) {
       *node = ClampFloat(node->get<double>());
+    } else if (node->is_number_unsigned()) {
+      if (node->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) *node = INT64_MAX;
+    } else if (node->is_string()) {
+      if (CutText(node->get_ref<std::string&>())) ++cut;
     } else if (node->is_structured()) {
       for (auto& child : *node) stack.push_back(&child);
     }
   }
+  if (cut > 0) problems.push_back(std::to_string(cut) + " texts longer than " + std::to_string(kMaxTextBytes) + " bytes, cut");
+}
+
+/// The record holds at least one of its fields with a value: a record of none (every field absent or null)
+/// is no saved game, and reading it as the empty world would let it stand for the player's game.
+bool HasAnyField(const Json& j, const Json& defaults) {
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (!it->is_null() && defaults.contains(it.key())) return true;
+  return false;
 }
 
 /// A saved record type (its default is an object of its fields), as opposed to a map (an empty object).
@@ -125,6 +168,13 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   for (CellData& c : d.cellList) CheckCell(c, problems);
   CheckDate(d.leaveTime, "leaveTime", problems);
   CheckDate(d.dailyMissionData.lastSave, "dailyMissionData.lastSave", problems);
+  if (!ShowableAmount(d.money)) {
+    problems.push_back("money: " + std::to_string(d.money.size()) + " characters, more than any amount can have");
+    d.money.clear();
+  }
+  const size_t gdps = d.gdps.size();
+  std::erase_if(d.gdps, [](const std::string& g) { return !ShowableAmount(g); });
+  if (d.gdps.size() != gdps) problems.push_back("gdps: entries of more digits than any amount can have dropped");
 }
 
 /// Reads a saved record from the file's events: a document of the record's fields, except the cells of
@@ -312,9 +362,13 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
     }
   }
 
-  /// An integer of a cell field, converted as a document's get<T>() converts it.
+  /// An integer of a cell field, converted as a document's get<T>() converts it (once a number past the 64-bit
+  /// range is taken as the largest 64-bit one, as for the document).
   template <class N>
   bool CellNumber(N v) {
+    if constexpr (std::is_unsigned_v<N>) {
+      if (v > static_cast<N>(INT64_MAX)) return CellNumber<int64_t>(INT64_MAX);
+    }
     if (level_ == 2) {
       (field_ == Field::x ? cell_->location.x : cell_->location.y) = static_cast<int32_t>(v);
       return true;
@@ -347,8 +401,10 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
 std::unique_ptr<GameData> RecordFromParts(Json j, std::vector<std::shared_ptr<CellData>>* cells,
                                           std::vector<std::string>& problems) {
   if (!j.is_object()) throw SaveError(SaveError::Kind::Damaged, "the saved record is not an object");
-  ClampFloats(j);
   static const Json defaults = GameData{};
+  if (!HasAnyField(j, defaults))
+    throw SaveError(SaveError::Kind::Damaged, "the saved record holds none of its fields (all absent or null)");
+  ClampValues(j, problems);
   auto record = std::make_unique<GameData>();
   if (!NeedsFieldByField(j, defaults)) {
     try {

@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/datetime.h"
@@ -26,6 +28,21 @@ using Json = nlohmann::ordered_json;
   }
 
 namespace engine {
+
+/// Bounds on JSON read from a file or a peer. The game's own documents nest a few levels deep; a text past
+/// these is taken as damaged rather than read, since reading, copying or writing a value recurses once per
+/// level and a hostile nesting would exhaust the stack.
+struct JsonLimits {
+  size_t maxBytes = size_t{16} << 20;
+  int maxDepth = 256;
+};
+
+/// Throws Json::parse_error when text is longer than limits.maxBytes or nests objects and lists deeper than
+/// limits.maxDepth. Anything else (malformed text included) is left to the parser.
+void CheckJsonLimits(std::string_view text, const JsonLimits& limits = {});
+
+/// Json::parse of text within limits (see CheckJsonLimits); throws Json::parse_error.
+Json ParseJson(std::string_view text, const JsonLimits& limits = {});
 
 /// Maps with string keys are objects; any other key type is written as a list of [key, value] pairs.
 template <class K, class V, class H>

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "services/net/server_settings.h"
@@ -27,6 +28,33 @@ bool ParseU64(const std::string& text, uint64_t& out) {
   errno = 0;
   const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
   if (errno != 0 || end == nullptr || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+/// The values a run can use: beyond them a frame would sleep for years, a step would round to no time, or
+/// the game time would never reach the end.
+struct Range {
+  double min, max;
+};
+constexpr Range kSeconds{0, 1e9};
+constexpr Range kSpeed{0.01, 1e6};
+constexpr Range kDelta{0.001, 1};
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+/// The option's value within range, or false with error naming the option and its range.
+bool RangedValue(const std::string& option, const std::string& text, const Range& range, double& out,
+                 std::string& error) {
+  double v = 0;
+  if (!ParseDouble(text, v) || v < range.min || v > range.max) {
+    error = "bad value for " + option + ": " + text + " (from " + Number(range.min) + " to " + Number(range.max) + ")";
+    return false;
+  }
   out = v;
   return true;
 }
@@ -64,30 +92,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.autoWar = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--seconds") {
-      double d;
-      if (!value(v)) return std::nullopt;
-      if (!ParseDouble(v, d) || d < 0) {
-        error = "bad value for --seconds: " + v;
-        return std::nullopt;
+    } else if (a == "--seconds" || a == "--speed" || a == "--delta") {
+      double d = 0;
+      const Range& range = a == "--seconds" ? kSeconds : a == "--speed" ? kSpeed : kDelta;
+      if (!value(v) || !RangedValue(a, v, range, d, error)) return std::nullopt;
+      if (a == "--seconds") {
+        o.seconds = d;
+      } else if (a == "--speed") {
+        o.speed = d;
+      } else {
+        o.delta = static_cast<float>(d);
       }
-      o.seconds = d;
-    } else if (a == "--speed") {
-      double d;
-      if (!value(v)) return std::nullopt;
-      if (!ParseDouble(v, d) || d <= 0) {
-        error = "bad value for --speed: " + v;
-        return std::nullopt;
-      }
-      o.speed = d;
-    } else if (a == "--delta") {
-      double d;
-      if (!value(v)) return std::nullopt;
-      if (!ParseDouble(v, d) || d <= 0 || d > 1) {
-        error = "bad value for --delta: " + v;
-        return std::nullopt;
-      }
-      o.delta = static_cast<float>(d);
     } else if (a == "--seed") {
       uint64_t s;
       if (!value(v)) return std::nullopt;

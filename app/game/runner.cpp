@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -24,6 +25,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/process_state.h"
+#include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
 #include "engine/time.h"
 #include "military/troop_manager.h"
@@ -38,6 +41,24 @@ std::atomic<bool> g_interrupted{false};
 constexpr int64_t kSeededStartTicks = DateTime::kUnixEpochTicks + 1'704'067'200LL * DateTime::kTicksPerSecond;
 
 void OnSignal(int) { g_interrupted = true; }
+
+/// Sleeps until due, in short steps, so that a signal to leave is answered at once.
+void SleepUntil(std::chrono::steady_clock::time_point due) {
+  using namespace std::chrono_literals;
+  while (!g_interrupted) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, 50ms));
+  }
+}
+
+/// The data folder of this process, locked while the game runs (until the process state is reset).
+std::unique_ptr<engine::fs::FolderLock>& FolderLockHeld() {
+  static std::unique_ptr<engine::fs::FolderLock> lock;
+  return lock;
+}
+const bool kLockReset = engine::RegisterReset(engine::ResetStage::Settings, "the data folder's lock",
+                                              [] { FolderLockHeld().reset(); });
 
 }  // namespace
 
@@ -60,7 +81,9 @@ std::string SummaryJson() {
   j["techsResearched"] = data.allUnLockTechsID.size();
   j["ordersDelivered"] = data.legacyData.tradeMissionCount;
   j["dailyClaimed"] = data.legacyData.missionCompletTime;
-  const std::string save = DataManager::NewestSaveFile();
+  // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
+  // a file of another run.
+  const std::string& save = DataManager::writtenFile;
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();
 }
@@ -77,8 +100,23 @@ std::string StatusLine() {
   return buf;
 }
 
-void PrepareGame(const Options& options) {
+bool PrepareGame(const Options& options) {
   if (!options.dataDir.empty()) engine::Paths::SetPersistentDataPath(options.dataDir);
+  // One game at a time on a data folder: two would take each other's file names and preferences.
+  const std::filesystem::path folder = engine::Paths::PersistentDataPath();
+  engine::fs::FolderLock::Outcome outcome{};
+  std::string lockError;
+  FolderLockHeld() = engine::fs::FolderLock::Acquire(folder, outcome, &lockError);
+  if (outcome == engine::fs::FolderLock::Outcome::InUse) {
+    std::cerr << "civ: the data folder " << folder.string() << " is in use by another game; leaving\n";
+    return false;
+  }
+  // A folder that cannot be locked cannot be saved in either: the game plays on, and each save says why it
+  // failed.
+  if (!FolderLockHeld()) Debug::LogWarning("cannot lock the data folder: " + lockError);
+  // A file-size limit makes a write fail (and the save with it) instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  DataManager::SaveFailures().Subscribe([](const std::string& line) { std::cerr << "civ: " << line << "\n"; });
   Random::InitState(options.seed.value_or(static_cast<uint64_t>(
       std::chrono::steady_clock::now().time_since_epoch().count())));
   if (options.log) {
@@ -92,6 +130,7 @@ void PrepareGame(const Options& options) {
   so.services.chatOnLogin = options.chat;
   so.services.open = options.open;
   RegisterGameScenes(so);
+  return true;
 }
 
 int RunHeadless(const Options& options) {
@@ -103,8 +142,8 @@ int RunHeadless(const Options& options) {
     startTicks = std::max(startTicks, newest + DateTime::kTicksPerSecond);
   auto clock = std::make_shared<engine::VirtualWallClock>(startTicks);
   engine::SetWallClock(clock);
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  g_interrupted = false;
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnSignal);
 
   engine::SceneManager::LoadSceneNow(kFirstScene);
   const float dt = options.delta;
@@ -124,8 +163,8 @@ int RunHeadless(const Options& options) {
       }
     }
     if (options.speed > 0) {
-      const auto due = wallStart + std::chrono::duration<double>(Time::realtimeSinceStartup() / options.speed);
-      std::this_thread::sleep_until(due);
+      const auto wait = std::chrono::duration<double>(Time::realtimeSinceStartup() / options.speed);
+      SleepUntil(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(wait));
     }
     if (options.seconds && Time::time() >= *options.seconds) break;
     if (options.seconds && Time::realtimeSinceStartup() > realLimit) {
@@ -135,8 +174,11 @@ int RunHeadless(const Options& options) {
     }
     if (g_interrupted || Application::QuitRequested()) break;
   }
-  // Leave as a player closing the game would: sent away (which saves), then quit.
+  // Leave as a player closing the game would: sent away (which saves), then quit. A save that could not be
+  // written is a failed run.
+  const int64_t failedBefore = DataManager::failedSaves;
   engine::FrameLoop::SendApplicationPause(true);
+  if (DataManager::failedSaves != failedBefore) status = 1;
   engine::FrameLoop::SendApplicationQuit();
   if (options.summary) std::cout << SummaryJson() << std::endl;
   engine::FrameLoop::Reset();

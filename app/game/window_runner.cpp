@@ -10,6 +10,7 @@
 
 #include "app/game/game_scenes.h"
 #include "app/game/runner.h"
+#include "core/data_manager.h"
 #include "core/game_time.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
@@ -62,8 +63,7 @@ int RunWindow(const Options& options) {
     Debug::LogWarning("window: " + audioError + "; the game is silent");
   }
   g_stop = false;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnSignal);
 
   engine::SceneManager::LoadSceneNow(kFirstScene);
   using Clock = std::chrono::steady_clock;
@@ -109,8 +109,11 @@ int RunWindow(const Options& options) {
     for (const std::string& text : engine::UiQuery::VisibleTexts())
       if (!text.empty()) Debug::Log("window text: " + text);
   }
-  // Leave as a player closing the game would: sent away (which saves), then quit.
+  // Leave as a player closing the game would: sent away (which saves), then quit. A save that could not be
+  // written is a failed run.
+  const int64_t failedBefore = DataManager::failedSaves;
   engine::FrameLoop::SendApplicationPause(true);
+  if (DataManager::failedSaves != failedBefore) status = 1;
   engine::FrameLoop::SendApplicationQuit();
   if (options.summary) std::cout << SummaryJson() << std::endl;
   engine::FrameLoop::Reset();

@@ -167,8 +167,12 @@ std::optional<Json> GetJson(const std::string& url, long timeoutMs, std::string*
   const Response r = Get(url, timeoutMs);
   if (!r.error.empty()) return fail(r.error);
   if (!r.ok()) return fail("HTTP status " + std::to_string(r.status));
-  Json j = Json::parse(r.body, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded()) return fail("response is not valid JSON");
+  Json j;
+  try {
+    j = ParseJson(r.body);
+  } catch (const nlohmann::json::exception& e) {
+    return fail(std::string("response is not valid JSON: ") + e.what());
+  }
   if (error != nullptr) error->clear();
   return j;
 }

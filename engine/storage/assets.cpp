@@ -33,7 +33,7 @@ Folder ReadFolder(const stdfs::path& dir) {
     if (!bytes) throw AssetError("asset file " + file.path.string() + ": " + error);
     Json doc;
     try {
-      doc = Json::parse(*bytes);
+      doc = ParseJson(*bytes);
     } catch (const nlohmann::json::exception& e) {
       throw AssetError("asset file " + file.path.string() + ": " + e.what());
     }

@@ -2,6 +2,7 @@
 #include "engine/storage/fs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +106,7 @@ bool WriteFileAtomic(const stdfs::path& p, std::string_view bytes, std::string* 
   return true;
 }
 
-std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error) {
+std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error, size_t readLimit) {
   // Non-blocking open, so that a named pipe in the file's place cannot stall the caller; it changes
   // nothing for a regular file.
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -126,13 +127,14 @@ std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error) {
     SetError(error, "no such file: " + p.string());
     return std::nullopt;
   }
-  // One read of the size the file has now; a file that grew meanwhile is read on to its end.
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  // One read of the size the file has now; a file that grew meanwhile is read on to its end (or the limit).
+  std::string bytes(std::min(static_cast<size_t>(st.st_size), readLimit), '\0');
   size_t used = 0;
   char more[4096];
-  for (;;) {
+  while (used < readLimit) {
     const bool inPlace = used < bytes.size();
-    const ssize_t n = inPlace ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, more, sizeof more);
+    const size_t room = std::min(sizeof more, readLimit - used);
+    const ssize_t n = inPlace ? ::read(fd, bytes.data() + used, bytes.size() - used) : ::read(fd, more, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, Errno("cannot read", p));
@@ -153,7 +155,8 @@ std::vector<FileInfo> ListFiles(const stdfs::path& folder, const std::string& ex
   std::error_code ec;
   for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
-    if (!it->is_regular_file(fileEc)) continue;
+    // A link could lead the listing out of its folder: only files that are in it are listed.
+    if (it->is_symlink(fileEc) || fileEc || !it->is_regular_file(fileEc)) continue;
     const stdfs::path& path = it->path();
     if (IsTemporaryName(path.filename().string())) continue;
     if (!wanted.empty() && path.extension().string() != wanted) continue;
@@ -185,8 +188,38 @@ bool CopyFile(const stdfs::path& from, const stdfs::path& to) {
   return bytes.has_value() && WriteFileAtomic(to, *bytes);
 }
 
+std::unique_ptr<FolderLock> FolderLock::Acquire(const stdfs::path& folder, Outcome& outcome, std::string* error) {
+  outcome = Outcome::Unavailable;
+  if (!EnsureDir(folder)) {
+    SetError(error, "cannot create folder " + folder.string());
+    return nullptr;
+  }
+  const stdfs::path file = folder / "civ.lock";
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A folder one may not write in still takes the lock when its lock file is there.
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, Errno("cannot open", file));
+    return nullptr;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    outcome = errno == EWOULDBLOCK ? Outcome::InUse : Outcome::Unavailable;
+    SetError(error, outcome == Outcome::InUse ? folder.string() + " is in use" : Errno("cannot lock", file));
+    ::close(fd);
+    return nullptr;
+  }
+  outcome = Outcome::Held;
+  return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
+
 bool WriteByPart(const stdfs::path& p, const std::function<void(const stdfs::path& part)>& write, std::string* error) {
-  const stdfs::path part = p.string() + kPartSuffix;
+  // A name of this write alone (p + "." + process + "-" + count + ".part"): two writes of one name, in one
+  // process or two, never take each other's part.
+  static std::atomic<uint64_t> writes{0};
+  const stdfs::path part = p.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++writes) + kPartSuffix;
   RemoveFile(part);
   try {
     write(part);

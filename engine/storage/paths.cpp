@@ -42,6 +42,14 @@ stdfs::path DefaultPersistentPath() {
   return home / ".local" / "share" / "civ";
 }
 
+/// The folder as an absolute path, taken against the working folder of now: every later path under it
+/// (the temporaries of a save included) then names one place, whatever the working folder becomes.
+stdfs::path Absolute(const stdfs::path& p) {
+  std::error_code ec;
+  stdfs::path full = stdfs::absolute(p, ec);
+  return ec ? p : full;
+}
+
 stdfs::path DefaultDataPath() {
   const std::string env = Env("CIV_DATA_DIR");
   return env.empty() ? stdfs::path(CIV_DATA_DIR) : stdfs::path(env);
@@ -51,12 +59,12 @@ stdfs::path DefaultDataPath() {
 
 void SetPersistentDataPath(stdfs::path p) {
   std::lock_guard lock(mutex);
-  persistentPath = std::move(p);
+  persistentPath = Absolute(p);
 }
 
 const stdfs::path& PersistentDataPath() {
   std::lock_guard lock(mutex);
-  if (!persistentPath) persistentPath = DefaultPersistentPath();
+  if (!persistentPath) persistentPath = Absolute(DefaultPersistentPath());
   return *persistentPath;
 }
 

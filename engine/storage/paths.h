@@ -7,7 +7,8 @@ namespace engine::Paths {
 
 // The setters are for start-up and tests: call them before other threads read the paths.
 
-/// The folder of saves, settings and preferences: $XDG_DATA_HOME/civ, else ~/.local/share/civ.
+/// The folder of saves, settings and preferences: $XDG_DATA_HOME/civ, else ~/.local/share/civ; always an
+/// absolute path (a relative one given or found is taken against the working folder when it is set).
 void SetPersistentDataPath(std::filesystem::path p);
 const std::filesystem::path& PersistentDataPath();
 

@@ -39,13 +39,14 @@ void Load(Store& s) {
   std::error_code ec;
   if (!stdfs::exists(s.file, ec)) return;
   std::string error;
-  const auto bytes = engine::fs::ReadFile(s.file, &error);
+  const engine::JsonLimits limits;
+  const auto bytes = engine::fs::ReadFile(s.file, &error, limits.maxBytes + 1);
   if (!bytes) {
     s.warnings.push_back("PlayerPrefs: cannot read " + s.file.string() + ": " + error);
     return;
   }
   try {
-    Json parsed = Json::parse(*bytes);
+    Json parsed = engine::ParseJson(*bytes, limits);
     if (!parsed.is_object()) throw std::runtime_error("not a JSON object");
     s.values = std::move(parsed);
     return;

@@ -53,6 +53,9 @@ constexpr uint32_t kIterations = 100'000;
 // stall the game for minutes.
 constexpr uint32_t kMinIterations = 10'000;
 constexpr uint32_t kMaxIterations = 2'000'000;
+// The JSON of a file: a late game's record is a few megabytes; a file far past that is not one the game
+// wrote, and reading it would only exhaust the memory.
+const engine::JsonLimits kContentLimits{size_t{256} << 20, 256};
 
 using Key = std::array<unsigned char, kKeySize>;
 
@@ -224,13 +227,15 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 /// The checked content of the file: its JSON text. Throws SaveError.
 Bytes ReadContent(const stdfs::path& path, const SaveSettings& s) {
   std::string error;
-  auto bytes = engine::fs::ReadFile(path, &error);
+  const size_t limit = kPrefixSize + kTagSize + kContentLimits.maxBytes;
+  auto bytes = engine::fs::ReadFile(path, &error, limit + 1);
   if (!bytes) {
     std::error_code ec;
     if (!stdfs::exists(path, ec)) Fail(Kind::MissingFile, path, "no such file");
     Fail(Kind::Io, path, error);
   }
   Bytes& file = *bytes;
+  if (file.size() > limit) Fail(Kind::Damaged, path, "larger than any save file (" + std::to_string(limit) + " bytes)");
   if (file.size() < kPrefixSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     Fail(Kind::Damaged, path, "not a save file, or cut short");
   const auto version = static_cast<uint8_t>(file[4]);
@@ -253,7 +258,7 @@ Json ReadDocument(const stdfs::path& path, const SaveSettings& s) {
   const Bytes content = ReadContent(path, s);
   Json doc;
   try {
-    doc = Json::parse(content);
+    doc = engine::ParseJson(content, kContentLimits);
   } catch (const nlohmann::json::exception& e) {
     Fail(Kind::Damaged, path, e.what());
   }
@@ -447,6 +452,7 @@ bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, co
   KeyFilter filter(key, sax, path);
   bool completed = false;
   try {
+    engine::CheckJsonLimits(content, kContentLimits);
     completed = Json::sax_parse(content.begin(), content.end(), &filter);
   } catch (const nlohmann::json::exception& e) {
     // The handler's own conversions failing: the value is not what the file should hold.

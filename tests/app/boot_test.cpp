@@ -1,6 +1,8 @@
 // The boot from the first scene to the end of the boot routine, with its gates, preferences and lines.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -91,6 +93,13 @@ TEST_F(BootFixture, FirstAndSecondLaunch) {
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
   ASSERT_TRUE(RunBoot());
   EXPECT_EQ(PlayerPrefs::GetInt("lllllcount"), 2);
+
+  // The count stops at its largest value instead of turning negative.
+  PlayerPrefs::SetInt("lllllcount", INT_MAX);
+  LoadScence::inited = false;
+  engine::SceneManager::LoadSceneNow(game::kFirstScene);
+  ASSERT_TRUE(RunBoot());
+  EXPECT_EQ(PlayerPrefs::GetInt("lllllcount"), INT_MAX);
 }
 
 TEST_F(BootFixture, FailedAntiAddictionCheckRunsAgain) {

@@ -16,8 +16,9 @@ struct Result {
   std::string out;
 };
 
-Result Exec(const std::string& args) {
-  const std::string cmd = std::string(CIV_EXE) + " " + args + " 2>/dev/null";
+/// Runs the executable with args; its standard output, and its standard error too when errors is set.
+Result Exec(const std::string& args, bool errors = false) {
+  const std::string cmd = std::string(CIV_EXE) + " " + args + (errors ? " 2>&1" : " 2>/dev/null");
   Result r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return r;
@@ -44,11 +45,18 @@ std::filesystem::path FreshDir(const std::string& name) {
 
 }  // namespace
 
-TEST(Cli, BadOptionsExitWithTwo) {
-  for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seed x", "--speed 0",
+TEST(Cli, BadOptionsExitWithTwoNamingTheOption) {
+  // Values out of range would sleep for years a frame, make a step of no time, or never reach the end. (With
+  // --help before them a value taken for good shows the usage instead of running the game; after them it could
+  // be taken as the value of an option that wants one.)
+  for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seconds 1e300", "--seed x",
+                          "--speed 0", "--speed 1e-10", "--speed 1e-300", "--delta 1e-300", "--delta 2",
                           "--server localhost", "--server 127.0.0.1:0", "--server :6666", "--server ::1:80", "--chat",
                           "--open", "--open shop"}) {
-    EXPECT_EQ(Exec(bad).status, 2) << bad;
+    const Result r = Exec("--help " + std::string(bad), true);
+    EXPECT_EQ(r.status, 2) << bad;
+    const std::string option = std::string(bad).substr(0, std::string(bad).find(' '));
+    EXPECT_NE(r.out.find(option), std::string::npos) << bad << ": " << r.out;
   }
 }
 

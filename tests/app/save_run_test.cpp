@@ -2,6 +2,7 @@
 // a quit or a kill in mid-battle loses no troops.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -200,4 +203,107 @@ TEST_F(SaveRun, AQuitOrAKillInMidBattleLeavesTheArmyWhole) {
   const Json summary = Json::parse(after.output.substr(after.output.rfind("{\"passes\"")));
   EXPECT_EQ(summary["troops"], 8000);
   EXPECT_GT(summary["battleForce"].get<int64_t>(), 0);
+}
+
+namespace {
+
+/// The summary a run printed last.
+Json Summary(const std::string& output) {
+  const size_t at = output.rfind("{\"passes\"");
+  return at == std::string::npos ? Json() : Json::parse(output.substr(at, output.find('\n', at) - at));
+}
+
+/// Every file under folder with its size and time, and every temporary part left: what a run touched.
+std::map<std::string, std::pair<uintmax_t, stdfs::file_time_type>> Snapshot(const stdfs::path& folder) {
+  std::map<std::string, std::pair<uintmax_t, stdfs::file_time_type>> files;
+  for (const auto& e : stdfs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().string()] = {e.file_size(), e.last_write_time()};
+  return files;
+}
+
+}  // namespace
+
+TEST_F(SaveRun, ARelativeDataFolderIsTakenFromTheFolderTheGameStartsIn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> env;
+    stdfs::path data;  ///< under dir
+  } cases[] = {
+      {"--data-dir", {"--data-dir", "mydata"}, {}, "mydata"},
+      {"a relative HOME", {}, {"HOME=home", "XDG_DATA_HOME"}, stdfs::path("home") / ".local" / "share" / "civ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(dir);
+    stdfs::create_directories(dir);
+    std::vector<std::string> options{"--headless", "--seconds", "5", "--summary"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    Game game(options, Launch{dir.string(), c.env});
+    ASSERT_EQ(game.Wait(), 0) << game.output;
+    const Json summary = Summary(game.output);
+    ASSERT_TRUE(summary["saveFile"].is_string()) << game.output;
+    const stdfs::path saved = summary["saveFile"].get<std::string>();
+    EXPECT_TRUE(saved.is_absolute()) << saved;
+    EXPECT_EQ(saved.parent_path(), dir / c.data / "Files");
+    EXPECT_EQ(SaveFiles(dir / c.data).size(), 2u) << "the new world's save and the save on leaving";
+    for (const auto& [file, info] : Snapshot(dir))
+      EXPECT_EQ(file.find(".part"), std::string::npos) << "a temporary left: " << file;
+  }
+}
+
+TEST_F(SaveRun, ASecondGameOnTheSameFolderLeavesItAloneAndTheFirstSavesOnAHangUp) {
+  // The first plays in real time: after its boot it writes nothing until it leaves.
+  Game first({"--headless", "--seconds", "100000", "--speed", "1", "--log", "--summary", "--data-dir", dir.string()});
+  ASSERT_NE(first.WaitFor("保存成功"), std::string::npos) << first.output;
+  auto before = Snapshot(dir);
+  for (int i = 0; i < 40; ++i) {  // until the rest of its boot has written what it writes
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto now = Snapshot(dir);
+    if (now == before) break;
+    before = std::move(now);
+  }
+
+  Game second({"--headless", "--seconds", "5", "--log", "--data-dir", dir.string()});
+  EXPECT_EQ(second.Wait(), 2) << second.output;
+  EXPECT_EQ(second.output, "civ: the data folder " + dir.string() + " is in use by another game; leaving\n");
+  EXPECT_EQ(Snapshot(dir), before) << "the second game touched the folder";
+
+  first.Signal(SIGHUP);
+  EXPECT_EQ(first.Wait(), 0) << first.output;
+  const Json summary = Summary(first.output);
+  ASSERT_TRUE(summary["saveFile"].is_string()) << first.output;
+  EXPECT_EQ(stdfs::path(summary["saveFile"].get<std::string>()), SaveFiles().front());
+  EXPECT_EQ(SaveFiles().size(), 2u) << "the new world's save and the save on the hang-up";
+}
+
+TEST_F(SaveRun, ALeavingSaveThatFailsSaysWhyAndFailsTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    rlim_t fileSizeLimit;
+  } cases[] = {
+      {"the save folder is a file", [this] { std::ofstream(dir / "Files") << "x"; }, RLIM_INFINITY},
+      {"the data folder is a file", [this] {
+         stdfs::remove_all(dir);
+         std::ofstream(dir) << "x";
+       }, RLIM_INFINITY},
+      {"a file-size limit", [] {}, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(dir);
+    stdfs::create_directories(dir);
+    c.spoil();
+    Game game({"--headless", "--seconds", "2", "--summary", "--data-dir", dir.string()}, Launch{"", {}, c.fileSizeLimit});
+    EXPECT_EQ(game.Wait(), 1) << game.output;
+    EXPECT_TRUE(Summary(game.output)["saveFile"].is_null()) << game.output;
+    const std::string line = "civ: cannot save the game in " + (dir / "Files").string() + ": ";
+    size_t lines = 0;
+    for (size_t at = game.output.find("civ: "); at != std::string::npos; at = game.output.find("civ: ", at + 1)) {
+      EXPECT_EQ(game.output.compare(at, line.size(), line), 0) << game.output.substr(at, 200);
+      ++lines;
+    }
+    EXPECT_GE(lines, 1u) << game.output;
+  }
 }

@@ -198,4 +198,18 @@ TEST_F(BackupFilesTest, TheStandInKeepsEachPlayersSlotsUnderItsRootAndServesThem
   EXPECT_NE(slots->front().id, "s000001") << "an id whose file is still there is not handed out again";
   EXPECT_TRUE(cloud.DeleteSave(slots->front().id, &error));
   EXPECT_TRUE(cloud.ListSaves(&error)->empty());
+
+  // An index whose counter or ids are out of range still gives the next upload a slot of its own.
+  for (const char* hostile : {R"({"next": -5, "slots": []})", R"({"next": 9223372036854775807, "slots": []})",
+                              R"({"next": 3, "slots": [{"id": "s9223372036854775807", "name": "", "summary": "",
+                                  "modifiedAt": {"ticks": 0}, "progressValue": 0}]})"}) {
+    SCOPED_TRACE(hostile);
+    ASSERT_TRUE(engine::fs::WriteFileAtomic(player / "slots.json", hostile));
+    ASSERT_TRUE(cloud.UploadSave(slot, file, &error)) << error;
+    slots = cloud.ListSaves(&error);
+    ASSERT_TRUE(slots.has_value()) << error;
+    ASSERT_EQ(slots->size(), 1u);
+    EXPECT_TRUE(stdfs::exists(player / (slots->front().id + ".sav"))) << slots->front().id;
+    EXPECT_TRUE(cloud.DeleteSave(slots->front().id, &error)) << error;
+  }
 }

@@ -133,6 +133,7 @@ TEST_F(CloudUpload, TheFifthSaveUploadsWithProgressFiveAndTheNextFollowsTheNinth
   const engine::http::Response r = engine::http::Download(slots[0].gameFileUrl, 5000);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.body, *engine::fs::ReadFile(newest));
+  EXPECT_FALSE(stdfs::exists(CloudSaveMgr::UploadFile())) << "the copy sent is not left behind";
   EXPECT_FALSE(CloudSaveMgr::Instance()->isUploadingSaves);
   EXPECT_EQ(Count("云端上传成功"), 1);
 

@@ -590,3 +590,165 @@ TEST_F(SaveFiles, TheManagersButtonsAndOneShotPreferences) {
   }
   EXPECT_EQ(mute, (std::vector<bool>{true, true}));
 }
+
+// ---- hostile files through the whole load ----
+
+namespace {
+
+/// Lists nested n deep.
+std::string Deep(int n) { return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']'); }
+
+}  // namespace
+
+TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
+  constexpr int kDeep = 100'000;
+  const auto legacyFile = [this] { return dir / "SaveFile.sav"; };
+  const auto newest = [this] { return Files() / "kyfile_hostile.sav"; };
+  /// A record as the game writes it, as a document to spoil.
+  const auto recordJson = [] {
+    GameData d;
+    d.money = "5";
+    return Json(d);
+  };
+  const auto putRecord = [&](const Json& record) {
+    PutPlainFile(newest(), "{\"kyData\":" + record.dump() + "}");
+    Stamp(newest(), 100);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    /// The start fails: nothing is written or pruned, this file is kept aside, and the next start loads the
+    /// newest good file. Otherwise the start goes on and check looks at it.
+    std::optional<stdfs::path> keptAside;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"legacy record with a deep list beside it",
+       [&] { PutPlainFile(legacyFile(), "{\"gameData\":{\"money\":\"777\"},\"x\":" + Deep(kDeep) + "}"); },
+       legacyFile(), nullptr},
+      {"legacy record that is no record",
+       [&] {
+         SaveSettings legacy = SaveFile::Default();
+         legacy.encrypt = true;
+         legacy.password = DataManager::legacyPassword;
+         SaveFile::Save("gameData", Json::array({1, 2}), legacy);
+         SaveFile::Save("gameDataBack", Json::object(), legacy);
+       },
+       legacyFile(), nullptr},
+      {"deep nesting in a save's record",
+       [&] {
+         // A cell not as the game writes it: the file is read as a whole document.
+         PutPlainFile(newest(), "{\"kyData\":{\"money\":\"5\",\"cellDataListNew\":[{\"cellType\":" + Deep(kDeep) +
+                                    "}]}}");
+         Stamp(newest(), 100);
+       },
+       newest(), nullptr},
+      {"a record of nulls only",
+       [&] {
+         Json j = recordJson();
+         for (auto& [key, value] : j.items()) value = nullptr;
+         putRecord(j);
+       },
+       newest(), nullptr},
+      {"deep nesting in the preferences",
+       [&] {
+         std::ofstream(dir / "prefs.json") << "{\"loginTime\": 1, \"x\": " << Deep(kDeep) << "}";
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9);
+         EXPECT_TRUE(stdfs::exists(dir / "prefs.json.damaged"));
+         PlayerPrefs::SetInt("lllllcount", 4);
+         PlayerPrefs::ReloadForTest();
+         EXPECT_EQ(PlayerPrefs::GetInt("lllllcount"), 4);
+       }},
+      {"deep nesting in the settings",
+       [&] {
+         PutPlainFile(dir / GameSaver::kConfigFile,
+                      "{\"config\":{\"isSoundOff\":false,\"lowPreformance\":false},\"x\":" + Deep(kDeep) + "}");
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9);
+         EXPECT_TRUE(Logged("设置文件无法读取"));
+         saver->config.isSoundOff = true;
+         saver->Save();
+         EXPECT_TRUE(stdfs::exists(dir / (std::string(GameSaver::kConfigFile) + ".damaged")));
+         EXPECT_TRUE(SaveFile::Load<GameSaver::Config>(GameSaver::kConfigKey, GameSaver::ConfigSettings()).isSoundOff);
+       }},
+      {"huge texts and levels, cells twice or off the map",
+       [&] {
+         Json j = recordJson();
+         j["lastError"] = std::string(1 << 20, 'e');
+         j["money"] = std::string(1000, '9');
+         j["gdps"] = Json::array({"5", std::string(400, '9')});
+         const auto cell = [](int x, int y, Json level) {
+           Json c = CellData{CellType::TreeCell, Location(x, y), BuildingType::None, "帐篷", 1, true, 0, false};
+           c["buildingLevel"] = std::move(level);
+           return c;
+         };
+         j["cellDataListNew"] = Json::array({cell(0, 0, std::numeric_limits<uint64_t>::max()), cell(0, 3, -5),
+                                             cell(3, 3, 2), cell(3, 3, 3), cell(40, 40, 2)});
+         putRecord(j);
+       },
+       std::nullopt,
+       [&] {
+         GameData& d = GameData::I();
+         EXPECT_EQ(d.lastError.size(), 64u * 1024);
+         EXPECT_EQ(d.Money(), BigInteger(0)) << "money beyond what can be shown is refused";
+         ASSERT_FALSE(d.gdps.empty());
+         EXPECT_EQ(d.gdps.front(), "5");
+         EXPECT_TRUE(std::none_of(d.gdps.begin(), d.gdps.end(), [](const auto& g) { return g.size() > 309; }));
+         EXPECT_EQ(GameData::CellDataMap().find(Int2(0, 0))->get()->buildingLevel, INT32_MAX);
+         EXPECT_GE(GameData::CellDataMap().find(Int2(0, 3))->get()->buildingLevel, 0);
+         EXPECT_TRUE(Logged("buildingLevel of cell (0,3): -5 out of range"));
+         EXPECT_TRUE(Logged("同一位置有两个区格记录"));
+         EXPECT_EQ(GameData::CellDataMap().find(Int2(3, 3))->get()->buildingLevel, 2) << "the first record stays";
+         saver->Save();
+         const GameData saved = Read(DataManager::NewestSaveFile());
+         EXPECT_TRUE(std::none_of(saved.cellDataListNew.begin(), saved.cellDataListNew.end(),
+                                  [](const auto& c) { return c->location.x == 40; }))
+             << "an off-map cell leaves the record";
+       }},
+      {"a link out of the save folder",
+       [&] {
+         GameData elsewhere;
+         elsewhere.upLoadIndex = 77;
+         SaveCodec::WriteFile(dir / "elsewhere.sav", elsewhere);
+         Stamp(dir / "elsewhere.sav", 100);
+         stdfs::create_symlink(dir / "elsewhere.sav", newest());
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9) << "the link is no save file";
+         EXPECT_TRUE(stdfs::is_symlink(newest()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(dir);
+    PlayerPrefs::ReloadForTest();
+    std::vector<std::string> good;
+    for (int i = 0; i < 10; ++i) good.push_back(WriteFile("kyfile_good_" + std::to_string(i) + ".sav", i, i).filename());
+    c.make();
+    PlayerPrefs::ReloadForTest();
+    logs.clear();
+    RunBoot();
+    if (!c.keptAside) {
+      EXPECT_FALSE(manager->loadFailed);
+      c.check();
+      continue;
+    }
+    EXPECT_TRUE(manager->loadFailed);
+    EXPECT_TRUE(Logged("读取失败 请恢复备份文件"));
+    EXPECT_TRUE(stdfs::exists(c.keptAside->string() + ".damaged"));
+    saver->OnApplicationPause(true);
+    saver->Save();
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, good) << "nothing written, nothing pruned";
+    RunBoot();
+    EXPECT_FALSE(manager->loadFailed);
+    EXPECT_EQ(GameData::I().upLoadIndex, 9);
+  }
+}
