@@ -26,7 +26,8 @@ civ_install_deps() {
 }
 
 civ_jobs() {
+  # CIV_JOBS lets several builds share one machine.
   local n
-  n=$(nproc 2>/dev/null || echo 4)
+  n=${CIV_JOBS:-$(nproc 2>/dev/null || echo 4)}
   echo "$n"
 }
