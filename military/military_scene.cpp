@@ -15,6 +15,7 @@
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "military/war_window.h"
+#include "progression/general_window.h"
 #include "shell/info_panel.h"
 #include "shell/massage_window.h"
 
@@ -222,7 +223,9 @@ void BuildMilitaryScene(engine::Scene& s) {
   InstallMilitaryLinks();
   s.CreateObject("TroopManager")->AddComponent<TroopManager>();
   s.CreateObject("TroopAssetMgr")->AddComponent<TroopAssetMgr>();
-  s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
+  auto* tactics = s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
+  // The generals' detail names its general's tactics from the army's tactic assets.
+  if (GeneralDetial* detail = GeneralDetial::I) detail->tactics = &tactics->allDic;
   auto* offers = s.CreateObject("EnemytroopManager")->AddComponent<EnemytroopManager>();
   auto* panel = s.CreateObject("TroopPanel")->AddComponent<TroopPanel>();
   auto* battle = s.CreateObject("BattleManager")->AddComponent<BattleManager>();

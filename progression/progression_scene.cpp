@@ -1,9 +1,17 @@
 // The progression's objects in the game scene and the core's calls it answers.
 #include "progression/progression_scene.h"
 
+#include "city/city_math.h"
+#include "city/city_ui_scene.h"
 #include "core/boot_hooks.h"
 #include "core/core_links.h"
+#include "core/game_data.h"
 #include "engine/ui_build.h"
+#include "progression/charac_mgr.h"
+#include "progression/general_window.h"
+#include "progression/official_manager.h"
+#include "progression/official_windows.h"
+#include "progression/recruit_draws.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
 #include "shell/window_controls.h"
@@ -11,9 +19,18 @@
 namespace ui = engine::ui;
 
 void InstallProgressionHooks() {
-  Links().technologyFix = [](const std::string& resID) {
+  CoreLinks& links = Links();
+  links.technologyFix = [](const std::string& resID) {
     const TechnologySystem* t = TechnologySystem::InstanceIfAny();
     return t != nullptr ? t->GetFix(resID) : 0.0f;
+  };
+  links.officialFix = [](const std::string& resID) {
+    const OfficialManager* m = OfficialManager::InstanceIfAny();
+    return m != nullptr ? m->GetFix(resID) : 0.0f;
+  };
+  links.officialGlobalAddition = [] {
+    const OfficialManager* m = OfficialManager::InstanceIfAny();
+    return m != nullptr ? m->globalEffviveAddition : 0.0f;
   };
   BootHooks& b = Boot();
   b.technologyOnLoad = [] {
@@ -22,17 +39,26 @@ void InstallProgressionHooks() {
   b.technologyRefresh = [] {
     if (TechnologySystem* t = TechnologySystem::InstanceIfAny()) t->RefreshTech();
   };
+  b.officialLoad = [] {
+    if (OfficialManager* m = OfficialManager::InstanceIfAny()) m->Load();
+  };
+  b.officialRestart = [] {
+    if (OfficialManager* m = OfficialManager::InstanceIfAny()) m->ReStart();
+  };
+  // Builds and upgrades earn power. The legacy's own statistics and achievements come with the legacy.
+  CityUi().addBuildingAndUpgradeCount = [](int amount) {
+    LegacyData& legacy = GameData::I().legacyData;
+    legacy.buildAndUpgradeCount = citymath::SatI32(int64_t{legacy.buildAndUpgradeCount} + amount);
+    if (OfficialManager* m = OfficialManager::InstanceIfAny()) m->AddPower(amount);
+  };
 }
 
-void BuildProgressionObjects(engine::Scene& s) {
-  InstallProgressionHooks();
-  TechnologySystem* system = s.CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
-  engine::SceneObject* canvas = s.CreateObject("ProgressionCanvas");
-  canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
-  TechWindow* window = MakeTechWindow(canvas);
+namespace {
 
+void BuildTechnology(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {
+  TechnologySystem* system = s.CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
+  TechWindow* window = MakeTechWindow(canvas);
   // The status bar's way into the window; a mark on it tells of a discovery not yet looked at.
-  engine::SceneObject* bar = s.Find("StatusBar");
   if (bar == nullptr) return;
   engine::Button* open = ui::MakeButton(bar, "Tech", {520, 146, 94, 28}, "科技", Color::FromBytes(0x48, 0x6A, 0xA8), 18);
   auto* mark = open->gameObject()->AddComponent<MarkButton>();
@@ -47,4 +73,35 @@ void BuildProgressionObjects(engine::Scene& s) {
     mark->HideMark();
     if (TechWindow* t = w.get()) t->Open();
   }, mark);
+}
+
+/// The rank and its offices, the officials and the generals: managers, windows, and the status bar's button,
+/// which shows the rank's title and opens the office panel.
+void BuildOfficials(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {
+  s.CreateObject("GetSCN")->AddComponent<GetSCN>();
+  auto* offices = s.CreateObject("OfficialManager")->AddComponent<OfficialManager>();
+  auto* officials = s.CreateObject("CharacMgr")->AddComponent<CharacMgr>();
+  MakeOfficeWindow(canvas, offices);
+  MakeOfficialsPanel(canvas, officials);
+  GeneralWindow* generals = MakeGeneralWindows(canvas);
+  if (engine::SceneObject* open = offices->panel->FindChild("Generals"))
+    if (auto* b = open->GetComponent<engine::Button>())
+      b->onClick.Subscribe([w = engine::Ref<GeneralWindow>(generals)] {
+        if (GeneralWindow* g = w.get()) g->Open();
+      }, offices);
+  if (bar == nullptr) return;
+  engine::Button* rank = ui::MakeButton(bar, "Rank", {320, 146, 94, 28}, "爵位", Color::FromBytes(0x8A, 0x6A, 0x2E), 18);
+  offices->globalLevelText = rank->gameObject()->GetComponentInChildren<engine::Text>();
+  rank->onClick.Subscribe([offices] { offices->Open(); }, offices);
+}
+
+}  // namespace
+
+void BuildProgressionObjects(engine::Scene& s) {
+  InstallProgressionHooks();
+  engine::SceneObject* canvas = s.CreateObject("ProgressionCanvas");
+  canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
+  engine::SceneObject* bar = s.Find("StatusBar");
+  BuildTechnology(s, canvas, bar);
+  BuildOfficials(s, canvas, bar);
 }

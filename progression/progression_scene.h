@@ -3,10 +3,11 @@
 
 #include "engine/scene.h"
 
-/// Creates the technology system, the technology window on a canvas of its own and its button on the
-/// status bar (when the scene has one), and answers the core's calls for the research bonus, the load
-/// step and a new world's technology list.
+/// Creates the technology system and window, the ranks and offices, the officials and the generals with
+/// their windows on a canvas of their own and their buttons on the status bar (when the scene has one), and
+/// answers the core's calls for the research and official bonuses, the load steps, a new world's technology
+/// list, the legacy sale's reset of the offices, and the power that builds and upgrades earn.
 void BuildProgressionObjects(engine::Scene& s);
 
-/// The core's calls the progression answers (also for tests that build their own scene).
+/// The core's and the city's calls the progression answers (also for tests that build their own scene).
 void InstallProgressionHooks();

@@ -59,6 +59,9 @@ std::string SummaryJson() {
   j["battlesWon"] = data.legacyData.warWinCount;
   j["techPoint"] = data.techPoint;
   j["techsResearched"] = data.allUnLockTechsID.size();
+  j["rank"] = ToString(data.officalData.current);
+  j["prestige"] = data.officalData.prestige;
+  j["officials"] = data.officalData.allCharacter.size();
   const std::string save = Boot().newestSaveFile ? Boot().newestSaveFile() : std::string();
   j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
   return j.dump();
