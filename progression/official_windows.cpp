@@ -143,7 +143,7 @@ void CharacterSelectUI::OnClick() {
   if (const std::string office = OfficialManager::GetOfficeByCharacter(chosen); !office.empty())
     mgr->DisEquipOff(office);
   mgr->SetOffWithCharacter(chosen);
-  CharacterSelect::Instance()->Close();
+  if (mgr->characterSelect != nullptr) mgr->characterSelect->Close();
   mgr->Open();
 }
 
@@ -202,7 +202,7 @@ void CharacterButton::OnClick() {
   mgr->tempSelect = seated != nullptr ? seated->id : "";
   mgr->currentSelectOffice = offId;
   SoundManager::Instance()->PlayButtonClick();
-  CharacterSelect::Instance()->Show();
+  if (mgr->characterSelect != nullptr) mgr->characterSelect->Show();
 }
 
 void CharacterButton::OnDestroy() {
@@ -433,7 +433,7 @@ engine::SceneObject* MakeCardTemplate(engine::SceneObject* parent, float w, bool
   return o;
 }
 
-void MakePicker(engine::SceneObject* parent) {
+CharacterSelect* MakePicker(engine::SceneObject* parent) {
   const ColorMgr* colors = ColorMgr::Instance();
   engine::SceneObject* o = parent->scene()->CreateObject("CharacterSelect", parent);
   ui::Fill(o);
@@ -447,6 +447,7 @@ void MakePicker(engine::SceneObject* parent) {
   picker->rowTemplate = MakeCardTemplate(box, 600, true);
   picker->closeButton->onClick.Subscribe([picker] { picker->Close(); }, picker);
   o->SetActive(false);
+  return picker;
 }
 
 }  // namespace
@@ -481,8 +482,7 @@ void MakeOfficeWindow(engine::SceneObject* parent, OfficialManager* m) {
   exit->onClick.Subscribe([m] { m->Close(); }, m);
   officials->onClick.Subscribe([] { CharacMgr::Instance()->Show(true); }, m);
   panel->SetActive(false);
-  MakePicker(parent);
-  m->characterSelect = CharacterSelect::Instance();
+  m->characterSelect = MakePicker(parent);
 }
 
 void MakeOfficialsPanel(engine::SceneObject* parent, CharacMgr* m) {

@@ -50,8 +50,8 @@ class CharacterSelectUI : public CharacterUI {
   void OnClick() override;
 };
 
-/// The picker of an official for the chosen office.
-class CharacterSelect : public MonoSingleton<CharacterSelect> {
+/// The picker of an official for the chosen office (OfficialManager::characterSelect).
+class CharacterSelect : public engine::Component {
  public:
   engine::SceneObject* panel = nullptr;
   engine::SceneObject* root = nullptr;

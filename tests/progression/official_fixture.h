@@ -149,7 +149,7 @@ struct OfficialFixture : ::testing::Test {
   }
   /// The picker's row of an official, or null.
   static CharacterSelectUI* PickerRow(const std::string& id) {
-    for (engine::SceneObject* row : CharacterSelect::Instance()->root->children())
+    for (engine::SceneObject* row : OfficialManager::Instance()->characterSelect->root->children())
       if (auto* r = row->GetComponent<CharacterSelectUI>(); r != nullptr && row->activeSelf() && r->current == id) return r;
     return nullptr;
   }

@@ -182,7 +182,7 @@ TEST_F(Offices, RecruitUpgradeAndSeatWithScriptedDraws) {
   // Seating: the bonus counts only while seated; two officials of one resource add up.
   EXPECT_EQ(offices->GetFix("石头"), 0.0f);
   Seat("税吏", id);
-  EXPECT_FALSE(CharacterSelect::Instance()->panel->activeSelf());
+  EXPECT_FALSE(OfficialManager::Instance()->characterSelect->panel->activeSelf());
   EXPECT_TRUE(offices->panel->activeSelf());
   EXPECT_FLOAT_EQ(offices->GetFix("石头"), 0.8f);
   ASSERT_NE(Slot("税吏"), nullptr);
@@ -267,7 +267,7 @@ TEST_F(Offices, ChoosingAnEmptyOfficeForgetsTheEarlierChoice) {
   EXPECT_EQ(offices->tempSelect, "A");
   EXPECT_FALSE(PickerRow("A")->button->interactable);
   EXPECT_TRUE(PickerRow("A")->equipMask->activeSelf());
-  CharacterSelect::Instance()->Close();
+  OfficialManager::Instance()->characterSelect->Close();
   // Then an empty office: A sits elsewhere and may be moved here.
   Press(Slot("税吏")->button);
   EXPECT_EQ(offices->tempSelect, "");
