@@ -332,3 +332,35 @@ TEST_F(Offices, ASavedAndLoadedRecordKeepsItsSeatedOfficialsLinked) {
   EXPECT_EQ(CharacMgr::Find("A")->rarity, 0);
   GameData::Bind(&record);
 }
+
+TEST_F(Offices, TheCabinetScoreAndTheListWithoutCodes) {
+  struct Case {
+    int32_t rarity, level;
+    int64_t score;
+  } cases[] = {{0, 1, 200}, {4, 5, 6500}, {5, 0, 8220}, {6, 1, 100}, {2, 9, 1400}};
+  int64_t sum = 0;
+  for (const Case& c : cases) {
+    OfficalData one;
+    Character x;
+    x.rarity = c.rarity;
+    x.level = c.level;
+    one.allCharacter = {x};
+    EXPECT_EQ(OfficialManager::CharacterSource(one), c.score) << c.rarity << "/" << c.level;
+    record.officalData.allCharacter.push_back(x);
+    sum += c.score;
+  }
+  EXPECT_EQ(OfficialManager::CharacterSource(record.officalData), sum);
+
+  // Entries without a code leave the list when the panel is rebuilt; every other one gets one card.
+  record.officalData.allCharacter.clear();
+  Hold("A", "木材");
+  Hold("", "石头");
+  Hold("B", "木材");
+  officials->Show(true);
+  ASSERT_EQ(record.officalData.allCharacter.size(), 2u);
+  int cards = 0;
+  for (engine::SceneObject* row : officials->root->children()) cards += row->activeSelf() ? 1 : 0;
+  EXPECT_EQ(cards, 2);
+  EXPECT_NE(Card("A"), nullptr);
+  EXPECT_NE(Card("B"), nullptr);
+}
