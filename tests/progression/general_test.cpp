@@ -122,7 +122,9 @@ TEST_F(Generals, TheDetailShowsAtMostThreeTacticsAndNoneLeftOver) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(d->tacticName[i]->text, c.names[i]) << c.code << " row " << i;
       EXPECT_EQ(d->tacticIcon[i]->gameObject()->activeSelf(), *c.names[i] != '\0') << c.code << " row " << i;
-      if (*c.names[i] == '\0') EXPECT_EQ(d->tacticDes[i]->text, "") << c.code << " row " << i;
+      if (*c.names[i] == '\0') {
+        EXPECT_EQ(d->tacticDes[i]->text, "") << c.code << " row " << i;
+      }
     }
   }
   EXPECT_FALSE(Cell("ONE")->tactics[1]->gameObject()->activeSelf());
