@@ -185,10 +185,23 @@ struct OfficalData {
   int32_t power = 0;                       ///< accumulated; a rank rise does not reduce it
   std::vector<std::string> allUnLockedOff;  ///< offices opened so far
   /// Office id → the seated official. A save holds a copy of the official here and another in
-  /// allCharacter, so code that changes an official must change both (they match by `id`).
+  /// allCharacter; an office holds its official by `id`, and the officials' bonuses write the listed one
+  /// back into the copy.
   engine::OrderedMap<std::string, Character> characterList;
   std::vector<Character> allCharacter;  ///< every recruited official
   int32_t maxCharacterCount = 50;
+
+  /// The officials' score of the cabinet rank list: a term for each official's rarity and one for its level.
+  int64_t characterSource() const {
+    static constexpr int64_t kRarity[] = {100, 600, 1400, 3200, 4700, 8200};
+    static constexpr int64_t kLevel[] = {20, 100, 300, 800, 1300, 1800};
+    int64_t sum = 0;
+    for (const Character& c : allCharacter) {
+      if (c.rarity >= 0 && c.rarity <= 5) sum += kRarity[c.rarity];
+      if (c.level >= 0 && c.level <= 5) sum += kLevel[c.level];
+    }
+    return sum;
+  }
 };
 CIV_RECORD(OfficalData, prestige, current, isFirstOpen, power, allUnLockedOff, characterList, allCharacter,
            maxCharacterCount)

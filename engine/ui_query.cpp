@@ -68,10 +68,17 @@ bool UiQuery::Press(SceneObject* o) {
 
 bool UiQuery::Press(const std::string& path) { return Press(Find(path)); }
 
+namespace {
+
+/// What a text element shows: a plain one shows its tags as written.
+std::string Shown(const Text& t) { return t.richText ? StripRichText(t.text) : t.text; }
+
+}  // namespace
+
 std::string UiQuery::TextOf(const std::string& path) {
   SceneObject* o = Find(path);
   if (o == nullptr) return {};
-  if (auto* t = o->GetComponentInChildren<Text>()) return StripRichText(t->text);
+  if (auto* t = o->GetComponentInChildren<Text>()) return Shown(*t);
   if (auto* f = o->GetComponent<InputField>()) return f->text();
   return {};
 }
@@ -86,7 +93,7 @@ std::vector<std::string> UiQuery::VisibleTexts() {
   std::vector<std::string> out;
   std::function<void(const SceneObject*)> walk = [&](const SceneObject* o) {
     if (o->destroyed() || !o->activeSelf()) return;
-    if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) out.push_back(StripRichText(t->text));
+    if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) out.push_back(Shown(*t));
     for (const SceneObject* c : o->children()) walk(c);
   };
   for (Canvas* c : Canvas::ActiveInOrder()) walk(c->gameObject());

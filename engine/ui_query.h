@@ -26,11 +26,11 @@ class UiQuery {
   /// False when nothing pressable is there, or it is inactive or not interactable.
   static bool Press(const std::string& path);
   static bool Press(SceneObject* object);
-  /// The text shown by the object (its own Text, else its first child's), without colour tags.
+  /// The text shown by the object (its own Text, else its first child's), without the colour tags of rich text.
   static std::string TextOf(const std::string& path);
   /// "Root/Child/Name" of an object.
   static std::string PathOf(const SceneObject* object);
-  /// Every text shown on an active canvas (colour tags removed), in drawing order.
+  /// Every text shown on an active canvas (rich text without its colour tags), in drawing order.
   static std::vector<std::string> VisibleTexts();
 };
 

@@ -9,6 +9,7 @@
 #include "core/game_data.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
+#include "progression/daily_mission_mgr.h"
 #include "progression/official_manager.h"
 #include "shell/massage_window.h"
 
@@ -21,11 +22,12 @@ inline TroopFix LegacyTroopFix(TroopType) { return TroopFix{}; }
 /// no ad entry to count them against the daily cap.
 inline bool DoubledRewardsOffered() { return false; }
 
-/// The legacy record's battle counters, and the prestige and power a won battle earns (the legacy's own
-/// won-battle rewards and achievements come with it).
+/// The legacy record's battle counters, the day's won battles, and the prestige and power a won battle earns
+/// (the legacy's own won-battle rewards and achievements come with it).
 inline void CountWarWin() {
   GameData& d = GameData::I();
   ++d.legacyData.warWinCount;
+  DailyMissionMgr::AddWarAmount(1);
   d.officalData.prestige = citymath::SatI32(int64_t{d.officalData.prestige} + 2);
   MassageWindow::Post("战斗胜利获得‘2威望");
   MassageWindow::Post("战斗胜利获得‘100’权力");

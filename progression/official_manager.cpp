@@ -214,17 +214,6 @@ void OfficialManager::ReStart() {
   if (globalLevelText != nullptr) globalLevelText->text = GetName(static_cast<int>(d.current));
 }
 
-int64_t OfficialManager::CharacterSource(const OfficalData& data) {
-  static constexpr int64_t kRarity[] = {100, 600, 1400, 3200, 4700, 8200};
-  static constexpr int64_t kLevel[] = {20, 100, 300, 800, 1300, 1800};
-  int64_t sum = 0;
-  for (const Character& c : data.allCharacter) {
-    if (c.rarity >= 0 && c.rarity <= 5) sum += kRarity[c.rarity];
-    if (c.level >= 0 && c.level <= 5) sum += kLevel[c.level];
-  }
-  return sum;
-}
-
 void ClampOfficial(Character& character) {
   character.level = std::clamp(character.level, 1, CharacMgr::kMaxLevel);
   character.rarity = std::clamp(character.rarity, 0, officialdata::kMaxRarity);

@@ -86,9 +86,6 @@ class OfficialManager : public MonoSingleton<OfficialManager> {
   /// The legacy sale: rank 1, power 0, no office open, nobody seated; officials and prestige stay.
   void ReStart();
   void Close();
-
-  /// The officials' score for the cabinet rank list.
-  static int64_t CharacterSource(const OfficalData& data);
 };
 
 /// A granted or loaded official brought into the ranges the game knows: level 1 to 5, rarity 0 to 5.

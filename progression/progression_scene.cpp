@@ -3,12 +3,16 @@
 
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
+#include "city/market_window.h"
 #include "core/boot_hooks.h"
 #include "core/core_links.h"
 #include "core/game_data.h"
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
+#include "progression/daily_mission_mgr.h"
 #include "progression/general_window.h"
+#include "progression/mission_mgr.h"
+#include "progression/mission_scene.h"
 #include "progression/official_manager.h"
 #include "progression/official_windows.h"
 #include "progression/recruit_draws.h"
@@ -45,8 +49,17 @@ void InstallProgressionHooks() {
   b.officialRestart = [] {
     if (OfficialManager* m = OfficialManager::InstanceIfAny()) m->ReStart();
   };
-  // Builds and upgrades earn power. The legacy's own statistics and achievements come with the legacy.
+  // The daily missions' load step; the market window's order rows.
+  b.dailyMissionOnLoad = [] {
+    if (DailyMissionMgr* d = DailyMissionMgr::InstanceIfAny()) d->OnLoad();
+  };
+  MarketWindow::tradeOrderRows = [](engine::SceneObject* root, std::vector<engine::SceneObject*>& rows) {
+    if (MissionMgr* m = MissionMgr::InstanceIfAny()) m->FillMarketRows(root, rows);
+  };
+  // Builds and upgrades count for the day's missions and earn power. The legacy's own statistics and
+  // achievements come with the legacy.
   CityUi().addBuildingAndUpgradeCount = [](int amount) {
+    DailyMissionMgr::AddBuildingAmount(amount);
     LegacyData& legacy = GameData::I().legacyData;
     legacy.buildAndUpgradeCount = citymath::SatI32(int64_t{legacy.buildAndUpgradeCount} + amount);
     if (OfficialManager* m = OfficialManager::InstanceIfAny()) m->AddPower(amount);
@@ -60,7 +73,7 @@ void BuildTechnology(engine::Scene& s, engine::SceneObject* canvas, engine::Scen
   TechWindow* window = MakeTechWindow(canvas);
   // The status bar's way into the window; a mark on it tells of a discovery not yet looked at.
   if (bar == nullptr) return;
-  engine::Button* open = ui::MakeButton(bar, "Tech", {520, 146, 94, 28}, "科技", Color::FromBytes(0x48, 0x6A, 0xA8), 18);
+  engine::Button* open = ui::MakeButton(bar, "Tech", {320, 146, 94, 28}, "科技", Color::FromBytes(0x48, 0x6A, 0xA8), 18);
   auto* mark = open->gameObject()->AddComponent<MarkButton>();
   mark->button = open;
   mark->mark = ui::MakePanel(open->gameObject(), "Mark", {82, -4, 14, 14}, Color::FromBytes(0xE0, 0x40, 0x30))->gameObject();
@@ -90,7 +103,8 @@ void BuildOfficials(engine::Scene& s, engine::SceneObject* canvas, engine::Scene
         if (GeneralWindow* g = w.get()) g->Open();
       }, offices);
   if (bar == nullptr) return;
-  engine::Button* rank = ui::MakeButton(bar, "Rank", {320, 146, 94, 28}, "爵位", Color::FromBytes(0x8A, 0x6A, 0x2E), 18);
+  // Under the status bar, beside the daily missions' button.
+  engine::Button* rank = ui::MakeButton(bar, "Rank", {188, 186, 104, 44}, "爵位", Color::FromBytes(0x8A, 0x6A, 0x2E), 20);
   offices->globalLevelText = rank->gameObject()->GetComponentInChildren<engine::Text>();
   rank->onClick.Subscribe([offices] { offices->Open(); }, offices);
 }
@@ -103,5 +117,6 @@ void BuildProgressionObjects(engine::Scene& s) {
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   engine::SceneObject* bar = s.Find("StatusBar");
   BuildTechnology(s, canvas, bar);
+  BuildMissionObjects(s, canvas);
   BuildOfficials(s, canvas, bar);
 }

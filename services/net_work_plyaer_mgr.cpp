@@ -14,7 +14,9 @@
 #include "core/player_info.h"
 #include "engine/system_info.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "progression/generals.h"
+#include "progression/mission_mgr.h"
 #include "progression/official_manager.h"
 #include "progression/recruit_draws.h"
 #include "services/net/net_client_mgr.h"
@@ -173,6 +175,34 @@ void NetWorkPlyaerMgr::AddRankListData(RankListType type, int64_t amount) {
 }
 
 void NetWorkPlyaerMgr::GetRankList() { Send("GetRankList", {}, net::cmd::kRequest); }
+
+bool NetWorkPlyaerMgr::OnOpenRankList() {
+  GameData& data = GameData::I();
+  if (data.dailyMissionData.hasRecorded) {
+    Debug::Log("录入排行榜 达到上限");
+    return false;
+  }
+  // Marked only when the requests really go out: an offline opening leaves the day's submission to come.
+  NetClientMgr* mgr = NetClientMgr::InstanceIfAny();
+  if (mgr == nullptr || !mgr->IsConnected()) {
+    Debug::Log("录入排行榜 未连接");
+    return false;
+  }
+  Debug::Log("录入排行榜");
+  const LegacyData& legacy = data.legacyData;
+  const std::pair<RankListType, int64_t> scores[] = {
+      {RankListType::Civilization, legacy.totalSource},
+      {RankListType::Cabinet, data.officalData.characterSource()},
+      {RankListType::War, legacy.warWinCount},
+      {RankListType::Order, legacy.tradeMissionCount},
+  };
+  bool sent = true;
+  for (const auto& [type, amount] : scores)
+    sent = Send("AddRankList", {net::Param(type), net::Param(amount)}, net::cmd::kRequest) && sent;
+  sent = Send("GetRankList", {}, net::cmd::kRequest) && sent;
+  data.dailyMissionData.hasRecorded = sent;
+  return sent;
+}
 
 void NetWorkPlyaerMgr::SendChat(const std::string& content) { Send("Chat", {net::Param(content)}, net::cmd::kRequest); }
 
@@ -391,8 +421,12 @@ void NetWorkPlyaerMgr::VideoSiteReward() {
 }
 
 void NetWorkPlyaerMgr::ServerOrder() {
-  // The trade orders make the order (small range 30..150, large 150..700, price factor 5..8, large forced).
-  OnServerOrder.Invoke();
+  // Always a large order: the multiplier from 150 to 699 and the price factor from 5 to 8.
+  MissionMgr* orders = MissionMgr::InstanceIfAny();
+  if (orders == nullptr || orders->GetNewMission(30, 150, 150, 700, 5, 8, true).empty()) {
+    Debug::LogWarning("世界订单未能生成");
+    return;
+  }
   Toast("来自世界订单");
 }
 

@@ -19,8 +19,9 @@ namespace NetWork {
 /// One per game scene. Requests go out only while the connection is up; a request made while it is down
 /// is dropped. Whatever the server grants goes straight into the game record and is saved with the next save.
 ///
-/// The windows the server's calls feed (chat box, rank lists, version notice, error-log window) and the
-/// trade orders listen to the events below, so this class needs none of them.
+/// The windows the server's calls feed (chat box, rank lists, version notice, error-log window) listen to
+/// the events below, so this class needs none of them; the chat box's outgoing lines are wired to SendChat
+/// where the windows are built; a granted trade order is made by the trade orders.
 class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::ConnectionListener {
  public:
   using RankMap = engine::OrderedMap<RankListType, std::vector<RankListData>>;
@@ -46,7 +47,6 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   engine::Event<const SaveData&> OnSaveData;       ///< the remote settings arrived
   engine::Event<bool> OnVersionNotice;             ///< the new-version marker, on or off
   engine::Event<const std::string&> OnBugLog;      ///< the error-log window's text (a report was sent)
-  engine::Event<> OnServerOrder;                   ///< the server granted a world trade order
   engine::Event<> OnLoggedIn;                      ///< the login succeeded
 
   void Awake() override;
@@ -57,6 +57,9 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   void ChangeName(const std::string& n);
   void AddRankListData(RankListType type, int64_t amount);
   void GetRankList();
+  /// The day's submission of the four scores and the request for the lists. True when it went out now;
+  /// false when it was done already today or the connection is down (then it is tried at the next opening).
+  bool OnOpenRankList();
   void SendChat(const std::string& content);
   void SendFeedBack(const std::string& s, const std::string& contentText);
   /// Shows the report, sends it, keeps it as the last error and uploads the save file. An error logged

@@ -1,10 +1,12 @@
-// The data tool: checks the city's, the technologies', the officials' and the military's data under a data folder and prints every fault found.
+// The data tool: checks the city's, the technologies', the officials', the daily missions' and the military's data
+// under a data folder and prints every fault found.
 #include <cstdio>
 #include <string>
 
 #include "city/data_check.h"
 #include "engine/storage/paths.h"
 #include "military/data_check.h"
+#include "progression/daily_mission_data.h"
 #include "progression/official_data.h"
 #include "progression/tech_data.h"
 
@@ -18,14 +20,17 @@ int main(int argc, char** argv) {
   const techdata::TechCheckReport techs = techdata::CheckTechData();
   const officialdata::OfficialCheckReport officials = officialdata::CheckOfficialData();
   const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
+  const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
-              "%zu troop kinds, %zu tactics, %zu mission names, %zu errors\n",
+              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu errors\n",
               city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
-              military.troops, military.tactics, military.missionNames,
-              city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size());
-  return city.ok() && techs.ok() && officials.ok() && military.ok() ? 0 : 1;
+              military.troops, military.tactics, military.missionNames, daily.missions,
+              city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
+                  daily.errors.size());
+  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() ? 0 : 1;
 }

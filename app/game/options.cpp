@@ -36,7 +36,7 @@ bool ParseU64(const std::string& text, uint64_t& out) {
 std::string Usage() {
   return "usage: civ [--headless] [--seconds N] [--data-dir DIR] [--seed N] [--summary] [--speed X]\n"
          "           [--delta S] [--status] [--log] [--screenshot FILE] [--server HOST:PORT]\n"
-         "           [--chat TEXT] [--auto-war]\n";
+         "           [--chat TEXT] [--auto-war] [--open chat|ranks|version]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -124,6 +124,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.chat = v;
+    } else if (a == "--open") {
+      if (!value(v)) return std::nullopt;
+      if (v != "chat" && v != "ranks" && v != "version") {
+        error = "bad value for --open (chat, ranks or version): " + v;
+        return std::nullopt;
+      }
+      o.open.push_back(v);
     } else {
       error = "unknown option: " + a;
       return std::nullopt;

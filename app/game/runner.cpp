@@ -59,6 +59,8 @@ std::string SummaryJson() {
   j["battlesWon"] = data.legacyData.warWinCount;
   j["techPoint"] = data.techPoint;
   j["techsResearched"] = data.allUnLockTechsID.size();
+  j["ordersDelivered"] = data.legacyData.tradeMissionCount;
+  j["dailyClaimed"] = data.legacyData.missionCompletTime;
   j["rank"] = ToString(data.officalData.current);
   j["prestige"] = data.officalData.prestige;
   j["officials"] = data.officalData.allCharacter.size();
@@ -92,6 +94,7 @@ void PrepareGame(const Options& options) {
   so.headless = options.headless;
   if (!options.server.empty()) so.services.server = ServerAddress::Parse(options.server);
   so.services.chatOnLogin = options.chat;
+  so.services.open = options.open;
   RegisterGameScenes(so);
 }
 

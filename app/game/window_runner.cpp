@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "engine/ui_query.h"
 #ifdef CIV_WINDOW
 #include "engine/audio.h"
 #include "engine/sdl/mixer.h"
@@ -104,6 +105,9 @@ int RunWindow(const Options& options) {
     const auto stats = window->textStats();
     Debug::Log("window: " + std::to_string(stats.textsDrawn) + " texts drawn, " + std::to_string(stats.cjkTexts) +
                " Chinese, " + std::to_string(stats.missingGlyphs) + " missing glyphs; font " + window->fontPath());
+    // What the player could read on that frame, for whoever checks the picture.
+    for (const std::string& text : engine::UiQuery::VisibleTexts())
+      if (!text.empty()) Debug::Log("window text: " + text);
   }
   // Leave as a player closing the game would: sent away (which saves), then quit.
   engine::FrameLoop::SendApplicationPause(true);

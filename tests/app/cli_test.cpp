@@ -45,7 +45,8 @@ std::filesystem::path FreshDir(const std::string& name) {
 
 TEST(Cli, BadOptionsExitWithTwo) {
   for (const char* bad : {"--bogus", "--seconds", "--seconds abc", "--seconds -1", "--seed x", "--speed 0",
-                          "--server localhost", "--server 127.0.0.1:0", "--server :6666", "--server ::1:80", "--chat"}) {
+                          "--server localhost", "--server 127.0.0.1:0", "--server :6666", "--server ::1:80", "--chat",
+                          "--open", "--open shop"}) {
     EXPECT_EQ(Exec(bad).status, 2) << bad;
   }
 }
@@ -63,12 +64,15 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   EXPECT_EQ(line, LastLine(second.out));
   const Json j = Json::parse(line);
   for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile", "troops",
-                          "battleForce", "battlesWon", "techPoint", "techsResearched", "rank", "prestige", "officials"})
+                          "battleForce", "battlesWon", "techPoint", "techsResearched", "ordersDelivered", "dailyClaimed",
+                          "rank", "prestige", "officials"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_GT(j["passes"].get<int64_t>(), 0);
   EXPECT_GE(j["gameSeconds"].get<double>(), 20.0);
   EXPECT_EQ(j["age"], "PrimitiveAge");
   EXPECT_EQ(j["techsResearched"], 0);
+  EXPECT_EQ(j["ordersDelivered"], 0);
+  EXPECT_EQ(j["dailyClaimed"], 0);
   EXPECT_EQ(j["rank"], "Nan") << "a new world's rank once the offices have loaded";
   EXPECT_EQ(j["prestige"], 0);
   EXPECT_EQ(j["officials"], 0);

@@ -79,6 +79,15 @@ struct PlayFixture : ::testing::Test {
   static void WaitFor(const std::function<bool()>& done, int n, float dt = 1.0f / 60) {
     for (int i = 0; i < n && !done(); ++i) Frames(1, dt);
   }
+  /// Steps game time until the condition holds or the seconds are up; true when it holds.
+  template <class F>
+  static bool RunUntil(F done, float seconds) {
+    for (float t = 0; t < seconds; t += 0.1f) {
+      if (done()) return true;
+      engine::FrameLoop::Step(0.1f);
+    }
+    return done();
+  }
   /// Frames until the game scene's boot is done; then the first save's toasts fade.
   static bool WaitBoot() {
     for (int i = 0; i < 20000; ++i) {

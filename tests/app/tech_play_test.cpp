@@ -28,15 +28,6 @@ namespace {
 struct TechPlay : PlayFixture {
   TechPlay() { prefix = "civ_tech_play_"; }
 
-  /// Steps game time until the condition holds or the seconds are up; true when it holds.
-  template <class F>
-  static bool RunUntil(F done, float seconds) {
-    for (float t = 0; t < seconds; t += 0.1f) {
-      if (done()) return true;
-      engine::FrameLoop::Step(0.1f);
-    }
-    return done();
-  }
   static engine::SceneObject* RowOf(const std::string& name) {
     for (engine::SceneObject* row : TechWindow::Instance->showRoot->children())
       if (auto* b = row->GetComponent<TechnologyButton>(); b != nullptr && row->activeSelf() && b->cuttent == name)

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "engine/frame_loop.h"
+#include "services/content_box.h"
+#include "services/net/wire_game_types.h"
+#include "support/game_process.h"
+#include "support/loopback_game_server.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
@@ -148,6 +153,67 @@ TEST(Window, ExecutableWritesTheLastFrameUnderXvfb) {
   const size_t from = r.out.rfind(", ", at) + 2;
   EXPECT_GT(std::stol(r.out.substr(from, at - from)), 0) << "no Chinese label was drawn\n" << r.out;
   EXPECT_NE(r.out.find(" 0 missing glyphs"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Window, TheChatBoxRankListsAndVersionNoticeFromTheServerAreDrawn) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  const auto dir = Fresh("services");
+  const std::string data = (dir / "data").string();
+  using Lines = std::optional<std::vector<std::string>>;
+  using Ranks = std::optional<std::vector<RankListData>>;
+  LoopbackGameServer server;
+  std::atomic<bool> named{false};
+  server.On("Login", [&named](const net::WireCall&, LoopbackGameServer& s) {
+    s.SendCall("LoginCallback", {net::Param(true), net::Param(std::string("欢迎"))});
+    if (!named.exchange(true)) {
+      s.SendCall("ChangeNameCallBack", {net::Param(true), net::Param(std::string("张三丰")), net::Param(std::string("改名成功"))});
+      return;
+    }
+    s.SendCall("HistortMsg", {net::Param(Lines(std::vector<std::string>{
+                                 "李四：早上好", ContentBox::AgeUpLine("王五", "青铜时代"), "赵六：<color=#FF0000>红字</color>"}))});
+    s.SendCall("Chat", {net::Param(std::string("张三丰：大家好"))});
+    s.SendCall("CheckVersion", {net::Param(std::string("99999"))});
+  });
+  server.On("GetRankList", [](const net::WireCall&, LoopbackGameServer& s) {
+    s.SendCall("SendRankBack", {net::Param(RankListType::Civilization),
+                                net::Param(Ranks(std::vector<RankListData>{{1, "甲文明", 9'100'000}, {2, "乙文明", 8'000}}))});
+  });
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+
+  // A first, headless run gives the consent the window would ask for and takes the name from the server.
+  {
+    Game first({"--headless", "--seconds", "100000", "--speed", "1", "--log", "--data-dir", data, "--server", address});
+    ASSERT_NE(first.WaitFor("改名回调"), std::string::npos) << first.output;
+    first.Terminate();
+    ASSERT_EQ(first.Wait(), 0) << first.output;
+  }
+  auto run = [&](const std::string& window, const std::string& shot) {
+    return Shell(std::string("xvfb-run -a -s '-screen 0 800x1400x24' env ") + kEnv + CIV_EXE + " --seconds 12 --log --open " +
+                 window + " --screenshot " + shot + " --server " + address + " --data-dir " + data);
+  };
+  auto drawn = [](const ShellResult& r, const std::string& text) {
+    return r.out.find("window text: " + text + "\n") != std::string::npos;
+  };
+
+  const std::string chatShot = (dir / "chat.png").string();
+  const ShellResult chat = run("chat", chatShot);
+  ASSERT_EQ(chat.status, 0) << chat.out;
+  EXPECT_NE(chat.out.find(" 0 missing glyphs"), std::string::npos) << chat.out;
+  for (const char* line : {"李四：早上好", "王五 进入了青铜时代！", "张三丰：大家好", "有新版本", "发送", "全部"})
+    EXPECT_TRUE(drawn(chat, line)) << line << "\n" << chat.out;
+  EXPECT_TRUE(drawn(chat, "赵六：<color=#FF0000>红字</color>")) << "a player's tags are shown as typed\n" << chat.out;
+  Picture pic;
+  std::string why;
+  ASSERT_TRUE(ReadPng(chatShot, pic, why)) << why;
+  const float s = static_cast<float>(pic.width) / 720.0f;
+  // The open box's lines: glyphs over its backdrop.
+  EXPECT_GT(Colours(pic, static_cast<int>(8 * s), static_cast<int>(628 * s), static_cast<int>(712 * s), static_cast<int>(1188 * s)),
+            10u);
+
+  const ShellResult ranks = run("ranks", (dir / "ranks.png").string());
+  ASSERT_EQ(ranks.status, 0) << ranks.out;
+  for (const char* text : {"排行榜", "甲文明", "9.10M", "乙文明", "8.00K"}) EXPECT_TRUE(drawn(ranks, text)) << text << "\n" << ranks.out;
   std::filesystem::remove_all(dir);
 }
 

@@ -130,6 +130,7 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   EXPECT_EQ(result->adsrecoverRateText->text, "30%");
   EXPECT_FALSE(adsButton->activeSelf()) << "no doubled choice while there is no ad entry";
   EXPECT_EQ(record.legacyData.warLoseCount, 1);
+  EXPECT_EQ(record.dailyMissionData.battleAmount, 0) << "a lost battle is no win of the day";
   result->RecoverTroop(false);
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), 49);  // 0.15 × 60
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::Bow), 4);        // 4.5 to the even 4
@@ -147,6 +148,7 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   result->CalculateLost();
   EXPECT_EQ(result->normalReward->text, "39");
   EXPECT_EQ(record.legacyData.warWinCount, 1);
+  EXPECT_EQ(record.dailyMissionData.battleAmount, 1);
   result->Ads();
   EXPECT_EQ(record.legacyData.legacyPoint, 0);
   result->Normal();

@@ -30,7 +30,7 @@
 #include "shell/massage_window.h"
 
 /// Hands out the draws a test lists, in order; a draw beyond the list fails the test and gives the low end.
-class ScriptedDraws : public RecruitDraws {
+class RecruitScript : public RecruitDraws {
  public:
   std::deque<int> next;
   int Range(int min, int maxExclusive) override {
@@ -58,7 +58,7 @@ class ScriptedDraws : public RecruitDraws {
 
 struct OfficialFixture : ::testing::Test {
   GameData record;
-  ScriptedDraws draws;
+  RecruitScript draws;
   OfficialManager* offices = nullptr;
   CharacMgr* officials = nullptr;
   GeneralWindow* generals = nullptr;

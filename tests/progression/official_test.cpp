@@ -345,11 +345,11 @@ TEST_F(Offices, TheCabinetScoreAndTheListWithoutCodes) {
     x.rarity = c.rarity;
     x.level = c.level;
     one.allCharacter = {x};
-    EXPECT_EQ(OfficialManager::CharacterSource(one), c.score) << c.rarity << "/" << c.level;
+    EXPECT_EQ(one.characterSource(), c.score) << c.rarity << "/" << c.level;
     record.officalData.allCharacter.push_back(x);
     sum += c.score;
   }
-  EXPECT_EQ(OfficialManager::CharacterSource(record.officalData), sum);
+  EXPECT_EQ(record.officalData.characterSource(), sum);
 
   // Entries without a code leave the list when the panel is rebuilt; every other one gets one card.
   record.officalData.allCharacter.clear();

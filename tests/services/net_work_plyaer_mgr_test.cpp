@@ -13,20 +13,24 @@
 #include <thread>
 #include <vector>
 
+#include "city/age_manager.h"
 #include "city/res_mgr.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
+#include "core/player_info.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
+#include "progression/mission_mgr.h"
 #include "progression/recruit_draws.h"
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net/wire_game_types.h"
 #include "shell/massage_window.h"
+#include "support/frames_until.h"
 #include "support/loopback_game_server.h"
 
 namespace {
@@ -80,16 +84,6 @@ struct NetWorkFixture : ::testing::Test {
     engine::FrameLoop::Step(1.0f / 60);
     net = NetWorkPlyaerMgr::I();
     ASSERT_NE(net, nullptr);
-  }
-  /// Steps frames until cond holds (network replies take real time); false after a few seconds.
-  bool FramesUntil(const std::function<bool()>& cond, int ms = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      engine::FrameLoop::Step(1.0f / 60);
-      if (cond()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return cond();
   }
   /// Lets the network settle: a few frames over a few real milliseconds.
   void Settle() {
@@ -208,6 +202,31 @@ TEST_F(NetWorkFixture, PointGrantsAndCorrections) {
   EXPECT_EQ(GameData::I().officalData.prestige, 2500);
   EXPECT_EQ(MassageWindow::msg,
             (std::vector<std::string>{"收到关注奖励~\r\n2500威望奖励", "已经领取过不能重复领取哦"}));
+}
+
+TEST_F(NetWorkFixture, AGrantedOrderIsALargeTradeOrder) {
+  Open(false);
+  auto* orders = engine::CreateObject("MissionMgr")->AddComponent<MissionMgr>();
+  orders->OnClient();
+  auto* player = engine::CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
+  player->lastGdp = BigInteger(1000);
+  AgeManager::Instance()->ageResource[AgeType::PrimitiveAge] = {"木材"};
+  GameData::I().resPrice["木材"] = Price{"木材", 10, 10, 1.0f, 1.0f, 1.0f};
+  net->ServerOrder();
+  ASSERT_EQ(GameData::I().orderMission.size(), 1u);
+  const MissionData& order = GameData::I().orderMission[0];
+  EXPECT_GE(order.profit, 150 * 1000);
+  EXPECT_LT(order.profit, 700 * 1000);
+  EXPECT_GE(order.amount, order.profit / 80);  // a unit price of 5 to 8 times the base price of 10
+  EXPECT_LE(order.amount, order.profit / 50);
+  EXPECT_EQ(MassageWindow::msg, std::vector<std::string>{"来自世界订单"});
+
+  // Nothing that sells: no order, and no notice of one.
+  GameData::I().resPrice["木材"].marketPrice = 1;
+  MassageWindow::msg.clear();
+  net->ServerOrder();
+  EXPECT_EQ(GameData::I().orderMission.size(), 1u);
+  EXPECT_TRUE(MassageWindow::msg.empty());
 }
 
 TEST_F(NetWorkFixture, GrantedGeneralsAndOfficialsGetFreshCodesAndAreChecked) {
