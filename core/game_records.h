@@ -185,7 +185,8 @@ struct OfficalData {
   int32_t power = 0;                       ///< accumulated; a rank rise does not reduce it
   std::vector<std::string> allUnLockedOff;  ///< offices opened so far
   /// Office id → the seated official. A save holds a copy of the official here and another in
-  /// allCharacter, so code that changes an official must change both (they match by `id`).
+  /// allCharacter; an office holds its official by `id`, and the officials' bonuses write the listed one
+  /// back into the copy.
   engine::OrderedMap<std::string, Character> characterList;
   std::vector<Character> allCharacter;  ///< every recruited official
   int32_t maxCharacterCount = 50;

@@ -311,7 +311,12 @@ void GameSaver::SellKY() {
   Debug::Log("卖出文明");
   isLoadDone = true;
   GameData::I().NewStart();
-  OfficialManager::ReStart();
+  // The offices start again; without them in the scene the record alone does.
+  if (OfficialManager* offices = OfficialManager::InstanceIfAny()) {
+    offices->ReStart();
+  } else {
+    GameData::I().officalData.OnreStart();
+  }
   for (auto& [id, sale] : GameData::I().saleCacah) sale.canSale = false;
   Debug::Log("保存空的完成");
 }

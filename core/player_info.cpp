@@ -217,14 +217,23 @@ float TechnologyFix(const std::string& resID) {
   const TechnologySystem* techs = TechnologySystem::InstanceIfAny();
   return techs != nullptr ? techs->GetFix(resID) : 0.0f;
 }
+/// The seated officials' bonus of a resource and the cabinet's on every resource; none without the offices.
+float OfficeFix(const std::string& resID) {
+  const OfficialManager* offices = OfficialManager::InstanceIfAny();
+  return offices != nullptr ? offices->GetFix(resID) : 0.0f;
+}
+float CabinetFix() {
+  const OfficialManager* offices = OfficialManager::InstanceIfAny();
+  return offices != nullptr ? offices->globalEffviveAddition : 0.0f;
+}
 }  // namespace
 
 float PlayerInfo::GetResourcesRate(const std::string& resID) {
   float rate = 0;
   rate += Legacy::GetFix(resID);
   rate += TechnologyFix(resID);
-  rate += OfficialManager::GetFix(resID);
-  rate += OfficialManager::globalEffviveAddition();
+  rate += OfficeFix(resID);
+  rate += CabinetFix();
   return rate;
 }
 
@@ -232,8 +241,8 @@ std::vector<AddtionalType> PlayerInfo::GetResourcesRateDetial(const std::string&
   return {
       {Legacy::GetFix(resID), "传承"},
       {TechnologyFix(resID), "科技"},
-      {OfficialManager::GetFix(resID), "官位"},
-      {OfficialManager::globalEffviveAddition(), "内阁"},
+      {OfficeFix(resID), "官位"},
+      {CabinetFix(), "内阁"},
   };
 }
 

@@ -9,7 +9,7 @@
 #include "military/battle_window.h"
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
-#include "military/war_stand_ins.h"
+#include "progression/generals.h"
 #include "shell/sound_manager.h"
 
 void BattleManager::Awake() {
@@ -44,7 +44,7 @@ void BattleManager::BeforeWar() {
   returned_ = false;
   starting_ = false;
   troops->RefreshPlayerAttribure();
-  battle.Prepare(TroopManager::playerTroops(), targetBattleforce.ToInt64Saturated(), warstandin::LeadingGeneralTactics());
+  battle.Prepare(TroopManager::playerTroops(), targetBattleforce.ToInt64Saturated(), LeadingGeneralTactics());
   if (enemyBattleInfo != nullptr) {
     if (enemyBattleInfo->battleForeceAmoun) enemyBattleInfo->battleForeceAmoun->text = battle.troopRoots.BattleForce();
     if (enemyBattleInfo->troopAmount) enemyBattleInfo->troopAmount->text = battle.troopRoots.TroopAmounts();

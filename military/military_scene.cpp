@@ -12,6 +12,7 @@
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "military/war_window.h"
+#include "progression/general_window.h"
 #include "shell/massage_window.h"
 
 namespace ui = engine::ui;
@@ -217,7 +218,9 @@ BattleWindow* MakeBattleWindow(engine::SceneObject* canvas, BattleManager* manag
 void BuildMilitaryObjects(engine::Scene& s) {
   s.CreateObject("TroopManager")->AddComponent<TroopManager>();
   s.CreateObject("TroopAssetMgr")->AddComponent<TroopAssetMgr>();
-  s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
+  auto* tactics = s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
+  // The generals' detail names its general's tactics from the army's tactic assets.
+  if (GeneralDetial* detail = GeneralDetial::I) detail->tactics = &tactics->allDic;
   auto* offers = s.CreateObject("EnemytroopManager")->AddComponent<EnemytroopManager>();
   auto* panel = s.CreateObject("TroopPanel")->AddComponent<TroopPanel>();
   auto* battle = s.CreateObject("BattleManager")->AddComponent<BattleManager>();

@@ -2,22 +2,24 @@
 #include "progression/progression_scene.h"
 
 #include "engine/ui_build.h"
+#include "progression/charac_mgr.h"
+#include "progression/general_window.h"
 #include "progression/mission_scene.h"
+#include "progression/official_manager.h"
+#include "progression/official_windows.h"
+#include "progression/recruit_draws.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
 #include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
-void BuildProgressionObjects(engine::Scene& s) {
-  TechnologySystem* system = s.CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
-  engine::SceneObject* canvas = s.CreateObject("ProgressionCanvas");
-  canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
-  TechWindow* window = MakeTechWindow(canvas);
-  BuildMissionObjects(s, canvas);
+namespace {
 
+void BuildTechnology(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {
+  TechnologySystem* system = s.CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
+  TechWindow* window = MakeTechWindow(canvas);
   // The status bar's way into the window; a mark on it tells of a discovery not yet looked at.
-  engine::SceneObject* bar = s.Find("StatusBar");
   if (bar == nullptr) return;
   engine::Button* open = ui::MakeButton(bar, "Tech", {320, 146, 94, 28}, "科技", Color::FromBytes(0x48, 0x6A, 0xA8), 18);
   auto* mark = open->gameObject()->AddComponent<MarkButton>();
@@ -32,4 +34,36 @@ void BuildProgressionObjects(engine::Scene& s) {
     mark->HideMark();
     if (TechWindow* t = w.get()) t->Open();
   }, mark);
+}
+
+/// The rank and its offices, the officials and the generals: managers, windows, and the status bar's button,
+/// which shows the rank's title and opens the office panel.
+void BuildOfficials(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {
+  s.CreateObject("GetSCN")->AddComponent<GetSCN>();
+  auto* offices = s.CreateObject("OfficialManager")->AddComponent<OfficialManager>();
+  auto* officials = s.CreateObject("CharacMgr")->AddComponent<CharacMgr>();
+  MakeOfficeWindow(canvas, offices);
+  MakeOfficialsPanel(canvas, officials);
+  GeneralWindow* generals = MakeGeneralWindows(canvas);
+  if (engine::SceneObject* open = offices->panel->FindChild("Generals"))
+    if (auto* b = open->GetComponent<engine::Button>())
+      b->onClick.Subscribe([w = engine::Ref<GeneralWindow>(generals)] {
+        if (GeneralWindow* g = w.get()) g->Open();
+      }, offices);
+  if (bar == nullptr) return;
+  // Under the status bar, beside the daily missions' button.
+  engine::Button* rank = ui::MakeButton(bar, "Rank", {188, 186, 104, 44}, "爵位", Color::FromBytes(0x8A, 0x6A, 0x2E), 20);
+  offices->globalLevelText = rank->gameObject()->GetComponentInChildren<engine::Text>();
+  rank->onClick.Subscribe([offices] { offices->Open(); }, offices);
+}
+
+}  // namespace
+
+void BuildProgressionObjects(engine::Scene& s) {
+  engine::SceneObject* canvas = s.CreateObject("ProgressionCanvas");
+  canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
+  engine::SceneObject* bar = s.Find("StatusBar");
+  BuildTechnology(s, canvas, bar);
+  BuildMissionObjects(s, canvas);
+  BuildOfficials(s, canvas, bar);
 }

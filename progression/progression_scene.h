@@ -3,6 +3,7 @@
 
 #include "engine/scene.h"
 
-/// Creates the technology system, the technology window on a canvas of its own and its button on the
-/// status bar (when the scene has one), the trade orders and the daily missions.
+/// Creates the technology system and window, the trade orders and the daily missions, the ranks and offices,
+/// the officials and the generals with their windows on a canvas of their own and their buttons on the status
+/// bar (when the scene has one).
 void BuildProgressionObjects(engine::Scene& s);

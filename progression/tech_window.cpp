@@ -10,6 +10,7 @@
 #include "core/player_info.h"
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
+#include "progression/progression_ui.h"
 #include "progression/tech_tree.h"
 #include "progression/technology_system.h"
 #include "shell/localization.h"
@@ -33,32 +34,17 @@ const bool kFixCopy = ComponentCopy::Register<TechResFixUI>([](const TechResFixU
   t.rate = m(f.rate);
 });
 
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
-const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
-const Color kBlue = Color::FromBytes(0x48, 0x6A, 0xA8);
-const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
-const Color kResearch = Color::FromBytes(0x3F, 0x9B, 0x4A);
+using progui::kBlue;
+using progui::kGrey;
+using progui::kPanel;
+using progui::kRow;
+using progui::Label;
+using progui::ScrollView;
+using progui::SetText;
+const Color kResearch = progui::kGreen;
 constexpr float kRowHeight = 84;
 constexpr float kInfoHeight = 40;
 constexpr float kFixHeight = 56;
-
-engine::Text* Label(engine::SceneObject* parent, const std::string& name, const engine::Rect& r, int size,
-                    Color color = Color::white(), engine::TextAnchor anchor = engine::TextAnchor::MiddleLeft,
-                    const std::string& text = "") {
-  return ui::MakeText(parent, name, r, text, size, color, anchor);
-}
-
-void SetText(engine::Text* t, const std::string& s) {
-  if (t != nullptr) t->text = s;
-}
-
-/// A list view with a scroll and its content, inside parent at r.
-engine::SceneObject* ScrollView(engine::SceneObject* parent, const std::string& name, const engine::Rect& r) {
-  engine::SceneObject* view = ui::MakePanel(parent, name, r, Color::clear())->gameObject();
-  engine::SceneObject* content = ui::MakeObject(view, "Root", {0, 0, r.w, r.h});
-  view->AddComponent<ListScroll>()->content = content;
-  return content;
-}
 
 std::string AgeName(AgeType age) { return Localization::GetStr(ToString(age)); }
 
@@ -168,8 +154,7 @@ void TechWindow::Build() {
   d->SetActive(false);
 
   // The list row template.
-  engine::Button* rowButton = ui::MakeButton(panel, "TechnologyButton", {0, 0, 660, kRowHeight}, "", kRow);
-  if (auto* blank = rowButton->gameObject()->GetComponentInChildren<engine::Text>()) blank->gameObject()->SetActive(false);
+  engine::Button* rowButton = progui::BlankButton(panel, "TechnologyButton", {0, 0, 660, kRowHeight}, kRow);
   engine::SceneObject* row = rowButton->gameObject();
   auto* tb = row->AddComponent<TechnologyButton>();
   tb->button = rowButton;

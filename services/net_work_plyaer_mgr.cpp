@@ -15,7 +15,10 @@
 #include "engine/system_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "progression/generals.h"
 #include "progression/mission_mgr.h"
+#include "progression/official_manager.h"
+#include "progression/recruit_draws.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net/server_settings.h"
 #include "services/net/wire_game_types.h"
@@ -63,11 +66,9 @@ bool PlainName(const std::string& s) {
   return true;
 }
 
-/// Rarities the game draws, for generals and officials alike.
-bool ValidRarity(int32_t r) { return r >= 0 && r <= 4; }
-
+// Rarity and level are brought into their ranges (ClampGeneral, ClampOfficial); what cannot be mended so is
+// refused.
 std::string ValidateGeneral(const General& g) {
-  if (!ValidRarity(g.rarity)) return "稀有度 " + std::to_string(g.rarity);
   if (!PlainName(g.spriteId)) return "头像 " + g.spriteId;
   if (g.tacticID.size() > 3) return "战术数量 " + std::to_string(g.tacticID.size());
   for (const std::string& t : g.tacticID)
@@ -76,8 +77,6 @@ std::string ValidateGeneral(const General& g) {
 }
 
 std::string ValidateCharacter(const Character& c) {
-  if (!ValidRarity(c.rarity)) return "稀有度 " + std::to_string(c.rarity);
-  if (c.level < 1 || c.level > 5) return "等级 " + std::to_string(c.level);
   if (!PlainName(c.characterSpriteId)) return "头像 " + c.characterSpriteId;
   ResMgr* res = ResMgr::InstanceIfAny();
   if (res == nullptr || !res->resName.contains(c.fixResID)) return "资源 " + c.fixResID;
@@ -436,11 +435,11 @@ void NetWorkPlyaerMgr::AddGeneral(General general) {
     Debug::LogWarning("服务器的将军无效，未添加: " + why);
     return;
   }
+  ClampGeneral(general);
   GameData& data = GameData::I();
   std::vector<std::string> codes;
-  for (const auto& [code, g] : data.allGenerals) codes.push_back(g.sncCode);
   for (const auto& [code, g] : data.allGenerals) codes.push_back(code);
-  general.sncCode = GetCode(codes);
+  general.sncCode = GetSCN::GetCode(codes);
   data.AddGeneral(general);
   Toast("来自世界的将军" + general.chaName);
 }
@@ -450,22 +449,13 @@ void NetWorkPlyaerMgr::AddCharacter(Character character) {
     Debug::LogWarning("服务器的人物无效，未添加: " + why);
     return;
   }
+  ClampOfficial(character);
   OfficalData& off = GameData::I().officalData;
   std::vector<std::string> ids;
   for (const Character& c : off.allCharacter) ids.push_back(c.id);
-  character.id = GetCode(ids);
+  character.id = GetSCN::GetCode(ids);
   off.allCharacter.push_back(character);
   Toast("来自世界的人物" + character.chaName);
-}
-
-std::string NetWorkPlyaerMgr::GetCode(const std::vector<std::string>& existing) {
-  static constexpr std::string_view alphabet = kCodeAlphabet;
-  std::string code;
-  do {
-    for (int i = 0; i < 8; ++i)
-      code += alphabet[static_cast<size_t>(Random::Range(0, static_cast<int>(alphabet.size())))];
-  } while (std::find(existing.begin(), existing.end(), code) != existing.end());
-  return code;
 }
 
 }  // namespace NetWork

@@ -30,9 +30,6 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   static constexpr size_t kUploadChunk = 5'000'000;
   /// Registrations one connection may try after a refused login.
   static constexpr int kRegisterLimit = 1;
-  /// Code characters of the generals and officials the server grants.
-  static constexpr const char* kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
   /// The live instance, or null.
   static NetWorkPlyaerMgr* I() { return InstanceIfAny(); }
 
@@ -105,8 +102,6 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   void AddGeneral(General general);
   void AddCharacter(Character character);
 
-  /// A code of 8 characters of kCodeAlphabet, lengthened by 8 more while it equals one of existing.
-  static std::string GetCode(const std::vector<std::string>& existing);
   /// The methods the server may call, bound to this object.
   std::vector<net::RemoteMethod> Methods();
 

@@ -2,6 +2,7 @@
 #include "services/services_ui.h"
 
 #include "engine/ui_build.h"
+#include "progression/charac_mgr.h"
 #include "services/content_box.h"
 #include "services/group_reword.h"
 #include "services/net_work_plyaer_mgr.h"
@@ -235,7 +236,7 @@ engine::SceneObject* BuildAnnouncement(engine::SceneObject* canvas) {
 
 /// The client's events to the windows and the chat box's lines to the client. The handlers hold the
 /// windows by reference, so a window gone first is simply skipped.
-void Wire(NetWork::NetWorkPlyaerMgr* net, const ServicesUi& out) {
+void Wire(NetWork::NetWorkPlyaerMgr* net, CharacMgr* officials, const ServicesUi& out) {
   const engine::Ref<ContentBox> chat(out.chat);
   const engine::Ref<RankListWindw> ranks(out.ranks);
   const engine::Ref<UpdateDetialWindow> version(out.version);
@@ -253,6 +254,10 @@ void Wire(NetWork::NetWorkPlyaerMgr* net, const ServicesUi& out) {
   out.chat->OnMsgSend.Subscribe(
       [client](const std::string& line) { if (NetWork::NetWorkPlyaerMgr* n = client.get()) n->SendChat(line); }, net);
   net->gonggao = out.announcement;
+  // A rare official is announced in the world chat when it is drawn.
+  if (officials != nullptr)
+    officials->OnRareRecruit.Subscribe(
+        [chat](const std::string& name) { if (ContentBox* b = chat.get()) b->SendRarityCharacter(name); }, out.chat);
 }
 
 }  // namespace
@@ -268,6 +273,6 @@ ServicesUi BuildServicesUi(engine::Scene& s) {
   out.version = BuildVersion(canvas, hud, out.versionButton);
   out.reward = BuildReward(canvas, hud);
   out.announcement = BuildAnnouncement(canvas);
-  if (auto* net = s.FindObjectOfType<NetWork::NetWorkPlyaerMgr>()) Wire(net, out);
+  if (auto* net = s.FindObjectOfType<NetWork::NetWorkPlyaerMgr>()) Wire(net, s.FindObjectOfType<CharacMgr>(), out);
   return out;
 }

@@ -1,4 +1,5 @@
-// The data tool: checks the city's, the technologies', the daily missions' and the military's data under a data folder and prints every fault found.
+// The data tool: checks the city's, the technologies', the officials', the daily missions' and the military's data
+// under a data folder and prints every fault found.
 #include <cstdio>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "engine/storage/paths.h"
 #include "military/data_check.h"
 #include "progression/daily_mission_data.h"
+#include "progression/official_data.h"
 #include "progression/tech_data.h"
 
 int main(int argc, char** argv) {
@@ -16,15 +18,19 @@ int main(int argc, char** argv) {
   if (argc == 2) engine::Paths::SetDataPath(argv[1]);
   const citydata::DataCheckReport city = citydata::CheckCityData();
   const techdata::TechCheckReport techs = techdata::CheckTechData();
+  const officialdata::OfficialCheckReport officials = officialdata::CheckOfficialData();
   const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
   const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
-  std::printf("%zu resources, %zu building templates, %zu technologies, %zu troop kinds, %zu tactics, %zu mission names, "
-              "%zu daily missions, %zu errors\n",
-              city.resources, city.buildings, techs.technologies, military.troops, military.tactics, military.missionNames,
-              daily.missions, city.errors.size() + techs.errors.size() + military.errors.size() + daily.errors.size());
-  return city.ok() && techs.ok() && military.ok() && daily.ok() ? 0 : 1;
+  std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
+              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu errors\n",
+              city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
+              military.troops, military.tactics, military.missionNames, daily.missions,
+              city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
+                  daily.errors.size());
+  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() ? 0 : 1;
 }

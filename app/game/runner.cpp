@@ -81,6 +81,9 @@ std::string SummaryJson() {
   j["techsResearched"] = data.allUnLockTechsID.size();
   j["ordersDelivered"] = data.legacyData.tradeMissionCount;
   j["dailyClaimed"] = data.legacyData.missionCompletTime;
+  j["rank"] = ToString(data.officalData.current);
+  j["prestige"] = data.officalData.prestige;
+  j["officials"] = data.officalData.allCharacter.size();
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
   const std::string& save = DataManager::writtenFile;

@@ -53,15 +53,6 @@ struct CityPlay : PlayFixture {
 
   /// Moves the camera so that the world point shows in the map's strip between the bar and the windows,
   /// then taps it there.
-  static void TapWorld(engine::Vec2 world) {
-    engine::Camera* cam = engine::Camera::main();
-    ASSERT_NE(cam, nullptr);
-    const float k = cam->unitsPerPixel();
-    cam->SetPosition({world.x, world.y - (engine::Screen::height() / 2.0f - 400.0f) * k});
-    const engine::Vec2 screen = cam->WorldToScreenPoint(world);
-    ASSERT_FALSE(engine::UiRaycast::IsOverUi(screen)) << "the tap would land on the interface";
-    TapScreen(screen);
-  }
   static BigInteger Money() { return PlayerInfo::money(); }
 
   /// The price of one level n of the curve: n^e × the build price, truncated, e raised by 0.35 from the

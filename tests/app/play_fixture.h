@@ -17,12 +17,14 @@
 #include "city/map.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
+#include "engine/camera.h"
 #include "engine/frame_loop.h"
 #include "engine/input.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/ui.h"
+#include "engine/ui_events.h"
 #include "support/temp_dir.h"
 #ifdef CIV_WINDOW
 #include <memory>
@@ -95,6 +97,16 @@ struct PlayFixture : ::testing::Test {
   static void Press(T* component) {
     ASSERT_NE(component, nullptr);
     Press(component->gameObject());
+  }
+  /// A tap on a world point, with the camera moved so that the point lies clear of the interface.
+  static void TapWorld(engine::Vec2 world) {
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const float k = cam->unitsPerPixel();
+    cam->SetPosition({world.x, world.y - (engine::Screen::height() / 2.0f - 400.0f) * k});
+    const engine::Vec2 screen = cam->WorldToScreenPoint(world);
+    ASSERT_FALSE(engine::UiRaycast::IsOverUi(screen)) << "the tap would land on the interface";
+    TapScreen(screen);
   }
   /// The empty plain cell nearest the lord hall, two or more steps from it.
   static Cell* NearTheCentre() {

@@ -159,3 +159,42 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   result->Normal();
   EXPECT_EQ(record.Money(), before + BigInteger(788312));
 }
+
+TEST_F(BattleFlow, TheLeadingGeneralBringsItsTacticsIntoTheFight) {
+  Hold(TroopType::SpearMan, 200);
+  General leader;
+  leader.chaName = "韩信";
+  leader.sncCode = "LEAD0001";
+  leader.tacticID = {"T_Rain", "T_Charge"};
+  record.AddGeneral(leader);
+  const WarMission offer = Offer("1000", WarRewardType::Money, "8");
+
+  struct Case {
+    const char* what;
+    std::string leads;
+    std::vector<std::string> tactics;
+  } cases[] = {
+      {"no general leads", "", {}},
+      {"the leader's code names no held general", "GONE0001", {}},
+      {"a held general leads", "LEAD0001", {"T_Rain", "T_Charge"}},
+  };
+  WarRandom::Use(nullptr);
+  for (const Case& c : cases) {
+    record.currentGeneral = c.leads;
+    record.warMissions = {offer};
+    Accept(offer);
+    ASSERT_TRUE(battle->isBattle) << c.what;
+    EXPECT_EQ(battle->battle.player_tactics, c.tactics) << c.what;
+    battle->BeginWar();
+    for (int i = 0; i < 200 && battle->currentRound() == 0; ++i) Frames(1, 0.1f);
+    const std::string& used = battle->battle.currentPlayerTactic;
+    if (c.tactics.empty()) {
+      EXPECT_EQ(used, Battle::kNoTactic) << c.what;
+    } else {
+      EXPECT_NE(std::find(c.tactics.begin(), c.tactics.end(), used), c.tactics.end()) << c.what << ": " << used;
+    }
+    FightToTheEnd();
+    ASSERT_FALSE(battle->isBattle) << c.what;
+    battle->ReturnToTroop();
+  }
+}

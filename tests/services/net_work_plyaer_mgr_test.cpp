@@ -26,6 +26,7 @@
 #include "engine/storage/paths.h"
 #include "progression/age_manager.h"
 #include "progression/mission_mgr.h"
+#include "progression/recruit_draws.h"
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net/wire_game_types.h"
@@ -228,9 +229,9 @@ TEST_F(NetWorkFixture, GrantedGeneralsAndOfficialsGetFreshCodesAndAreChecked) {
   Open(false);
   // The code the generator will draw next, held already: a colliding code is lengthened.
   Random::InitState(11);
-  const std::string next = NetWorkPlyaerMgr::GetCode({});
+  const std::string next = GetSCN::GetCode({});
   Random::InitState(11);
-  const std::string longer = NetWorkPlyaerMgr::GetCode({next});
+  const std::string longer = GetSCN::GetCode({next});
   EXPECT_EQ(longer.size(), 16u);
   EXPECT_EQ(longer.substr(0, 8), next);
 
@@ -265,13 +266,32 @@ TEST_F(NetWorkFixture, GrantedGeneralsAndOfficialsGetFreshCodesAndAreChecked) {
   EXPECT_NE(GameData::I().officalData.allCharacter[1].id, "x");
   EXPECT_EQ(MassageWindow::msg.back(), "来自世界的人物萧何");
 
-  // What the server grants must be something the game could have made itself.
+  // Rarity and level out of their ranges are brought into them.
+  struct Clamped {
+    int32_t rarity, level;  ///< as sent
+    int32_t toRarity, toLevel;
+  };
+  for (const Clamped& c : std::vector<Clamped>{{-1, 0, 0, 1}, {9, 6, 5, 5}, {5, 5, 5, 5}}) {
+    Character x = official;
+    x.rarity = c.rarity;
+    x.level = c.level;
+    net->AddCharacter(x);
+    const Character& got = GameData::I().officalData.allCharacter.back();
+    EXPECT_EQ(got.rarity, c.toRarity) << c.rarity;
+    EXPECT_EQ(got.level, c.toLevel) << c.level;
+  }
+  General strong = sent;
+  strong.rarity = 7;
+  net->AddGeneral(strong);
+  ASSERT_EQ(generals.size(), 3u);
+  EXPECT_EQ((generals.begin() + 2)->second.rarity, 4);
+
+  // What cannot be brought into range must be something the game could have made itself.
   struct BadGeneral {
     const char* what;
     void (*spoil)(General&);
   };
   for (const BadGeneral& b : std::vector<BadGeneral>{
-           {"rarity 5", [](General& x) { x.rarity = 5; }},
            {"four tactics", [](General& x) { x.tacticID.push_back("第四"); }},
            {"an empty tactic", [](General& x) { x.tacticID[1].clear(); }},
            {"a path as a portrait", [](General& x) { x.spriteId = "../../etc/passwd"; }},
@@ -279,23 +299,21 @@ TEST_F(NetWorkFixture, GrantedGeneralsAndOfficialsGetFreshCodesAndAreChecked) {
     General g = sent;
     b.spoil(g);
     net->AddGeneral(g);
-    EXPECT_EQ(generals.size(), 2u) << b.what;
+    EXPECT_EQ(generals.size(), 3u) << b.what;
   }
   struct BadOfficial {
     const char* what;
     void (*spoil)(Character&);
   };
+  const size_t officials = GameData::I().officalData.allCharacter.size();
   for (const BadOfficial& b : std::vector<BadOfficial>{
-           {"level 0", [](Character& x) { x.level = 0; }},
-           {"level 6", [](Character& x) { x.level = 6; }},
-           {"rarity -1", [](Character& x) { x.rarity = -1; }},
            {"an unknown resource", [](Character& x) { x.fixResID = "金子"; }},
            {"a path as a portrait", [](Character& x) { x.characterSpriteId = "a/b"; }},
        }) {
     Character c = official;
     b.spoil(c);
     net->AddCharacter(c);
-    EXPECT_EQ(GameData::I().officalData.allCharacter.size(), 2u) << b.what;
+    EXPECT_EQ(GameData::I().officalData.allCharacter.size(), officials) << b.what;
   }
 }
 

@@ -1,0 +1,216 @@
+// Officials: recruiting from the record's pre-rolled pairs, the bonus of an official, the panel and its cards.
+#include "progression/charac_mgr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/format_ex.h"
+#include "core/game_data.h"
+#include "core/game_object_pool.h"
+#include "engine/log.h"
+#include "engine/process_state.h"
+#include "progression/official_data.h"
+#include "progression/official_manager.h"
+#include "progression/official_windows.h"
+#include "progression/recruit_draws.h"
+#include "shell/sound_manager.h"
+#include "shell/window_controls.h"
+#include "shell/window_ui.h"
+
+std::string GetSCN::GetCode(const std::vector<std::string>& exsitCode) {
+  const GetSCN* scn = InstanceIfAny();
+  const std::string& alphabet = scn != nullptr && !scn->str.empty() ? scn->str : std::string(kDefaultAlphabet);
+  RecruitDraws& draws = RecruitDraws::Source();
+  std::string code;
+  do {
+    for (int i = 0; i < 8; ++i)
+      code += alphabet[static_cast<size_t>(draws.Range(0, static_cast<int>(alphabet.size())))];
+  } while (std::find(exsitCode.begin(), exsitCode.end(), code) != exsitCode.end());
+  return code;
+}
+
+namespace {
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the recruits' draw source",
+                                           [] { RecruitDraws::Use(nullptr); });
+
+template <class T, class F>
+void LoadInto(std::vector<T> (*load)(), F take) {
+  try {
+    for (const T& record : load()) take(record);
+  } catch (const std::exception& e) {
+    Debug::LogError(e.what());
+  }
+}
+
+}  // namespace
+
+void CharacMgr::Awake() {
+  MonoSingleton<CharacMgr>::Awake();
+  CharacterCongig.clear();
+  LoadInto(officialdata::LoadConfigs, [this](const CharacterCongif& c) {
+    for (const RarityRatio& r : c.rarityRatios) CharacterCongig[r.level] = r.ratio;
+  });
+  allCharacterNameM.clear();
+  LoadInto(officialdata::LoadNames, [this](const CharacterNameAsset& n) {
+    allCharacterNameM.insert(allCharacterNameM.end(), n.allCharacterNameM.begin(), n.allCharacterNameM.end());
+  });
+  allCharacterSprite.clear();
+  LoadInto(officialdata::LoadSprites, [this](const CharacterSpiteAsset& s) {
+    allCharacterSprite.insert(allCharacterSprite.end(), s.allCharacterSprite.begin(), s.allCharacterSprite.end());
+  });
+}
+
+// ---- the rules ----
+
+float CharacMgr::GetRarityRatio(int32_t level) const {
+  const float* r = CharacterCongig.find(level);
+  return r != nullptr ? *r : 0.0f;
+}
+
+float CharacMgr::FixAmount(const Character& character) {
+  const CharacMgr* mgr = InstanceIfAny();
+  const float r = mgr != nullptr ? mgr->GetRarityRatio(character.rarity) : 0.0f;
+  if (character.level < 1) return 0.0f;
+  // Doubled level − 1 times; levels past the last one double no further.
+  float amount = r;
+  for (int32_t l = 2; l <= std::min(character.level, kMaxLevel); ++l) amount *= 2.0f;
+  return amount;
+}
+
+std::string CharacMgr::FixText(const Character& character) {
+  return FormatEx::FloatText(FixAmount(character) * 100.0f) + "%";
+}
+
+Character* CharacMgr::Find(const std::string& id) {
+  if (id.empty()) return nullptr;
+  for (Character& c : OfficialManager::Data().allCharacter)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+int32_t CharacMgr::RarityOfRoll(int32_t roll) {
+  if (roll > 97) return 4;
+  if (roll > 87) return 3;
+  if (roll > 70) return 2;
+  if (roll > 50) return 1;
+  return 0;
+}
+
+int32_t CharacMgr::UpgradeThreshold(int32_t level) {
+  switch (level) {
+    case 2: return 350;
+    case 3: return 150;
+    case 4: return 60;
+    case 5: return 25;
+    default: return 450;
+  }
+}
+
+Character CharacMgr::Generate() {
+  const ChanceByRes chance = GameData::I().GetChance();
+  Character c;
+  c.chaName = RecruitDraws::Pick(allCharacterNameM);
+  c.rarity = RarityOfRoll(chance.chance);
+  c.fixResID = chance.resID;
+  c.characterSpriteId = RecruitDraws::Pick(allCharacterSprite);
+  c.level = 1;
+  std::vector<std::string> ids;
+  for (const Character& held : OfficialManager::Data().allCharacter) ids.push_back(held.id);
+  c.id = GetSCN::GetCode(ids);
+  return c;
+}
+
+void CharacMgr::AddPeisage(int amount) {
+  OfficalData& d = OfficialManager::Data();
+  d.prestige = static_cast<int32_t>(std::clamp<int64_t>(int64_t{d.prestige} + amount, INT32_MIN, INT32_MAX));
+}
+
+// ---- recruiting ----
+
+void CharacMgr::RefreshPersige() {
+  const OfficalData& d = OfficialManager::Data();
+  if (persige != nullptr) persige->text = std::to_string(d.prestige);
+  const int32_t held = static_cast<int32_t>(d.allCharacter.size());
+  if (reCrewButton != nullptr) reCrewButton->interactable = d.prestige >= kRecrewCost && held < d.maxCharacterCount;
+}
+
+void CharacMgr::OnRecrew() {
+  const OfficalData& d = OfficialManager::Data();
+  // The button's state may be older than the prestige and the list: both are judged again at the press.
+  if (d.prestige < kRecrewCost || static_cast<int32_t>(d.allCharacter.size()) >= d.maxCharacterCount) {
+    RefreshPersige();
+    return;
+  }
+  if (recrewPanel != nullptr) {
+    recrewPanel->SetActive(true);
+    MoveToLastSibling(recrewPanel);
+  }
+  GetCharacter();
+  OfficialManager::Data().prestige -= kRecrewCost;
+  RefreshPersige();
+}
+
+void CharacMgr::GetCharacter() {
+  GameObjectPool* pool = GameObjectPool::Instance();
+  if (reCrewroot != nullptr) pool->CollectChildren(reCrewroot);
+  currentCharacter = Generate();
+  ++GameData::I().legacyData.recrewTime;
+  SoundManager::Instance()->PlayRecrew();
+  if (reCrewroot != nullptr && cardTemplate != nullptr)
+    if (engine::SceneObject* card = pool->Create(cardTemplate, reCrewroot)) {
+      if (auto* ui = card->GetComponent<CharacterUI>()) {
+        ui->Show(*currentCharacter);
+        if (ui->button != nullptr) ui->button->interactable = false;
+      }
+    }
+  if (currentCharacter->rarity == 4) OnRareRecruit.Invoke(currentCharacter->chaName);
+}
+
+void CharacMgr::CollectCharacter() {
+  if (recrewPanel != nullptr) recrewPanel->SetActive(false);
+  // Taken once: a second press of the button finds nobody waiting.
+  if (currentCharacter) {
+    OfficialManager::Data().allCharacter.push_back(std::move(*currentCharacter));
+    currentCharacter.reset();
+  }
+  Show(true);
+}
+
+// ---- the panel ----
+
+void CharacMgr::Show(bool hideDetial) {
+  if (panel == nullptr) return;
+  panel->SetActive(true);
+  MoveToLastSibling(panel);
+  if (recrewCost != nullptr) recrewCost->text = std::to_string(kRecrewCost);
+  RefreshPersige();
+  OfficalData& d = OfficialManager::Data();
+  if (characterAmount != nullptr)
+    characterAmount->text = " " + std::to_string(d.allCharacter.size()) + "/" + std::to_string(d.maxCharacterCount);
+  GameObjectPool* pool = GameObjectPool::Instance();
+  if (root != nullptr) pool->CollectChildren(root);
+  std::erase_if(d.allCharacter, [](const Character& c) { return c.id.empty(); });
+  if (root != nullptr && cardTemplate != nullptr) {
+    for (const Character& c : d.allCharacter)
+      if (engine::SceneObject* card = pool->Create(cardTemplate, root))
+        if (auto* ui = card->GetComponent<CharacterUI>()) ui->Show(c);
+    LayoutScrollList(root, 4);
+  }
+  if (hideDetial && characterDetial != nullptr) characterDetial->Reset();
+  const int32_t held = static_cast<int32_t>(d.allCharacter.size());
+  if (reCrewButton != nullptr) reCrewButton->interactable = held < d.maxCharacterCount && d.prestige >= kRecrewCost;
+  if (notEnoughPlaceMask != nullptr) notEnoughPlaceMask->SetActive(held >= d.maxCharacterCount);
+}
+
+void CharacMgr::Close() {
+  if (panel != nullptr) panel->SetActive(false);
+}
+
+void CharacMgr::OnClick(const std::string& id) {
+  const Character* c = Find(id);
+  if (c == nullptr) return;
+  currentC = id;
+  if (characterDetial != nullptr) characterDetial->Show(*c);
+  SoundManager::Instance()->PlayerLegecyClick();
+}
