@@ -389,8 +389,11 @@ TEST_F(NetWorkFixture, AnErrorIsReportedOnceWithTheSaveUploaded) {
   const auto upload = server.Uploads().begin()->second;
   EXPECT_EQ(upload.name, save.filename().string());
 
-  // Once that upload is over, the next error is reported again.
+  // Once that upload is over and the spacing has passed, the next error is reported again; one logged
+  // before is not.
   ASSERT_TRUE(FramesUntil([&] { return !net->Reporting(); }));
+  Debug::LogError("too soon");
+  engine::FrameLoop::Step(static_cast<float>(NetWork::NetWorkPlyaerMgr::kReportSpacing));
   Debug::LogError("third");
   ASSERT_TRUE(FramesUntil([&] { return server.Uploads().size() == 2; }));
   Settle();
