@@ -364,6 +364,19 @@ TEST_F(NetWorkFixture, ChatWhileOfflineSendsNothingAndShowsNothingAsOnline) {
   for (const auto& [t, m] : logs) EXPECT_NE(t, engine::LogType::Error) << m;
 }
 
+TEST_F(NetWorkFixture, AnErrorOfAnotherThreadIsReportedFromTheMainThread) {
+  LoginAnswers({true}, true);
+  Open(true, /*debug=*/true);
+  ASSERT_TRUE(FramesUntil([&] { return net->loggedIn; }));
+  std::thread([] { Debug::LogError("线程里的错误"); }).join();
+  EXPECT_TRUE(FramesUntil([&] {
+    for (const auto& r : server.Records())
+      if (r.call.method == "ReportBug" && r.call.params.at(0).value.text.find("线程里的错误\n") != std::string::npos)
+        return true;
+    return false;
+  }));
+}
+
 TEST_F(NetWorkFixture, AnErrorIsReportedOnceWithTheSaveUploaded) {
   LoginAnswers({true}, true);
   server.AnswerChunks(false);
