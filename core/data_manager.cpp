@@ -17,7 +17,7 @@
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
-#include "services/store_platform.h"
+#include "services/fang_chen_mi.h"
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
 
@@ -87,13 +87,13 @@ void DataManager::Awake() {
 
 engine::Routine DataManager::NotificationRoutine() {
   for (;;) {
-    StorePlatform::FetchForumNotifications();
+    StorePlatform::Current().FetchForumNotifications();
     co_await engine::WaitForSecondsRealtime(60);
   }
 }
 
 void DataManager::OnLunTanClick() {
-  StorePlatform::OpenForum();
+  StoreForum::OpenForum();
   SetSoundOff(true);
   if (redPoint != nullptr) redPoint->SetActive(false);
 }

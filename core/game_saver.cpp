@@ -178,11 +178,11 @@ void GameSaver::OnApplicationFocus(bool focused) {
 void GameSaver::QuitFun() { Application::Quit(); }
 
 void GameSaver::GoToMicroblog() {
-  StorePlatform::OpenUrl(microblogUrl);
+  StorePlatform::Current().OpenUrl(microblogUrl);
 }
 
 void GameSaver::GoToVideoSite() {
-  StorePlatform::OpenUrl(videoSiteUrl);
+  StorePlatform::Current().OpenUrl(videoSiteUrl);
 }
 
 void GameManager::Exit() { Application::Quit(); }

@@ -9,11 +9,6 @@
 #include "engine/time.h"
 #include "services/store_platform.h"
 
-void FangChenMiFirstOnly::Start() {
-  PlayerPrefs::SetInt("fangchenmi", 1);
-  OnSuccess.Invoke();
-}
-
 void LoadScence::Awake() {
   if (_fangChenMiFirstOnly != nullptr) {
     _fangChenMiFirstOnly->OnSuccess.Subscribe([this] { OnFangChenMiPass(); }, this);
@@ -30,7 +25,7 @@ void LoadScence::Start() {
   if (inited) return;
   inited = true;
   Application::SetRunInBackground(false);
-  StorePlatform::StartCrashReporter();
+  StorePlatform::Current().StartCrashReporter();
   if (PlayerPrefs::HasKey("fangchenmi") && PlayerPrefs::GetInt("fangchenmi") > 0) {
     OnFangChenMiPass();
   } else if (_fangChenMiFirstOnly != nullptr) {

@@ -7,15 +7,7 @@
 #include "engine/event.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-
-/// The first-run anti-addiction check. Until the platform login exists it is a stand-in that passes and
-/// records its preference as the real check does.
-class FangChenMiFirstOnly : public engine::Component {
- public:
-  engine::Event<> OnSuccess;
-  engine::Event<> OnFail;
-  void Start() override;
-};
+#include "services/fang_chen_mi.h"
 
 class LoadScence : public engine::Component {
  public:

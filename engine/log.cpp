@@ -3,6 +3,8 @@
 
 #include <execinfo.h>
 
+#include <vector>
+
 #include "engine/process_state.h"
 
 namespace engine {
@@ -38,9 +40,36 @@ std::string StackTrace() {
   return out;
 }
 
+struct Entry {
+  std::string message, stackTrace;
+  LogType type;
+};
+
+// What a listener logs while the stream is delivering on the same thread waits until that delivery has
+// ended: no listener is re-entered, and a listener that logs for every message it hears cannot loop for ever.
+constexpr size_t kMaxFollowing = 64;  // messages logged by listeners during one outer message
+
+thread_local bool tDelivering = false;
+thread_local std::vector<Entry> tFollowing;
+
 void Emit(const std::string& message, LogType type) {
   const bool serious = type == LogType::Error || type == LogType::Exception || type == LogType::Assert;
+  if (tDelivering) {
+    if (tFollowing.size() < kMaxFollowing) tFollowing.push_back({message, serious ? StackTrace() : std::string(), type});
+    return;
+  }
+  struct Guard {
+    Guard() { tDelivering = true; }
+    ~Guard() {
+      tDelivering = false;
+      tFollowing.clear();
+    }
+  } guard;
   LogStream().Invoke(message, serious ? StackTrace() : std::string(), type);
+  for (size_t i = 0; i < tFollowing.size(); ++i) {
+    const Entry e = tFollowing[i];  // a copy: delivering it may add to the list
+    LogStream().Invoke(e.message, e.stackTrace, e.type);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "progression/generals.h"
+#include "engine/time.h"
 #include "progression/mission_mgr.h"
 #include "progression/official_manager.h"
 #include "progression/recruit_draws.h"
@@ -206,14 +207,16 @@ bool NetWorkPlyaerMgr::OnOpenRankList() {
 
 void NetWorkPlyaerMgr::SendChat(const std::string& content) { Send("Chat", {net::Param(content)}, net::cmd::kRequest); }
 
-void NetWorkPlyaerMgr::SendFeedBack(const std::string& s, const std::string& contentText) {
-  Send("AddFeedBack", {net::Param(s), net::Param(contentText)}, net::cmd::kRequest);
+bool NetWorkPlyaerMgr::SendFeedBack(const std::string& s, const std::string& contentText) {
+  return Send("AddFeedBack", {net::Param(s), net::Param(contentText)}, net::cmd::kRequest);
 }
 
 void NetWorkPlyaerMgr::ReportBug(const std::string& s) {
   // The report may itself log errors (a failed upload, say): those must not start another report.
-  if (reporting_) return;
+  const double now = Time::realtimeSinceStartup();
+  if (reporting_ || now < nextReportAt_) return;
   reporting_ = true;
+  nextReportAt_ = now + kReportSpacing;
   const std::string head = std::to_string(GameSaver::VersionIndex()) + "分隔\r\n";
   const std::string text = Truncate(s, net::kMaxTextBytes - head.size());
   OnBugLog.Invoke(text);

@@ -28,6 +28,8 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
 
   /// Chunk size of the save-file upload of a bug report.
   static constexpr size_t kUploadChunk = 5'000'000;
+  /// Real seconds from one bug report to the next: an error every frame is not a save upload every frame.
+  static constexpr double kReportSpacing = 30;
   /// Registrations one connection may try after a refused login.
   static constexpr int kRegisterLimit = 1;
   /// The live instance, or null.
@@ -61,9 +63,10 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   /// false when it was done already today or the connection is down (then it is tried at the next opening).
   bool OnOpenRankList();
   void SendChat(const std::string& content);
-  void SendFeedBack(const std::string& s, const std::string& contentText);
+  /// The player's problem report under the name s; false when it could not go out (no connection).
+  bool SendFeedBack(const std::string& s, const std::string& contentText);
   /// Shows the report, sends it, keeps it as the last error and uploads the save file. An error logged
-  /// before that upload has ended starts no second report.
+  /// before that upload has ended, or within kReportSpacing real seconds of the last report, starts none.
   void ReportBug(const std::string& s);
   void Register();
   void OnClientConected();
@@ -115,6 +118,7 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   int registerTries_ = 0;
   bool reporting_ = false;
   uint32_t reportUpload_ = 0;
+  double nextReportAt_ = 0;  ///< real seconds since start
   engine::Event<uint32_t, bool>::Token uploadToken_ = 0;
 };
 

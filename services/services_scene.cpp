@@ -6,6 +6,7 @@
 #include "engine/time.h"
 #include "services/content_box.h"
 #include "services/devtools/send_mail.h"
+#include "services/fang_chen_mi.h"
 #include "services/local_log.h"
 #include "services/net/net_client_mgr.h"
 #include "services/net_work_plyaer_mgr.h"
@@ -54,6 +55,7 @@ void BuildServicesObjects(engine::Scene& s, const ServicesOptions& options) {
   clientMgr->serverOverride = options.server;
   auto* net = s.CreateObject("NetWorkPlyaerMgr")->AddComponent<NetWork::NetWorkPlyaerMgr>();
   s.CreateObject("LocalLog")->AddComponent<LocalLog>();
+  s.CreateObject("FangChenMiMain")->AddComponent<FangChenMiMain>();
   if (!options.chatOnLogin.empty()) {
     net->OnLoggedIn.Subscribe([net, text = options.chatOnLogin, sent = false]() mutable {
       if (sent) return;

@@ -3,7 +3,9 @@
 
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
+#include "services/bug_reporter.h"
 #include "services/content_box.h"
+#include "services/fang_chen_mi.h"
 #include "services/group_reword.h"
 #include "services/net_work_plyaer_mgr.h"
 #include "services/rank_list_window.h"
@@ -234,6 +236,57 @@ engine::SceneObject* BuildAnnouncement(engine::SceneObject* canvas) {
   return o;
 }
 
+BugLogWindow* BuildBugLog(engine::SceneObject* canvas) {
+  engine::SceneObject* o = ui::MakeObject(canvas, "BugLogWindow", {0, 0, 720, 1280});
+  auto* w = o->AddComponent<BugLogWindow>();
+  ui::Fill(ui::MakePanel(o, "Dim", {}, kDim)->gameObject());
+  engine::SceneObject* panel = ui::MakePanel(o, "Panel", {40, 240, 640, 800}, kPanel)->gameObject();
+  Label(panel, "Title", {0, 12, 640, 56}, "错误日志", 30, kGold, engine::TextAnchor::MiddleCenter);
+  w->t = Label(panel, "Text", {24, 80, 592, 600}, "", 18, Color::white(), engine::TextAnchor::UpperLeft);
+  w->t->richText = false;
+  Wired(ui::MakeButton(panel, "Exit", {240, 708, 160, 64}, "关闭", kGrey, 26), w, [w] { w->Close(); });
+  o->SetActive(false);
+  return w;
+}
+
+BugReporter* BuildFeedback(engine::SceneObject* canvas, engine::SceneObject* hud) {
+  engine::SceneObject* o = ui::MakeObject(canvas, "BugReporter", {0, 0, 720, 1280});
+  ui::Fill(ui::MakePanel(o, "Dim", {}, kDim)->gameObject());
+  engine::SceneObject* panel = ui::MakePanel(o, "Panel", {60, 360, 600, 520}, kPanel)->gameObject();
+  Label(panel, "Title", {0, 16, 600, 56}, "问题反馈", 32, kGold, engine::TextAnchor::MiddleCenter);
+  engine::InputField* content = ui::MakeInputField(panel, "Content", {30, 90, 540, 280}, "请描述您遇到的问题或建议");
+  engine::Button* send = ui::MakeButton(panel, "Send", {40, 420, 240, 72}, "发送", kButton, 28);
+  engine::Button* close = ui::MakeButton(panel, "Exit", {320, 420, 240, 72}, "关闭", kGrey, 28);
+  // Components wake when added: the form is given its controls first, on an object of its own.
+  engine::SceneObject* holder = ui::MakeObject(o, "Form", {0, 0, 0, 0});
+  holder->SetActive(false);
+  auto* r = holder->AddComponent<BugReporter>();
+  r->content = content;
+  r->sendButton = send;
+  r->panel = o;
+  holder->SetActive(true);
+  close->onClick.Subscribe([o] { o->SetActive(false); }, r);
+  engine::Button* open = ui::MakeButton(hud, "FeedbackButton", {156, 0, 96, 44}, "反馈", kButton, 22);
+  open->onClick.Subscribe([o] { o->SetActive(true); }, r);
+  o->SetActive(false);
+  return r;
+}
+
+engine::SceneObject* BuildLogin(engine::SceneObject* canvas, FangChenMiMain* account) {
+  engine::SceneObject* o = ui::MakeObject(canvas, "LoginPanel", {0, 0, 720, 1280});
+  ui::Fill(ui::MakePanel(o, "Dim", {}, kDim)->gameObject());
+  engine::SceneObject* panel = ui::MakePanel(o, "Panel", {110, 460, 500, 320}, kPanel)->gameObject();
+  Label(panel, "Title", {0, 24, 500, 56}, "账号登录", 32, kGold, engine::TextAnchor::MiddleCenter);
+  Label(panel, "Caption", {30, 96, 440, 60}, "使用商店账号登录后继续游戏", 22, Color(1, 1, 1, 0.7f), engine::TextAnchor::MiddleCenter);
+  engine::Button* login = ui::MakeButton(panel, "LoginWithStore", {100, 200, 300, 80}, "登录", kButton, 28);
+  if (account != nullptr) {
+    account->loginPanel = o;
+    account->loginWithStoreBtn = login;
+  }
+  o->SetActive(false);
+  return o;
+}
+
 /// The client's events to the windows and the chat box's lines to the client. The handlers hold the
 /// windows by reference, so a window gone first is simply skipped.
 void Wire(NetWork::NetWorkPlyaerMgr* net, CharacMgr* officials, const ServicesUi& out) {
@@ -258,6 +311,9 @@ void Wire(NetWork::NetWorkPlyaerMgr* net, CharacMgr* officials, const ServicesUi
   if (officials != nullptr)
     officials->OnRareRecruit.Subscribe(
         [chat](const std::string& name) { if (ContentBox* b = chat.get()) b->SendRarityCharacter(name); }, out.chat);
+  const engine::Ref<BugLogWindow> bugLog(out.bugLog);
+  net->OnBugLog.Subscribe([bugLog](const std::string& text) { if (BugLogWindow* w = bugLog.get()) w->SetLog(text); },
+                          out.bugLog);
 }
 
 }  // namespace
@@ -273,6 +329,9 @@ ServicesUi BuildServicesUi(engine::Scene& s) {
   out.version = BuildVersion(canvas, hud, out.versionButton);
   out.reward = BuildReward(canvas, hud);
   out.announcement = BuildAnnouncement(canvas);
+  out.bugLog = BuildBugLog(canvas);
+  out.feedback = BuildFeedback(canvas, hud);
+  out.loginPanel = BuildLogin(canvas, s.FindObjectOfType<FangChenMiMain>());
   if (auto* net = s.FindObjectOfType<NetWork::NetWorkPlyaerMgr>()) Wire(net, s.FindObjectOfType<CharacMgr>(), out);
   return out;
 }

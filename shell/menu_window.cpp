@@ -5,15 +5,16 @@
 #include "core/game_saver.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "services/store_platform.h"
+#include "services/fang_chen_mi.h"
 #include "shell/sound_manager.h"
 
 void MenuWindow::WindowOpen() {
   WindowUI::WindowOpen();
   MoveToLastSibling(gameObject());
-  const std::string nick = StorePlatform::Nickname();
+  const FangChenMiMain* account = FangChenMiMain::InstanceIfAny();
+  const std::string nick = account != nullptr ? account->Nickname() : std::string();
   if (currentStoreZhanghu != nullptr) currentStoreZhanghu->text = nick.empty() ? std::string(kNotLoggedIn) : nick;
-  const bool cn = StorePlatform::IsChinaRegion();
+  const bool cn = FangChenMiMain::isCN;
   const int32_t saves = GameData::I().upLoadIndex;
   if (groupJoinBtn != nullptr) groupJoinBtn->SetActive(cn && saves > kGroupAfterSaves);
   Debug::Log(std::string("isCN:") + (cn ? "True" : "False") + ",upLoadIndex:" + std::to_string(saves));
@@ -37,7 +38,7 @@ void MenuWindow::SaveBackToMenu() {
 void MenuWindow::BackToMenu() { Leave(); }
 
 void MenuWindow::OpenGroup() {
-  if (!groupUrl.empty()) StorePlatform::OpenUrl(groupUrl);
+  if (!groupUrl.empty()) StorePlatform::Current().OpenUrl(groupUrl);
 }
 
 void MenuWindow::Leave() {

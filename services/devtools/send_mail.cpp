@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/game_saver.h"
 #include "engine/datetime.h"
 #include "engine/net/mail.h"
 #include "engine/process_state.h"
@@ -59,12 +60,23 @@ const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the mai
 
 }  // namespace
 
+MailSettings MailSettings::Load() {
+  try {
+    return SaveFile::Load<MailSettings>(kKey, MailSettings{}, GameSaver::ConfigSettings());
+  } catch (const std::exception&) {
+    // What was wrong is not repeated: the record holds the account's password.
+    Debug::LogWarning("设置文件的邮件设置无法读取");
+    return MailSettings{};
+  }
+}
+
 bool SendMail::Configured() { return !settings.host.empty() && !settings.account.empty(); }
 
 void SendMail::Awake() {
   MonoSingleton<SendMail>::Awake();
   mainThread_ = std::this_thread::get_id();
   handoff_ = std::make_shared<Handoff>();
+  if (!Configured()) settings = MailSettings::Load();
   engine::LogStream().Subscribe(
       [this](const std::string& message, const std::string& stackTrace, engine::LogType type) {
         HandleLog(message, stackTrace, type);

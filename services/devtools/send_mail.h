@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/mono_singleton.h"
 
@@ -21,7 +22,12 @@ struct MailSettings {
   std::string reportRecipient;    ///< error reports; empty: the account itself
   std::string feedbackRecipient;  ///< the player's problem reports; empty: none are sent
   std::string caFile;             ///< PEM file of the authorities to trust; empty: the system's store
+
+  static constexpr const char* kKey = "mail";
+  /// The settings file's record under kKey over the defaults; a record that cannot be read is logged and ignored.
+  static MailSettings Load();
 };
+CIV_RECORD(MailSettings, host, port, account, authorizationCode, reportRecipient, feedbackRecipient, caFile)
 
 /// Watches the log stream: every error or exception mails a report of the recent log lines, the extra log
 /// and the device. Mails leave through the mail outbox's thread, so logging never waits on the network, and
@@ -29,6 +35,7 @@ struct MailSettings {
 /// A failed send is logged as a warning, which this reporter ignores, so a failure never reports itself.
 class SendMail : public MonoSingleton<SendMail> {
  public:
+  /// Read from the settings file when the reporter wakes, unless already set up (tests set it directly).
   static inline MailSettings settings;
   /// The game's version text, shown in the subjects (the version window's).
   static inline std::string version;

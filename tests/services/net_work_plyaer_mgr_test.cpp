@@ -382,6 +382,19 @@ TEST_F(NetWorkFixture, ChatWhileOfflineSendsNothingAndShowsNothingAsOnline) {
   for (const auto& [t, m] : logs) EXPECT_NE(t, engine::LogType::Error) << m;
 }
 
+TEST_F(NetWorkFixture, AnErrorOfAnotherThreadIsReportedFromTheMainThread) {
+  LoginAnswers({true}, true);
+  Open(true, /*debug=*/true);
+  ASSERT_TRUE(FramesUntil([&] { return net->loggedIn; }));
+  std::thread([] { Debug::LogError("线程里的错误"); }).join();
+  EXPECT_TRUE(FramesUntil([&] {
+    for (const auto& r : server.Records())
+      if (r.call.method == "ReportBug" && r.call.params.at(0).value.text.find("线程里的错误\n") != std::string::npos)
+        return true;
+    return false;
+  }));
+}
+
 TEST_F(NetWorkFixture, AnErrorIsReportedOnceWithTheSaveUploaded) {
   LoginAnswers({true}, true);
   server.AnswerChunks(false);
@@ -407,8 +420,11 @@ TEST_F(NetWorkFixture, AnErrorIsReportedOnceWithTheSaveUploaded) {
   const auto upload = server.Uploads().begin()->second;
   EXPECT_EQ(upload.name, save.filename().string());
 
-  // Once that upload is over, the next error is reported again.
+  // Once that upload is over and the spacing has passed, the next error is reported again; one logged
+  // before is not.
   ASSERT_TRUE(FramesUntil([&] { return !net->Reporting(); }));
+  Debug::LogError("too soon");
+  engine::FrameLoop::Step(static_cast<float>(NetWork::NetWorkPlyaerMgr::kReportSpacing));
   Debug::LogError("third");
   ASSERT_TRUE(FramesUntil([&] { return server.Uploads().size() == 2; }));
   Settle();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/game_saver.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/net/mail.h"
@@ -260,6 +261,19 @@ TEST_F(SendMailTest, NothingIsSentUntilHostAndAccountAreSet) {
   EXPECT_EQ(Delivered(smtp), 0u);
   EXPECT_EQ(smtp.Connections(), 0);
   EXPECT_EQ(Count(engine::LogType::Warning), 0);
+}
+
+TEST_F(SendMailTest, TheSettingsFileSetsTheReporterUpAndNoLineShowsItsCode) {
+  LoopbackSmtpServer smtp;
+  Configure(smtp);
+  SaveFile::Save(MailSettings::kKey, SendMail::settings, GameSaver::ConfigSettings());
+  SendMail::settings = MailSettings{};
+  engine::SceneManager::LoadSceneNow("MailTest");  // a new reporter wakes and reads the file
+  EXPECT_EQ(SendMail::settings.host, "127.0.0.1");
+  Debug::LogError("boom");
+  ASSERT_EQ(Delivered(smtp), 1u);
+  EXPECT_NE(Text(smtp, 0).find("错误信息：,boom\n"), std::string::npos);
+  for (const auto& [t, m] : logged) EXPECT_EQ(m.find("auth-code-42"), std::string::npos) << m;
 }
 
 }  // namespace
