@@ -3,6 +3,8 @@
 
 #include "engine/ui_build.h"
 #include "services/content_box.h"
+#include "services/devtools/adm_manager.h"
+#include "services/devtools/creater_window_t.h"
 #include "services/group_reword.h"
 #include "services/net_work_plyaer_mgr.h"
 #include "services/rank_list_window.h"
@@ -268,6 +270,11 @@ ServicesUi BuildServicesUi(engine::Scene& s) {
   out.version = BuildVersion(canvas, hud, out.versionButton);
   out.reward = BuildReward(canvas, hud);
   out.announcement = BuildAnnouncement(canvas);
+  // The developer panel and the technology authoring window it opens: hidden, shown only by the developer
+  // pass code of the community-reward box (empty, so switched off, unless the settings file gives one).
+  AdmManager* adm = BuildAdmPanel(canvas);
+  adm->techAssetWindow = BuildCreaterWindowT(canvas);
+  out.reward->cheatMode = adm->panel;
   if (auto* net = s.FindObjectOfType<NetWork::NetWorkPlyaerMgr>()) Wire(net, out);
   return out;
 }
