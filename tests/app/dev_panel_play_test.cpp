@@ -2,8 +2,11 @@
 // code the settings file gives; each of its grants; the last age as a limit; a map filled with camps twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "city/all_buildings.h"
+#include "city/buildable.h"
 #include "city/map.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -15,6 +18,7 @@
 #include "play_fixture.h"
 #include "services/devtools/adm_manager.h"
 #include "services/group_reword.h"
+#include "shell/massage_window.h"
 
 namespace {
 
@@ -94,10 +98,23 @@ TEST_F(DevPanelPlay, TheSettingsCodeOpensThePanelAndEachButtonGrants) {
   Grant("GiveTroop");
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), 10 + 2 * 15);
 
-  // The map filled with camps: every empty cell taken, no failure; a second time changes nothing.
+  // The map filled with camps. While the camp's kind cannot be made, every empty cell fails, and says so.
   int empty = 0;
   for (const Cell* c : Map::Instance()->mapCells) empty += c->isEmpty ? 1 : 0;
   ASSERT_GT(empty, 0);
+  const std::string kind = AllBuildings::Instance()->Template(AdmManager::kBuildingId)->GetComponent<Buildable>()->kind();
+  const BuildableKind original = *FindBuildableKind(kind);
+  BuildableKind broken = original;
+  broken.make = [](engine::SceneObject*) -> Buildable* { return nullptr; };
+  ReplaceBuildableKind(broken);
+  MassageWindow::msg.clear();
+  const AdmManager::BuildReport failing = AdmManager::Instance()->BuildBuilding();
+  EXPECT_EQ(failing.built, 0);
+  EXPECT_EQ(failing.failed, empty);
+  EXPECT_NE(std::find(MassageWindow::msg.begin(), MassageWindow::msg.end(), "建造失败: " + std::to_string(empty) + " 格"),
+            MassageWindow::msg.end());
+  ReplaceBuildableKind(original);
+  // Every empty cell taken, no failure; a second time changes nothing.
   const AdmManager::BuildReport first = AdmManager::Instance()->BuildBuilding();
   EXPECT_EQ(first.built, empty);
   EXPECT_EQ(first.failed, 0);
