@@ -196,8 +196,6 @@ void CreaterWindowT::Awake() {
   CheckCanSave();
 }
 
-void CreaterWindowT::OnDestroy() {}
-
 void CreaterWindowT::OnAgeDpChangge(int index) {
   if (index >= 0 && *ToString(static_cast<AgeType>(index)) != '\0') temp.age = static_cast<AgeType>(index);
   CalculateCost();

@@ -105,7 +105,6 @@ class CreaterWindowT : public MonoSingleton<CreaterWindowT> {
   bool isSaving = false;  ///< a mail is on its way
 
   void Awake() override;
-  void OnDestroy() override;
 
   void OnAgeDpChangge(int index);
   void OnDiffChange(int index);
