@@ -65,6 +65,22 @@ std::unordered_map<std::type_index, ComponentCopy::Entry>& ComponentCopy::Table(
       to.interactable = from.interactable;
       to.SetIsOnWithoutNotify(from.isOn());
     });
+    add.operator()<engine::InputField>([](const engine::InputField& from, engine::InputField& to, const CloneMap&) {
+      to.characterLimit = from.characterLimit;
+      to.interactable = from.interactable;
+      to.placeholder = from.placeholder;
+      to.fontSize = from.fontSize;
+      to.textColor = from.textColor;
+      to.SetTextWithoutNotify(from.text());
+    });
+    add.operator()<engine::Dropdown>([](const engine::Dropdown& from, engine::Dropdown& to, const CloneMap&) {
+      to.options = from.options;
+      to.interactable = from.interactable;
+      to.fontSize = from.fontSize;
+      to.textColor = from.textColor;
+      to.listColor = from.listColor;
+      to.SetValueWithoutNotify(from.value());
+    });
     return t;
   }();
   return table;

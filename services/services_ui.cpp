@@ -6,6 +6,8 @@
 #include "services/bug_reporter.h"
 #include "services/content_box.h"
 #include "services/fang_chen_mi.h"
+#include "services/devtools/adm_manager.h"
+#include "services/devtools/creater_window_t.h"
 #include "services/group_reword.h"
 #include "services/net_work_plyaer_mgr.h"
 #include "services/rank_list_window.h"
@@ -332,6 +334,11 @@ ServicesUi BuildServicesUi(engine::Scene& s) {
   out.bugLog = BuildBugLog(canvas);
   out.feedback = BuildFeedback(canvas, hud);
   out.loginPanel = BuildLogin(canvas, s.FindObjectOfType<FangChenMiMain>());
+  // The developer panel and the technology authoring window it opens: hidden, shown only by the developer
+  // pass code of the community-reward box (empty, so switched off, unless the settings file gives one).
+  AdmManager* adm = BuildAdmPanel(canvas);
+  adm->techAssetWindow = BuildCreaterWindowT(canvas);
+  out.reward->cheatMode = adm->panel;
   if (auto* net = s.FindObjectOfType<NetWork::NetWorkPlyaerMgr>()) Wire(net, s.FindObjectOfType<CharacMgr>(), out);
   return out;
 }

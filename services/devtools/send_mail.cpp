@@ -20,6 +20,7 @@ struct SendMail::Handoff {
   std::mutex mutex;
   std::vector<Entry> entries;         ///< logged on other threads
   std::vector<std::string> failures;  ///< reasons of failed sends
+  std::vector<std::pair<uint64_t, bool>> finished;  ///< SendFiles' mails through the outbox
 };
 
 namespace {
@@ -100,15 +101,24 @@ void SendMail::HandleLog(const std::string& message, const std::string& stackTra
 void SendMail::Update() {
   std::vector<Handoff::Entry> entries;
   std::vector<std::string> failures;
+  std::vector<std::pair<uint64_t, bool>> finished;
   {
     std::lock_guard<std::mutex> lock(handoff_->mutex);
     entries.swap(handoff_->entries);
     failures.swap(handoff_->failures);
+    finished.swap(handoff_->finished);
   }
   for (const Handoff::Entry& e : entries) Record(e.message, e.stackTrace, e.type);
   // A warning, never an error: the reporter ignores warnings, so a failed mail never mails itself.
   for (const std::string& f : failures) Debug::LogWarning("邮件发送失败: " + f);
   if (errorPending_ && Time::realtimeSinceStartup() >= nextErrorMailAt_) GetErrorInfo("");
+  for (const auto& [id, ok] : finished) {
+    const auto it = pendingDone_.find(id);
+    if (it == pendingDone_.end()) continue;
+    const std::function<void(bool)> done = std::move(it->second);
+    pendingDone_.erase(it);
+    if (done) done(ok);
+  }
 }
 
 void SendMail::Record(const std::string& message, const std::string& stackTrace, engine::LogType type) {
@@ -192,15 +202,30 @@ std::string SendMail::BuildReport(const std::string* emailAddress, const std::st
 
 void SendMail::SendEm(const std::string& /*enginePath*/, const std::string& content) {
   const std::string& to = settings.reportRecipient.empty() ? settings.account : settings.reportRecipient;
-  Post("AndriodHestra错误日志  版本号：" + version, content, to, false);
+  Post("AndriodHestra错误日志  版本号：" + version, content, to, {});
 }
 
 void SendMail::SendEm(const std::string& /*enginePath*/, const std::string& content, const std::string& title,
                       const std::string& targetAddress) {
-  Post("Hestra" + title + "  版本号：" + version, content, targetAddress, true);
+  // The save library's default file; a report without it still goes (this build keeps little there).
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path file = SaveFile::ResolvePath(SaveFile::Default());
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) files.push_back(file);
+  Post("Hestra" + title + "  版本号：" + version, content, targetAddress, files);
 }
 
-void SendMail::Post(const std::string& subject, const std::string& content, const std::string& to, bool attachSave) {
+bool SendMail::SendFiles(const std::string& subject, const std::vector<std::filesystem::path>& files,
+                         std::function<void(bool ok)> done) {
+  if (!Configured() || settings.assetRecipient.empty()) return false;
+  const uint64_t id = nextDoneId_++;
+  pendingDone_[id] = std::move(done);
+  Post(subject, "", settings.assetRecipient, files, id);
+  return true;
+}
+
+void SendMail::Post(const std::string& subject, const std::string& content, const std::string& to,
+                    const std::vector<std::filesystem::path>& files, uint64_t doneId) {
   if (!Configured() || to.empty()) return;
   engine::mail::Server server;
   server.host = settings.host;
@@ -215,18 +240,13 @@ void SendMail::Post(const std::string& subject, const std::string& content, cons
   message.subject = subject;
   message.body = content;
   message.date = DateTime::UtcNow();
-  if (attachSave) {
-    // The save library's default file; a report without it still goes (this build keeps little there).
-    const std::filesystem::path file = SaveFile::ResolvePath(SaveFile::Default());
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) message.attachments.push_back({file, ""});
-  }
+  for (const std::filesystem::path& f : files) message.attachments.push_back({f, ""});
   std::weak_ptr<Handoff> handoff = handoff_;
-  engine::mail::Outbox::Instance().Post(std::move(server), std::move(message), [handoff](const std::string& error) {
-    if (error.empty()) return;
-    if (const std::shared_ptr<Handoff> h = handoff.lock()) {
-      std::lock_guard<std::mutex> lock(h->mutex);
-      if (h->failures.size() < kMaxHandoffEntries) h->failures.push_back(error);
-    }
+  engine::mail::Outbox::Instance().Post(std::move(server), std::move(message), [handoff, doneId](const std::string& error) {
+    const std::shared_ptr<Handoff> h = handoff.lock();
+    if (h == nullptr) return;
+    std::lock_guard<std::mutex> lock(h->mutex);
+    if (doneId != 0) h->finished.emplace_back(doneId, error.empty());
+    if (!error.empty() && h->failures.size() < kMaxHandoffEntries) h->failures.push_back(error);
   });
 }

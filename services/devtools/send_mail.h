@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,13 +25,15 @@ struct MailSettings {
   std::string authorizationCode;  ///< the account's password; never logged
   std::string reportRecipient;    ///< error reports; empty: the account itself
   std::string feedbackRecipient;  ///< the player's problem reports; empty: none are sent
+  std::string assetRecipient;     ///< the technology records of the authoring window; empty: none are sent
   std::string caFile;             ///< PEM file of the authorities to trust; empty: the system's store
 
   static constexpr const char* kKey = "mail";
   /// The settings file's record under kKey over the defaults; a record that cannot be read is logged and ignored.
   static MailSettings Load();
 };
-CIV_RECORD(MailSettings, host, port, account, authorizationCode, reportRecipient, feedbackRecipient, caFile)
+CIV_RECORD(MailSettings, host, port, account, authorizationCode, reportRecipient, feedbackRecipient, assetRecipient,
+           caFile)
 
 /// Watches the log stream: every error or exception mails a report of the recent log lines, the extra log
 /// and the device. Mails leave through the mail outbox's thread, so logging never waits on the network, and
@@ -77,6 +83,12 @@ class SendMail : public MonoSingleton<SendMail> {
   void SendEm(const std::string& enginePath, const std::string& content, const std::string& title,
               const std::string& targetAddress);
 
+  /// A mail of files with an empty body to the asset recipient. done(ok) runs on the main thread, in a later
+  /// Update, once the outbox is through with the mail (a mail dropped by a reset never calls it). False, and
+  /// done is never called, when the reporter or the asset recipient is not set.
+  bool SendFiles(const std::string& subject, const std::vector<std::filesystem::path>& files,
+                 std::function<void(bool ok)> done);
+
   /// The reporter sends: host and account are set.
   static bool Configured();
 
@@ -84,11 +96,14 @@ class SendMail : public MonoSingleton<SendMail> {
   struct Handoff;  // entries and send failures passed to the main thread
   void Record(const std::string& message, const std::string& stackTrace, engine::LogType type);
   std::string BuildReport(const std::string* emailAddress, const std::string* remark) const;
-  void Post(const std::string& subject, const std::string& content, const std::string& to, bool attachSave);
+  void Post(const std::string& subject, const std::string& content, const std::string& to,
+            const std::vector<std::filesystem::path>& files, uint64_t doneId = 0);
 
   std::shared_ptr<Handoff> handoff_;
   std::thread::id mainThread_;
   bool errorPending_ = false;   ///< an error report waits for its turn
   bool reporting_ = false;      ///< a report is being built: what it logs waits for the next one
   double nextErrorMailAt_ = 0;  ///< real seconds since start
+  uint64_t nextDoneId_ = 1;
+  std::map<uint64_t, std::function<void(bool)>> pendingDone_;  ///< SendFiles' callbacks (main thread)
 };
