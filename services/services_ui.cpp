@@ -268,7 +268,8 @@ BugReporter* BuildFeedback(engine::SceneObject* canvas, engine::SceneObject* hud
   r->panel = o;
   holder->SetActive(true);
   close->onClick.Subscribe([o] { o->SetActive(false); }, r);
-  engine::Button* open = ui::MakeButton(hud, "FeedbackButton", {156, 0, 96, 44}, "反馈", kButton, 22);
+  // On the bottom row of the status bar, left of the technology button: the services row is full.
+  engine::Button* open = ui::MakeButton(hud, "FeedbackButton", {222, -40, 94, 28}, "反馈", kButton, 18);
   open->onClick.Subscribe([o] { o->SetActive(true); }, r);
   o->SetActive(false);
   return r;
