@@ -2,7 +2,11 @@
 #include "progression/progression_scene.h"
 
 #include "engine/ui_build.h"
+#include "progression/age_manager.h"
+#include "progression/age_upgrade_fx.h"
+#include "progression/ky_window.h"
 #include "progression/mission_scene.h"
+#include "progression/player_ky_fix.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
 #include "shell/window_controls.h"
@@ -15,6 +19,13 @@ void BuildProgressionObjects(engine::Scene& s) {
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   TechWindow* window = MakeTechWindow(canvas);
   BuildMissionObjects(s, canvas);
+  // The ages, the civilisation and their windows: the chooser and the age-up presentation above the rest.
+  s.CreateObject("AgeManager")->AddComponent<AgeManager>();
+  s.CreateObject("PlayerKyFix")->AddComponent<PlayerKyFix>();
+  engine::SceneObject* top = s.CreateObject("AgeCanvas");
+  top->AddComponent<engine::Canvas>()->sortingOrder = 60;
+  MakeKyWindow(top);
+  MakeAgeUpgradeFx(top);
 
   // The status bar's way into the window; a mark on it tells of a discovery not yet looked at.
   engine::SceneObject* bar = s.Find("StatusBar");

@@ -81,6 +81,8 @@ std::string SummaryJson() {
   j["techsResearched"] = data.allUnLockTechsID.size();
   j["ordersDelivered"] = data.legacyData.tradeMissionCount;
   j["dailyClaimed"] = data.legacyData.missionCompletTime;
+  j["civilisation"] = ToString(data.kyType);
+  j["missionsDone"] = data.savedAgeMission.size();
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
   const std::string& save = DataManager::writtenFile;
