@@ -118,7 +118,7 @@ BuildingIndustryPanel* MakeBuildingIndustryPanel(engine::SceneObject* block) {
   const ColorMgr* colors = ColorMgr::Instance();
   auto* p = block->AddComponent<BuildingIndustryPanel>();
   ui::MakeText(block, "Caption", {10, 0, 110, 44}, "工业化", 22, colors->grayText, engine::TextAnchor::MiddleLeft);
-  p->tweenButton = ui::MakeButton(block, "Toggle", {560, 4, 110, 36}, "", Color::FromBytes(0x48, 0x6A, 0xA8), 20);
+  p->tweenButton = ui::MakeButton(block, "Toggle", {560, 4, 110, 36}, "开启", Color::FromBytes(0x48, 0x6A, 0xA8), 20);
   p->buttonText = p->tweenButton->gameObject()->GetComponentInChildren<engine::Text>();
   ui::MakePanel(block, "ProgressBack", {120, 14, 300, 16}, Color(1, 1, 1, 0.15f))->raycastTarget = false;
   p->progress = ui::MakePanel(block, "Progress", {120, 14, 300, 16}, colors->goldText);

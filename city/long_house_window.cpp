@@ -156,9 +156,8 @@ LongHouseWindow* MakeLongHouseWindow(engine::SceneObject* parent) {
   ui::MakePanel(row, "ProgressBack", {16, 56, 484, 14}, Color(1, 1, 1, 0.15f))->raycastTarget = false;
   m->progress = ui::MakePanel(row, "Progress", {16, 56, 484, 14}, colors->blueText);
   m->progress->raycastTarget = false;
-  m->isDoneButton = ui::MakeButton(row, "Deliver", {520, 10, 130, 60}, "", kDeliver, 26);
+  m->isDoneButton = ui::MakeButton(row, "Deliver", {520, 10, 130, 60}, "提交", kDeliver, 26);
   m->statuText = m->isDoneButton->gameObject()->GetComponentInChildren<engine::Text>();
-  if (m->statuText != nullptr) m->statuText->text = "提交";
   w->ageMissionPrefab = row;
 
   gWindow = w;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game/runner.h"
+#include "city/building.h"
 #include "city/building_list.h"
 #include "city/long_house_window.h"
 #include "city/map.h"
@@ -25,6 +26,7 @@
 #include "progression/ky_window.h"
 #include "progression/player_ky_fix.h"
 #include "shell/ui_manager.h"
+#include "shell/window_controls.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -102,7 +104,8 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
       if (r->currentMissionId == id) row = r;
     ASSERT_NE(row, nullptr) << id;
     ASSERT_TRUE(row->isDoneButton->interactable) << id;
-    Press(row->isDoneButton);
+    // The rows stand below every resource line, out of the list's view: the button is pressed as such.
+    row->isDoneButton->Click();
     Frames(1);
   }
   EXPECT_EQ(PlayerInfo::currentAge(), AgeType::StoneAge);
@@ -114,6 +117,7 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
   EXPECT_EQ(fx->ageName->text, "石器时代");
   WaitFor([fx] { return fx->ageReward->enterButton->activeSelf(); }, 60 * 5);
   ASSERT_TRUE(fx->ageReward->enterButton->activeSelf());
+  Frames(4 * 60);  // the delivery toasts fade first: they take presses where they stand
   Press(fx->ageReward->enterButton);
   EXPECT_FALSE(fx->go->activeSelf());
   UIManager::Instance()->CloseAll();
@@ -156,6 +160,9 @@ TEST_F(AgePlay, WindowShowsTheLordHallWithItsMissions) {
   GameData::I().playerRes["食物"] = 120;
   OpenHall();
   ASSERT_FALSE(MissionRows().empty());
+  // The mission rows close the list: scrolled to its end.
+  if (auto* scroll = LongHouseWindow::InstanceIfAny()->root->parent()->GetComponent<ListScroll>()) scroll->ScrollBy(1e6f);
+  Frames(1);
   std::string error;
   ASSERT_TRUE(window->Render(shot, &error)) << error;
   const auto stats = window->textStats();

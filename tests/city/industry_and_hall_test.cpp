@@ -7,6 +7,7 @@
 #include "city/long_house_window.h"
 #include "city/resources_info.h"
 #include "city_fixture.h"
+#include "core/format_ex.h"
 #include "core/helpers.h"
 #include "engine/ui_build.h"
 

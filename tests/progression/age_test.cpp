@@ -53,7 +53,7 @@ TEST_F(AgeTest, TheLastDeliveryAdvancesTheAgeInItsOrder) {
   ASSERT_TRUE(CanBuild("伐木场"));
   ASSERT_FALSE(CanBuild("农场"));
   std::vector<std::string> events;  // what the unlock listeners saw
-  ages->OnAgeUnLock.Subscribe([&] { events.push_back(ToString(PlayerInfo::currentAge()) + (CanBuild("农场") ? "+" : "")); }, this);
+  ages->OnAgeUnLock.Subscribe([&] { events.push_back(std::string(ToString(PlayerInfo::currentAge())) + (CanBuild("农场") ? "+" : "")); }, this);
   const int checks = GuideManager::checks;
 
   Hold(AgeType::PrimitiveAge);
