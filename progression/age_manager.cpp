@@ -66,6 +66,7 @@ void AgeMissonSO::OnDone() const {
 // ---- the manager ----
 
 void AgeManager::Awake() {
+  MonoSingleton<AgeManager>::Awake();
   LoadAgeMissionFormAssets();
   AllBuildings* catalogue = AllBuildings::Instance();
   buildingByKyNAge.clear();

@@ -20,7 +20,7 @@ const bool kCellCopy =
     });
 
 constexpr double kCellWait = 0.1;  ///< real seconds between two reward cells
-constexpr float kCellSize = 120;
+constexpr float kCellSize = 104;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void SContentWindow::AddCell(const std::string& sprite, const std::string& text)
   int i = 0;
   for (const engine::SceneObject* child : root->children())
     if (child != o && child->activeSelf()) ++i;
-  ui::Place(o, {10 + static_cast<float>(i % 6) * (kCellSize + 10), 10 + static_cast<float>(i / 6) * (kCellSize + 44),
+  ui::Place(o, {10 + static_cast<float>(i % 6) * (kCellSize + 12), 10 + static_cast<float>(i / 6) * (kCellSize + 44),
                 kCellSize, kCellSize + 40});
   if (auto* cell = o->GetComponent<RewardCellZoom>()) cell->Show(sprite, text);
 }
@@ -101,6 +101,7 @@ void AgeUpgradeFx::Close() {
 AgeUpgradeFx* MakeAgeUpgradeFx(engine::SceneObject* parent) {
   const ColorMgr* colors = ColorMgr::Instance();
   engine::SceneObject* holder = ui::MakeObject(parent, "AgeUpgradeFx", {0, 0, 0, 0});
+  ui::Fill(holder);
   auto* fx = holder->AddComponent<AgeUpgradeFx>();
   engine::Image* overlay = ui::MakePanel(holder, "Overlay", {0, 0, 0, 0}, Color(0, 0, 0, 0.85f));
   ui::Fill(overlay->gameObject());
@@ -118,6 +119,7 @@ AgeUpgradeFx* MakeAgeUpgradeFx(engine::SceneObject* parent) {
   engine::Button* enter = ui::MakeButton(windowObject, "Enter", {260, 640, 200, 70}, "确定",
                                          Color::FromBytes(0x3F, 0x9B, 0x4A), 30);
   window->enterButton = enter->gameObject();
+  window->enterButton->SetActive(false);
   enter->onClick.Subscribe([fx] { fx->Close(); }, fx);
 
   engine::SceneObject* cell = ui::MakeObject(windowObject, "RewardCellZoom", {0, 0, kCellSize, kCellSize + 40});

@@ -35,6 +35,7 @@ engine::Event<>& PlayerKyFix::OnKySet() {
 }
 
 void PlayerKyFix::Awake() {
+  MonoSingleton<PlayerKyFix>::Awake();
   try {
     boards = kydata::LoadBoards();
   } catch (const std::exception& e) {

@@ -115,8 +115,8 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
   ASSERT_NE(fx, nullptr);
   EXPECT_TRUE(fx->go->activeSelf());
   EXPECT_EQ(fx->ageName->text, "石器时代");
-  WaitFor([fx] { return fx->ageReward->enterButton->activeSelf(); }, 60 * 5);
-  ASSERT_TRUE(fx->ageReward->enterButton->activeSelf());
+  WaitFor([fx] { return fx->ageReward->enterButton->activeInHierarchy(); }, 60 * 5);
+  ASSERT_TRUE(fx->ageReward->enterButton->activeInHierarchy());
   Frames(4 * 60);  // the delivery toasts fade first: they take presses where they stand
   Press(fx->ageReward->enterButton);
   EXPECT_FALSE(fx->go->activeSelf());
@@ -171,6 +171,27 @@ TEST_F(AgePlay, WindowShowsTheLordHallWithItsMissions) {
   const auto texts = engine::UiQuery::VisibleTexts();
   for (const char* expected : {"领主大厅", "时代任务", "食物", "木材", "提交", "库存"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+  UIManager::Instance()->CloseAll();
+
+  // The chooser with a civilisation's rows, then the age-up presentation with the new age's buildings.
+  PlayerKyFix::ShowKyWindow();
+  Frames(30);
+  ASSERT_TRUE(window->Render(shot.empty() ? "" : shot + ".ky.png", &error)) << error;
+  auto chooser = engine::UiQuery::VisibleTexts();
+  for (const char* expected : {"选择你的文明", "中华", "罗马", "开始游戏", "特色建筑"})
+    EXPECT_NE(std::find(chooser.begin(), chooser.end(), expected), chooser.end()) << expected;
+  Press(KyWindow::InstanceIfAny()->panel->startButton);
+  Frames(2);
+  ASSERT_TRUE(AgeManager::Instance()->AdvanceAge());
+  AgeUpgradeFx* fx = AgeUpgradeFx::InstanceIfAny();
+  ASSERT_NE(fx, nullptr);
+  WaitFor([fx] { return fx->ageReward->enterButton->activeInHierarchy(); }, 60 * 5);
+  ASSERT_TRUE(fx->ageReward->enterButton->activeInHierarchy());
+  ASSERT_TRUE(window->Render(shot.empty() ? "" : shot + ".age.png", &error)) << error;
+  auto presentation = engine::UiQuery::VisibleTexts();
+  for (const char* expected : {"进入新时代", "石器时代", "解锁建筑", "农场", "确定"})
+    EXPECT_NE(std::find(presentation.begin(), presentation.end(), expected), presentation.end()) << expected;
+  EXPECT_EQ(window->textStats().missingGlyphs, 0);
   window.reset();
 }
 #endif
