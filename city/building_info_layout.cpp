@@ -5,6 +5,7 @@
 #include "engine/ui_build.h"
 #include "shell/window_controls.h"
 #include "city/building.h"
+#include "city/building_industry_panel.h"
 #include "city/profit_ui.h"
 #include "shell/ui_manager.h"
 
@@ -181,6 +182,7 @@ BuildingInfo* MakeBuildingInfoWindow(engine::SceneObject* parent) {
   w->techBlock->SetActive(false);
 
   w->buildingIndustryPanel = Block(root, "IndustryPanel", 88);
+  MakeBuildingIndustryPanel(w->buildingIndustryPanel);
   w->buildingIndustryPanel->SetActive(false);
 
   w->downPage = Block(root, "DownPage", 110);

@@ -1,4 +1,5 @@
 // The playable city's objects in the game scene, the status bar's layout and how the objects are wired.
+#include "city/long_house_window.h"
 #include "city/city_ui_scene.h"
 
 #include "city/building.h"
@@ -198,6 +199,7 @@ void BuildCityUiObjects(engine::Scene& s) {
   MakeBuildingInfoEasy(canvas);
   MakeBuildingListWindow(canvas);
   BuildingInfo* window = MakeBuildingInfoWindow(canvas);
+  LongHouseWindow* longHouse = MakeLongHouseWindow(canvas);
   MenuWindow* menu = BuildMenu(canvas);
   CoinFX* coins = BuildCoins(canvas, info->money->gameObject());
   // The money display pulses when the coins arrive.
@@ -214,6 +216,7 @@ void BuildCityUiObjects(engine::Scene& s) {
   manager->buildingInfo = window;
   manager->infoPanel = info;
   manager->menu = menu;
+  manager->longHouseWindow = longHouse;
   if (MarketWindow* market = MarketWindow::I.get()) manager->marketUI = market;
   menuButton->onClick.Subscribe([manager] { manager->OnBackKey(); }, manager);
   s.CreateObject("CityUiWiring")->AddComponent<CityUiWiring>();

@@ -104,6 +104,8 @@ DataCheckReport CheckCityData() {
       error(b.origin + ": field \"troopType\": a control-force building trains some troop");
     if ((b.kind == "WorkPlace" || b.kind == "InBuilding") && b.baseIncomes.empty())
       error(b.origin + ": field \"baseIncomes\": a work place produces something");
+    if (b.buildingSortType.empty())
+      error(b.origin + ": field \"buildingSortType\": every building needs its build-list tab");
     if (b.isKySpecial && b.ky == CiviliztionType::None)
       error(b.origin + ": field \"ky\": a civilisation's own building names its civilisation");
     if (!b.isKySpecial && b.ky != CiviliztionType::None)

@@ -1,48 +1,64 @@
-// The civilisation's bonuses on buildings (multipliers per building id and bonus kind) and the event raised
-// when they are set. Until the civilisation choice is built nothing sets a bonus: every multiplier is 1, and
-// the calls of the choice itself answer neutrally here. The civilisation issue fills this class.
+// The civilisation's bonuses: the chosen civilisation's specialities turned into multipliers per building id
+// and bonus kind (read by the building model), with their descriptions for the building window, and the
+// event raised when they are set.
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "city/city_types.h"
 #include "core/game_types.h"
 #include "engine/event.h"
+#include "engine/mono_singleton.h"
 #include "engine/ordered_map.h"
-#include "engine/process_state.h"
+#include "progression/ky_data.h"
 
-class PlayerKyFix {
- public:
-  /// The multipliers by building id and bonus kind; a missing one is 1 (empty in the game for now; tests
-  /// fill it to drive bonuses through the economy).
-  static inline std::unordered_map<std::string, engine::OrderedMap<FixType, float>> rates;
+/// The display word of a bonus kind ("" for a value outside the enumeration).
+std::string FixTypeStr(FixType type);
 
-  /// The multiplier of one bonus kind for a building id (1 when none). Asked for every building every pass.
-  static float GetFixRate(FixType type, const std::string& buildingID) {
-    if (rates.empty()) return 1.0f;
-    const auto it = rates.find(buildingID);
-    if (it == rates.end()) return 1.0f;
-    const float* v = it->second.find(type);
-    return v != nullptr ? *v : 1.0f;
-  }
-  /// Whether the civilisation gives the building a bonus, and the bonus's description.
-  static bool IsFix(const std::string& buildingID) { return rates.count(buildingID) != 0; }
-  static std::string BuildingFixDes(const std::string& /*buildingID*/) { return ""; }
-
-  /// Raised once the civilisation's bonuses are set: every placed building re-prices itself.
-  static engine::Event<>& OnKySet() {
-    static engine::Event<> event;
-    return event;
-  }
-
-  /// The boot enters the record's civilisation, and shows the choice while none is chosen: nothing to enter
-  /// or show yet.
-  static void EnterKy(CiviliztionType /*ky*/) {}
-  static void ShowKyWindow() {}
+/// One bonus text of a building: "产出额外增加10.00%".
+struct BuildingDes {
+  FixType type = FixType::Profit;
+  std::string des;
+  std::string Result() const { return FixTypeStr(type) + des; }
 };
 
-inline const bool kKyFixReset = engine::RegisterReset(engine::ResetStage::State, "the civilisation bonuses", [] {
-  PlayerKyFix::rates.clear();
-  PlayerKyFix::OnKySet().Clear();
-});
+class PlayerKyFix : public MonoSingleton<PlayerKyFix> {
+ public:
+  Speciality profitSpeciality, costSpeciality, manpowerSpeciality, buildpriceSpeciality, controlSpeciality;
+  /// Bonus fractions by building id, one map per bonus kind.
+  engine::OrderedMap<std::string, float> productFixList, costFixList, manPowerFixList, buildPriceFixList,
+      contorlforceList;
+  engine::OrderedMap<std::string, std::vector<BuildingDes>> desList;
+  std::vector<CiviliztionBoardData> boards;  ///< the civilisations that can be chosen, from the data
+  /// The civilisation whose bonuses this scene holds (None until one is applied).
+  CiviliztionType applied = CiviliztionType::None;
+
+  void Awake() override;
+
+  /// The map of one bonus kind.
+  engine::OrderedMap<std::string, float>& ListOf(FixType type);
+  /// The board of a civilisation, or null.
+  const CiviliztionBoardData* Board(CiviliztionType type) const;
+  /// Chooses a civilisation: its bonuses (set once per scene: a second call for the same civilisation
+  /// changes nothing, another one replaces them), the record's choice, its own buildings.
+  void Apply(const CiviliztionBoardData& board);
+  /// Computes every bonus kind from the held specialities and raises OnKySet.
+  void EnharenceFix();
+  void CalculateFix(const Speciality& spec, FixType type);
+  void KyBuildingDes(const std::string& buildingID, float amount, FixType fixType);
+
+  /// 1 + the bonus of that kind for the building (1 when it has none). Read for every building every pass.
+  static float GetFixRate(FixType type, const std::string& buildingID);
+  /// Whether the civilisation gives the building a bonus, and the bonus texts, each followed by a blank.
+  static bool IsFix(const std::string& buildingID);
+  static std::string BuildingFixDes(const std::string& buildingID);
+
+  /// Raised once the civilisation's bonuses are set: every placed building re-prices itself.
+  static engine::Event<>& OnKySet();
+
+  /// Applies the board of that civilisation; false (nothing changes) when no board carries it.
+  static bool EnterKy(CiviliztionType ky);
+  /// Shows the civilisation chooser (when the scene has one).
+  static void ShowKyWindow();
+};

@@ -2,11 +2,15 @@
 #include "progression/progression_scene.h"
 
 #include "engine/ui_build.h"
+#include "progression/age_manager.h"
+#include "progression/age_upgrade_fx.h"
 #include "progression/charac_mgr.h"
 #include "progression/general_window.h"
+#include "progression/ky_window.h"
 #include "progression/mission_scene.h"
 #include "progression/official_manager.h"
 #include "progression/official_windows.h"
+#include "progression/player_ky_fix.h"
 #include "progression/recruit_draws.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
@@ -15,6 +19,16 @@
 namespace ui = engine::ui;
 
 namespace {
+
+/// The ages and the civilisation: managers, the chooser and the age-up presentation above the other windows.
+void BuildAges(engine::Scene& s) {
+  s.CreateObject("AgeManager")->AddComponent<AgeManager>();
+  s.CreateObject("PlayerKyFix")->AddComponent<PlayerKyFix>();
+  engine::SceneObject* top = s.CreateObject("AgeCanvas");
+  top->AddComponent<engine::Canvas>()->sortingOrder = 60;
+  MakeKyWindow(top);
+  MakeAgeUpgradeFx(top);
+}
 
 void BuildTechnology(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {
   TechnologySystem* system = s.CreateObject("TechnologySystem")->AddComponent<TechnologySystem>();
@@ -65,5 +79,6 @@ void BuildProgressionObjects(engine::Scene& s) {
   engine::SceneObject* bar = s.Find("StatusBar");
   BuildTechnology(s, canvas, bar);
   BuildMissionObjects(s, canvas);
+  BuildAges(s);
   BuildOfficials(s, canvas, bar);
 }

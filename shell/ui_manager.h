@@ -34,7 +34,7 @@ class UIManager : public MonoSingleton<UIManager> {
   engine::Ref<BuildingPanelBase> buildingInfo;
   engine::Ref<InfoPanel> infoPanel;
   engine::Ref<WindowUI> marketUI;
-  engine::Ref<WindowUI> longHouseWindow;  ///< none until the lord-hall window exists: its tap opens nothing
+  engine::Ref<WindowUI> longHouseWindow;  ///< the lord-hall window (wired by the city's interface builder)
   engine::Ref<WindowUI> menu;
   std::vector<std::string> lastBuildType;  ///< the last ids built from the build list, oldest first
   std::vector<std::string> roundTypes;     ///< the ids standing on the neighbours of the last empty cell tapped

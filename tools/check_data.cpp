@@ -1,12 +1,14 @@
-// The data tool: checks the city's, the technologies', the officials', the daily missions' and the military's data
-// under a data folder and prints every fault found.
+// The data tool: checks the city's, the technologies', the officials', the daily and age missions', the civilisations'
+// and the military's data under a data folder and prints every fault found.
 #include <cstdio>
 #include <string>
 
 #include "city/data_check.h"
 #include "engine/storage/paths.h"
 #include "military/data_check.h"
+#include "progression/age_data.h"
 #include "progression/daily_mission_data.h"
+#include "progression/ky_data.h"
 #include "progression/official_data.h"
 #include "progression/tech_data.h"
 
@@ -21,16 +23,21 @@ int main(int argc, char** argv) {
   const officialdata::OfficialCheckReport officials = officialdata::CheckOfficialData();
   const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
   const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
+  const agedata::AgeCheckReport ages = agedata::CheckAgeMissionData();
+  const kydata::KyCheckReport kys = kydata::CheckKyData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : ages.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : kys.errors) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
-              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu errors\n",
+              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu age missions, %zu civilisations, "
+              "%zu errors\n",
               city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
-              military.troops, military.tactics, military.missionNames, daily.missions,
+              military.troops, military.tactics, military.missionNames, daily.missions, ages.missions, kys.boards,
               city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
-                  daily.errors.size());
-  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() ? 0 : 1;
+                  daily.errors.size() + ages.errors.size() + kys.errors.size());
+  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && ages.ok() && kys.ok() ? 0 : 1;
 }

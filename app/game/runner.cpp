@@ -84,6 +84,8 @@ std::string SummaryJson() {
   j["rank"] = ToString(data.officalData.current);
   j["prestige"] = data.officalData.prestige;
   j["officials"] = data.officalData.allCharacter.size();
+  j["civilisation"] = ToString(data.kyType);
+  j["missionsDone"] = data.savedAgeMission.size();
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
   const std::string& save = DataManager::writtenFile;

@@ -25,6 +25,7 @@
 #include "engine/storage/paths.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "progression/ky_window.h"
 #include "support/temp_dir.h"
 #ifdef CIV_WINDOW
 #include <memory>
@@ -71,6 +72,11 @@ struct PlayFixture : ::testing::Test {
       if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) {
         // The toasts of the first save take presses where they stand: let them fade first.
         Frames(4 * 60);
+        // A new world opens the civilisation chooser over the map: the tests play without a choice.
+        if (KyWindow* chooser = KyWindow::InstanceIfAny(); chooser != nullptr && chooser->OpenSelf()) {
+          chooser->Close();
+          Frames(1);
+        }
         return true;
       }
     }

@@ -244,13 +244,13 @@ TEST_F(KindsTest, UpgradePriceCurve) {
     EXPECT_EQ(shop->sellPrice, BigInteger(r.sell)) << r.level;
   }
   // Half the build price through the civilisation: the sale still pays half the base price.
-  PlayerKyFix::rates["工坊"][FixType::BuildPrice] = 0.5f;
+  PlayerKyFix::Instance()->buildPriceFixList["工坊"] = -0.5f;
   shop->level = 1;
   shop->RefreshUpgradeCost();
   EXPECT_EQ(shop->moneyCost(), 375);
   EXPECT_EQ(shop->sellPrice, BigInteger(375));
   EXPECT_EQ(shop->upGradeCost, BigInteger(static_cast<int64_t>(std::pow(2.0f, 1.5f) * 375.0)));
-  PlayerKyFix::rates.clear();
+  PlayerKyFix::Instance()->buildPriceFixList.clear();
 
   // A level far beyond the float range keeps finite, rising prices.
   shop->level = 2000000000;

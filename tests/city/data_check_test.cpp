@@ -11,6 +11,8 @@
 
 #include "city/all_buildings.h"
 #include "city/data_check.h"
+#include "progression/age_data.h"
+#include "progression/ky_data.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -95,6 +97,8 @@ TEST_F(DataCheckTest, EachRuleNamesTheFileAndTheField) {
          for (Json& r : j) r["pirce"] = 1;
        },
        "the mean base value of ElectrictAge", "is not above"},
+      {"no build-list tab", "Building/02_stone.json", [](Json& j) { j[2].erase("buildingSortType"); },
+       "02_stone.json record 2", "field \"buildingSortType\": every building needs its build-list tab"},
       {"kind and function", "Building/05_empire.json", [](Json& j) { j[4]["functionType"] = "Tech"; },
        "05_empire.json record 4", "a work place cannot be Tech"},
       {"no mechanical parts", "ResourceSo/07_steam.json",
@@ -111,6 +115,40 @@ TEST_F(DataCheckTest, EachRuleNamesTheFileAndTheField) {
     const std::string all = All(report);
     EXPECT_NE(all.find(c.expect1), std::string::npos) << c.what << ":\n" << all;
     EXPECT_NE(all.find(c.expect2), std::string::npos) << c.what << ":\n" << all;
+  }
+}
+
+TEST_F(DataCheckTest, TheAgeMissionsLeadToTheSteamAgeAndTheCivilisationsAreComplete) {
+  engine::Paths::SetDataPath(kGameData);
+  const agedata::AgeCheckReport games = agedata::CheckAgeMissionData();
+  EXPECT_TRUE(games.ok()) << games.errors.front();
+  const kydata::KyCheckReport boards = kydata::CheckKyData();
+  EXPECT_TRUE(boards.ok()) << boards.errors.front();
+  EXPECT_EQ(boards.boards, 5u);
+
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void(Json&)> change;
+    const char* expect;
+  } cases[] = {
+      {"amount 0", "AgeMission/01_stone.json", [](Json& j) { j[1]["amount"] = 0; },
+       "01_stone.json record 1: field \"amount\": the amount to hand in must be above 0"},
+      {"made later", "AgeMission/00_primitive.json", [](Json& j) { j[0]["resID"] = "精铁"; },
+       "\"精铁\" is first made in SteamAge, after PrimitiveAge"},
+      {"made by nobody", "AgeMission/00_primitive.json", [](Json& j) { j[0]["resID"] = "金子"; },
+       "\"金子\" is made by no ordinary building"},
+      {"an age without missions", "AgeMission/03_iron.json", [](Json& j) { j = Json::array(); },
+       "IronAge has none"},
+  };
+  for (const Case& c : cases) {
+    stdfs::remove_all(dir);
+    CopyWith(c.file, c.change);
+    engine::Paths::SetDataPath(dir);
+    engine::Assets::ClearCache();
+    std::string all;
+    for (const std::string& e : agedata::CheckAgeMissionData().errors) all += e + "\n";
+    EXPECT_NE(all.find(c.expect), std::string::npos) << c.what << ":\n" << all;
   }
 }
 

@@ -194,7 +194,7 @@ TEST_F(LoadRoutine, MarketLevelAndSavedStateReachTheirSubsystems) {
     stdfs::remove_all(dir);
     GameData d;
     d.MarketLevel = level;
-    d.savedAgeMission = {"m1", "m2"};
+    d.savedAgeMission = {"primitive_01", "no_such_mission", "primitive_02"};
     d.guideMission = "g3";
     SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_test.sav", d);
     NewScene();
@@ -206,7 +206,7 @@ TEST_F(LoadRoutine, MarketLevelAndSavedStateReachTheirSubsystems) {
     std::vector<std::string> done;
     for (const auto& [id, finished] : AgeManager::Instance()->ageMissionByResult)
       if (finished) done.push_back(id);
-    EXPECT_EQ(done, (std::vector<std::string>{"m1", "m2"}));
+    EXPECT_EQ(done, (std::vector<std::string>{"primitive_01", "primitive_02"})) << "a saved id of no mission is skipped";
     EXPECT_EQ(GuideManager::lastDoneMissionID(), "g3");
     EXPECT_EQ(savable.loads, 1);
     saver->OnLoadEvent.UnsubscribeOwner(&savable);
