@@ -277,6 +277,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   SetText(upgradeControlCost5, "控制力-" + FormatEx::Format(citymath::SatMul(5, control)));
   SetText(upgradeCostx10, FormatEx::Format(b->upGradeCostx10));
   SetText(nearClieText, "x" + std::to_string(near));
+  SetText(ceilTargetLevel, "至" + std::to_string(citymath::SatAdd(b->level, near)) + "级");
   SetText(upgradeControlCost10, "控制力-" + FormatEx::Format(citymath::SatMul(near, control)));
   // The production title.
   if (!b->generateManpower) {

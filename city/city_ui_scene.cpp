@@ -138,6 +138,8 @@ MenuWindow* BuildMenu(engine::SceneObject* canvas) {
   ui::MakeText(panel, "AccountCaption", {30, 80, 120, 50}, "账号", 24, colors->grayText, engine::TextAnchor::MiddleLeft);
   m->currentStoreZhanghu = ui::MakeText(panel, "Account", {150, 80, 320, 50}, "", 24, Color::white(), engine::TextAnchor::MiddleLeft);
   engine::Button* sound = ui::MakeButton(panel, "Sound", {50, 150, 400, 70}, "声音开关", kButton, 26);
+  m->soundState = ui::MakeText(sound->gameObject(), "State", {320, 0, 70, 70}, "", 26, Color::white(),
+                               engine::TextAnchor::MiddleRight);
   engine::Button* save = ui::MakeButton(panel, "SaveBackToMenu", {50, 240, 400, 70}, "保存并退出", kButton, 26);
   engine::Button* leave = ui::MakeButton(panel, "BackToMenu", {50, 330, 400, 70}, "不保存退出", kGrey, 26);
   engine::Button* group = ui::MakeButton(panel, "Group", {50, 420, 400, 70}, "加入社区", kButton, 26);
