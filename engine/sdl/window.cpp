@@ -307,7 +307,7 @@ bool Window::minimized() const { return impl_->minimized; }
 
 FrameTextStats Window::textStats() const {
   const TextStats& s = impl_->text->stats();
-  return FrameTextStats{s.textsDrawn, s.cjkTexts, s.missingGlyphs, s.lastCjk};
+  return FrameTextStats{s.textsDrawn, s.cjkTexts, s.missingGlyphs, s.lastCjk, s.overflowTexts, s.lastOverflow};
 }
 
 const std::string& Window::fontPath() const { return impl_->font; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_info.h"
 #include "city/building_list.h"
@@ -29,6 +30,9 @@
 #include "engine/ui_query.h"
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
+#ifdef CIV_WINDOW
+#include "engine/sdl/window.h"
+#endif
 
 namespace {
 
@@ -185,3 +189,40 @@ TEST_F(NewPlayer, TheStatusBarAfterALoadShowsTheCityOnce) {
   EXPECT_EQ(info->population, population);
   EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/Population"), FormatEx::Format(population));
 }
+
+#ifdef CIV_WINDOW
+// Under a virtual display: the building window of a building that consumes three resources, drawn; every
+// text fits its box whole (shrunk if need be), none is cut.
+TEST_F(NewPlayer, EveryTextOfABuildingWindowFitsItsBox) {
+  if (std::getenv("CIV_NEW_PLAYER_CHILD") == nullptr) {
+    RunUnderXvfb("NewPlayer.EveryTextOfABuildingWindowFitsItsBox", "CIV_NEW_PLAYER_CHILD", "CIV_NEW_PLAYER_SHOT",
+                 "CIV_KEEP_NEW_PLAYER_SHOT");
+    return;
+  }
+  const char* shotEnv = std::getenv("CIV_NEW_PLAYER_SHOT");
+  auto window = BootInWindow();
+  ASSERT_NE(window, nullptr);
+  AllBuildings* catalogue = AllBuildings::Instance();
+  const Building* three = nullptr;
+  for (const Building* b : catalogue->allbuilding)
+    if (b->baseMaintainCosts().size() == 3 && b->needCell() == CellType::None) {
+      three = b;
+      break;
+    }
+  ASSERT_NE(three, nullptr) << "no building consumes three resources";
+  Cell* cell = EmptyCell();
+  ASSERT_NE(cell, nullptr);
+  Building* built = BuildControl::Build(cell, catalogue->Template(three->bulidngID()), true);
+  ASSERT_NE(built, nullptr);
+  Frames(2);
+  TapWorld(cell->pos);
+  ASSERT_TRUE(UIManager::Instance()->buildingInfo->shown());
+  Frames(2);
+  const long before = window->textStats().overflowTexts;
+  std::string error;
+  ASSERT_TRUE(window->Render(shotEnv != nullptr ? shotEnv : "", &error)) << error;
+  const auto stats = window->textStats();
+  EXPECT_GT(stats.cjkTexts, 10);
+  EXPECT_EQ(stats.overflowTexts, before) << "cut: " << stats.lastOverflow;
+}
+#endif
