@@ -25,7 +25,7 @@ namespace ui = engine::ui;
 
 namespace {
 
-const Color kBar = Color(0, 0, 0, 0.55f);
+const Color kBar = Color::FromBytes(0x16, 0x19, 0x20);  // opaque: no map behind the figures
 const Color kButton = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
 constexpr float kBarHeight = 178;
@@ -197,7 +197,10 @@ void BuildCityUiObjects(engine::Scene& s) {
   InfoPanel* info = BuildStatusBar(s, bar, money);
   engine::SceneObject* canvas = s.CreateObject("CityUiCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 45;
-  MakeBuildingInfoEasy(canvas);
+  // The label over the selected building lies on the map: below the bars, the windows and the toasts.
+  engine::SceneObject* labels = s.CreateObject("CityLabelCanvas");
+  labels->AddComponent<engine::Canvas>()->sortingOrder = -1;
+  MakeBuildingInfoEasy(labels);
   MakeBuildingListWindow(canvas);
   BuildingInfo* window = MakeBuildingInfoWindow(canvas);
   MenuWindow* menu = BuildMenu(canvas);

@@ -159,7 +159,7 @@ void MarketWindow::Build() {
   if (saleResUIRoot != nullptr) return;
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Fill(self);
   engine::SceneObject* panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 60, 10, 60);
+  ui::Fill(panel, 10, 84, 10, 60);  // below the status bar's second row
 
   ui::MakeText(panel, "Title", {20, 10, 400, 60}, "市场", 36, ColorMgr::Instance()->goldText, engine::TextAnchor::MiddleLeft);
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", Color::FromBytes(0x74, 0x7D, 0x8C), 26);
