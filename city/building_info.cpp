@@ -70,10 +70,6 @@ void BuildingInfoEasy::Show(Building* building) {
     return;
   }
   Active(root, true);
-  SetText(buildingName, building->bulidngName());
-  SetText(nearRate, FixedText(building->adjoinAddtional * 100.0f, 0) + "%");
-  SetText(controlForceCost, FormatEx::Format(building->controlForceCost));
-  SetText(manPowerCost, FormatEx::Format(building->workPowerCostFix));
   Update();
 }
 
@@ -87,7 +83,13 @@ void BuildingInfoEasy::Update() {
   Building* b = building_.get();
   const engine::Camera* cam = engine::Camera::main();
   const engine::Canvas* canvas = engine::Canvas::Find(root);
-  if (b == nullptr || b->cell == nullptr || cam == nullptr || canvas == nullptr) return;
+  if (b == nullptr) return;
+  // The figures follow the building's (an upgrade, a pass), as the window's do.
+  SetText(buildingName, b->bulidngName());
+  SetText(nearRate, FixedText(b->adjoinAddtional * 100.0f, 0) + "%");
+  SetText(controlForceCost, FormatEx::Format(b->controlForceCost));
+  SetText(manPowerCost, FormatEx::Format(b->workPowerCostFix));
+  if (b->cell == nullptr || cam == nullptr || canvas == nullptr) return;
   // Just above the building's tile.
   const engine::Vec2 w{b->cell->pos.x, b->cell->pos.y + 0.75f};
   PlaceAtCanvasPoint(root, canvas->ScreenToCanvas(cam->WorldToScreenPoint(w)));
@@ -277,6 +279,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   SetText(upgradeControlCost5, "控制力-" + FormatEx::Format(citymath::SatMul(5, control)));
   SetText(upgradeCostx10, FormatEx::Format(b->upGradeCostx10));
   SetText(nearClieText, "x" + std::to_string(near));
+  SetText(ceilTargetLevel, "至" + std::to_string(citymath::SatAdd(b->level, near)) + "级");
   SetText(upgradeControlCost10, "控制力-" + FormatEx::Format(citymath::SatMul(near, control)));
   // The production title.
   if (!b->generateManpower) {

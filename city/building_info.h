@@ -61,7 +61,8 @@ class BuildingInfo : public BuildingPanelBase {
                *powerNeedAndCurrent = nullptr;
   engine::Text *upgradeCost = nullptr, *upgradeControlCost = nullptr, *upgradeCostx5 = nullptr,
                *upgradeControlCost5 = nullptr, *upgradeCostx10 = nullptr, *upgradeControlCost10 = nullptr,
-               *nearClieText = nullptr;
+               *nearClieText = nullptr,
+               *ceilTargetLevel = nullptr;  ///< the level the to-the-tenth button reaches ("x5" alone reads as "升级x5")
   engine::Button *up1 = nullptr, *up5 = nullptr, *upceil = nullptr;
   engine::Text *sellPrice = nullptr, *allSellPrice = nullptr;
   SwtichUI* buildingSwtich = nullptr;

@@ -117,7 +117,11 @@ BuildingInfo* MakeBuildingInfoWindow(engine::SceneObject* parent) {
         Value(b->gameObject(), "Cost", {0, 36, 220, 34}, 24, colors->goldText, engine::TextAnchor::MiddleCenter);
     *ups[i].control = Value(b->gameObject(), "ControlCost", {0, 68, 220, 28}, 18, colors->textOrange,
                             engine::TextAnchor::MiddleCenter);
-    if (i == 2) w->nearClieText = label;
+    if (i == 2) {
+      w->nearClieText = label;
+      w->ceilTargetLevel =
+          Value(b->gameObject(), "TargetLevel", {146, 2, 70, 36}, 18, colors->goldText, engine::TextAnchor::MiddleRight);
+    }
   }
   w->up1->onClick.Subscribe([w] { w->OnUpGrade(); }, w);
   w->up5->onClick.Subscribe([w] { w->OnUpGrade5(); }, w);

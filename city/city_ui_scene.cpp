@@ -26,7 +26,7 @@ namespace ui = engine::ui;
 
 namespace {
 
-const Color kBar = Color(0, 0, 0, 0.55f);
+const Color kBar = Color::FromBytes(0x16, 0x19, 0x20);  // opaque: no map behind the figures
 const Color kButton = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
 constexpr float kBarHeight = 178;
@@ -139,6 +139,8 @@ MenuWindow* BuildMenu(engine::SceneObject* canvas) {
   ui::MakeText(panel, "AccountCaption", {30, 80, 120, 50}, "账号", 24, colors->grayText, engine::TextAnchor::MiddleLeft);
   m->currentStoreZhanghu = ui::MakeText(panel, "Account", {150, 80, 320, 50}, "", 24, Color::white(), engine::TextAnchor::MiddleLeft);
   engine::Button* sound = ui::MakeButton(panel, "Sound", {50, 150, 400, 70}, "声音开关", kButton, 26);
+  m->soundState = ui::MakeText(sound->gameObject(), "State", {320, 0, 70, 70}, "", 26, Color::white(),
+                               engine::TextAnchor::MiddleRight);
   engine::Button* save = ui::MakeButton(panel, "SaveBackToMenu", {50, 240, 400, 70}, "保存并退出", kButton, 26);
   engine::Button* leave = ui::MakeButton(panel, "BackToMenu", {50, 330, 400, 70}, "不保存退出", kGrey, 26);
   engine::Button* group = ui::MakeButton(panel, "Group", {50, 420, 400, 70}, "加入社区", kButton, 26);
@@ -196,7 +198,10 @@ void BuildCityUiObjects(engine::Scene& s) {
   InfoPanel* info = BuildStatusBar(s, bar, money);
   engine::SceneObject* canvas = s.CreateObject("CityUiCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 45;
-  MakeBuildingInfoEasy(canvas);
+  // The label over the selected building lies on the map: below the bars, the windows and the toasts.
+  engine::SceneObject* labels = s.CreateObject("CityLabelCanvas");
+  labels->AddComponent<engine::Canvas>()->sortingOrder = -1;
+  MakeBuildingInfoEasy(labels);
   MakeBuildingListWindow(canvas);
   BuildingInfo* window = MakeBuildingInfoWindow(canvas);
   LongHouseWindow* longHouse = MakeLongHouseWindow(canvas);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "city/city_math.h"
 #include "city/market.h"
@@ -49,6 +51,18 @@ engine::Text* Label(engine::SceneObject* parent, const std::string& name, const 
   return ui::MakeText(parent, name, r, "", size, color);
 }
 
+/// A figure with a fraction (the demand): the game's number format, with two decimals below a thousand
+/// too, rather than every digit of the float.
+std::string FractionText(float v) {
+  if (!std::isfinite(v) || std::fabs(v) >= 1000.0f) return FormatEx::Format(v);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  std::string text = buf;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text == "-0" ? "0" : text;
+}
+
 }  // namespace
 
 // ---- SaleResUI ----
@@ -73,7 +87,7 @@ void SaleResUI::Show(const SaleRes& res) {
   if (typeName) typeName->text = ResMgr::GetResName(resID);
   if (wareHouseAmount) wareHouseAmount->text = FormatEx::Format(PlayerInfo::GetRes(resID));
   const Price* p = current();
-  if (marketNeed) marketNeed->text = FormatEx::Format(p != nullptr ? p->marketNeed : 0.0f);
+  if (marketNeed) marketNeed->text = FractionText(p != nullptr ? p->marketNeed : 0.0f);
   const int64_t unit = UnitPrice(res);
   if (rate) {
     // A resource without a price, or priced at 0, shows no change rather than dividing by zero.
@@ -145,7 +159,7 @@ void MarketWindow::Build() {
   if (saleResUIRoot != nullptr) return;
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Fill(self);
   engine::SceneObject* panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 60, 10, 60);
+  ui::Fill(panel, 10, 84, 10, 60);  // below the status bar's second row
 
   ui::MakeText(panel, "Title", {20, 10, 400, 60}, "市场", 36, ColorMgr::Instance()->goldText, engine::TextAnchor::MiddleLeft);
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", Color::FromBytes(0x74, 0x7D, 0x8C), 26);

@@ -55,6 +55,8 @@ void PlayerControl::OnClick(const engine::Tap& finger) {
   if (finger.startedOverGui || !canClick) return;
   const Map* map = Map::InstanceIfAny();
   if (map == nullptr) return;
+  // A tap beside an open window closes it and is spent on that.
+  if (UIManager* ui = UIManager::InstanceIfAny(); ui != nullptr && ui->CloseByTapOutside()) return;
   // Far off the map the coordinates are not rounded at all: no cell.
   const engine::Vec2 w = finger.worldPosition;
   if (!(std::fabs(w.x) < 1e6f) || !(std::fabs(w.y) < 1e6f)) return;

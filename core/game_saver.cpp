@@ -164,7 +164,7 @@ Routine GameSaver::AutoSave() {
 void GameSaver::OnApplicationPause(bool paused) {
   if (paused && !gamePaused) {
     gamePaused = true;
-    Save();
+    if (!leaveDecided) Save();
   }
 }
 

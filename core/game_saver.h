@@ -65,6 +65,9 @@ class GameSaver : public MonoSingleton<GameSaver> {
   bool isLoadDone = false;
   bool isLoadGameDataDone = false;
   bool gamePaused = false;
+  /// The player left from the menu, with or without a save of the menu's own: being sent away on the way
+  /// out writes nothing more.
+  bool leaveDecided = false;
   int rewardTime = 0;  ///< seconds away from the game, set by the offline reward
   engine::OrderedMap<TroopType, int64_t> offLineTroopReward;
   std::string sb;

@@ -135,13 +135,20 @@ void PlayerInfo::OnBuildingRefreshOver() {
     }
     if (lossText != nullptr) line += " " + ResMgr::GetResName(resID) + " " + FormatEx::Format(net) + " ";
   }
-  if (lossText != nullptr) lossText->text = line;
+  // The protected pass's shortages are not the city's: its line waits for the first real pass.
+  if (lossText != nullptr && !GameTime::startProtect) lossText->text = line;
 
   if (Unlimited()) {
-    // Counters of a protected pass carry over into the next one.
+    // A protected pass draws on unlimited manpower and closes nothing; its counters are dropped, so that the
+    // first real pass counts the city once (carried over, they doubled the population after a load).
     _workPowerLeft = std::numeric_limits<int64_t>::max();
+    manPowerCurrent = 0;
+    workerCurrent = 0;
+    energyCurrent = 0;
+    energyNeed = 0;
     return;
   }
+  ++closedPasses;
   RefreshTroopIncome();
   _workPowerLeft = manPowerCurrent;
   population = manPowerCurrent / 10;
@@ -302,6 +309,12 @@ std::string PlayerInfo::UpDataResidence(ResidenceLevel level) {
 }
 
 void PlayerInfo::RefreshGDP() {
+  // A protected pass produced for nothing: the GDP waits for the first real pass, then every 30th.
+  if (closedPasses == 0) {
+    currentDelay = 0;
+    UpdateStability();
+    return;
+  }
   if (currentDelay % 30 == 0 || lastGdp.IsZero()) {
     currentDelay = 0;
     DoRefreshGDP();

@@ -61,6 +61,9 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
   int64_t energy = 0;
   int64_t energyNeed = 0;
   int64_t population = 0;        ///< manpower of the last closed pass ÷ 10
+  /// Passes closed without the start protection in this scene: until the first, the per-pass figures
+  /// (population, pools, stability, GDP) are not the city's yet.
+  int64_t closedPasses = 0;
   int64_t allManPowerCost = 0;
   float stabilityAmount = 0;     ///< 0 to 1
   BigInteger lastGdp;

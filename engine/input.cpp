@@ -7,6 +7,7 @@
 
 #include "engine/camera.h"
 #include "engine/process_state.h"
+#include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 
@@ -36,6 +37,7 @@ struct Pointer {
   bool overGui = false;
   bool dragging = false;
   bool noTap = false;  ///< part of a pinch, or a press that closed a dropdown
+  uint64_t stamp = 0;  ///< the showing order when the press began
   SceneObject* pressObject = nullptr;
   Ref<Component> pressGuard;  ///< any component of pressObject, to know it still exists
   HeldHandler down;
@@ -74,6 +76,12 @@ PointerEventData Data(const Pointer& p, Vec2 at, int id, Component* handlerCompo
 }
 
 Component* ComponentOf(PointerHandler* h) { return dynamic_cast<Component*>(h); }
+
+/// Whether the element a handler sits on (and its parents) stood in view before the press began.
+bool ShownBefore(const Pointer& p, PointerHandler* h) {
+  const Component* c = ComponentOf(h);
+  return c != nullptr && c->gameObject() != nullptr && c->gameObject()->ShownStampInHierarchy() < p.stamp;
+}
 
 Ref<Component> GuardOf(SceneObject* o) {
   if (o == nullptr || o->components().empty()) return {};
@@ -155,6 +163,16 @@ void PointerInput::Down(int id, Vec2 at, int button) {
   }
 
   SceneObject* hit = UiRaycast::Hit(at);
+  p.stamp = SceneObject::NextShowStamp();
+  if (hit != nullptr && openSettleSeconds > 0 &&
+      Time::realtimeSinceStartup() - hit->ShownAtInHierarchy() < static_cast<double>(openSettleSeconds)) {
+    // Shown a moment ago, under a finger still on its way: the press is over the interface and does nothing.
+    p.overGui = true;
+    p.noTap = true;
+    s.overGui = true;
+    s.pointers[id] = std::move(p);
+    return;
+  }
   p.overGui = hit != nullptr;
   p.pressObject = hit;
   p.pressGuard = GuardOf(hit);
@@ -214,7 +232,8 @@ void PointerInput::Move(int id, Vec2 at) {
     p.dragging = true;
     if (p.overGui) {
       if (p.pressGuard.get()) {
-        if (PointerHandler* h = UiRaycast::HandlerFrom(p.pressObject, &PointerHandler::WantsDrag)) {
+        if (PointerHandler* h = UiRaycast::HandlerFrom(p.pressObject, &PointerHandler::WantsDrag);
+            h != nullptr && ShownBefore(p, h)) {
           p.drag = HeldHandler::Of(h);
           auto e = Data(p, at, id, ComponentOf(h));
           h->OnBeginDrag(e);
@@ -256,7 +275,7 @@ void PointerInput::Up(int id, Vec2 at, int button) {
       PointerHandler* pressed = UiRaycast::HandlerFrom(p.pressObject, &PointerHandler::WantsClick);
       SceneObject* hitNow = UiRaycast::Hit(at);
       PointerHandler* released = hitNow ? UiRaycast::HandlerFrom(hitNow, &PointerHandler::WantsClick) : nullptr;
-      if (pressed != nullptr && pressed == released) {
+      if (pressed != nullptr && pressed == released && ShownBefore(p, pressed)) {
         auto e = Data(p, at, id, ComponentOf(pressed));
         pressed->OnPointerClick(e);
       }
@@ -322,5 +341,8 @@ void PointerInput::Reset() {
 
 namespace {
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the pointers and their handlers",
-                                          [] { engine::PointerInput::Reset(); });
+                                          [] {
+                                            engine::PointerInput::Reset();
+                                            engine::PointerInput::openSettleSeconds = 0;
+                                          });
 }  // namespace

@@ -53,6 +53,11 @@ class PointerInput {
  public:
   static inline float dragThreshold = 12;  ///< pixels a press may move and still be a tap
   static inline float wheelZoomStep = 0.9f;  ///< view size factor per wheel step towards the player's screen
+  /// Real seconds an element must have been in view before a press on it counts: the second tap of a
+  /// double tap must not land on the window the first one opened. The desktop window sets it; headless
+  /// runs and tests press at once. Whatever it is, a press never acts on an element shown after the
+  /// press began (the click, the drag and the release go nowhere).
+  static inline float openSettleSeconds = 0;
 
   static void Down(int pointerId, Vec2 screen, int button = 0);
   static void Move(int pointerId, Vec2 screen);

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/process_state.h"
+#include "engine/time.h"
 
 namespace engine {
 
@@ -73,7 +74,30 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
 
 // ---- SceneObject ----
 
-SceneObject::SceneObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
+SceneObject::SceneObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) { MarkShown(); }
+
+namespace {
+uint64_t showCounter = 0;
+}  // namespace
+
+uint64_t SceneObject::NextShowStamp() { return ++showCounter; }
+
+void SceneObject::MarkShown() {
+  shownStamp_ = NextShowStamp();
+  shownAt_ = Time::realtimeSinceStartup();
+}
+
+uint64_t SceneObject::ShownStampInHierarchy() const {
+  uint64_t newest = 0;
+  for (const SceneObject* o = this; o != nullptr; o = o->parent_) newest = std::max(newest, o->shownStamp_);
+  return newest;
+}
+
+double SceneObject::ShownAtInHierarchy() const {
+  double newest = 0;
+  for (const SceneObject* o = this; o != nullptr; o = o->parent_) newest = std::max(newest, o->shownAt_);
+  return newest;
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -87,6 +111,7 @@ void SceneObject::SetActive(bool on) {
   if (active_ == on || destroyed_) return;
   const bool was = activeInHierarchy();
   active_ = on;
+  if (on) MarkShown();
   const bool now = activeInHierarchy();
   if (was != now) ActivationChanged(now);
 }
@@ -118,6 +143,7 @@ void SceneObject::SetParent(SceneObject* parent) {
   if (parent_ != nullptr) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_ != nullptr) parent_->children_.push_back(this);
+  MarkShown();
   const bool now = activeInHierarchy();
   if (was != now) ActivationChanged(now);
 }

@@ -1,6 +1,7 @@
 // Scene objects, components with their lifecycle, scenes built by code from a registry, and the scene manager.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,6 +102,17 @@ class SceneObject {
   void SetActive(bool on);
   bool destroyed() const { return destroyed_; }
   Scene* scene() const { return scene_; }
+  /// When the object last came into view: a stamp of the shared showing order (made, activated or moved
+  /// under another parent), and the real seconds then. The pointer input compares a press's own stamp
+  /// with the newest of an element and its parents, so that a press never acts on a window shown after
+  /// it began.
+  uint64_t shownStamp() const { return shownStamp_; }
+  double shownAt() const { return shownAt_; }
+  /// The newest shownStamp / shownAt of the object and its parents.
+  uint64_t ShownStampInHierarchy() const;
+  double ShownAtInHierarchy() const;
+  /// The next stamp of the showing order (a press takes one when it begins).
+  static uint64_t NextShowStamp();
 
   SceneObject* parent() const { return parent_; }
   const std::vector<SceneObject*>& children() const { return children_; }
@@ -144,8 +156,12 @@ class SceneObject {
 
   Scene* scene_;
   std::string name_;
+  void MarkShown();
+
   bool active_ = true;
   bool destroyed_ = false;
+  uint64_t shownStamp_ = 0;
+  double shownAt_ = 0;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -41,11 +41,23 @@ std::string BlankZero(const std::string& s) { return s == "0" ? std::string() : 
 void InfoPanel::Start() {
   Info();
   if (GameTime* t = GameTime::InstanceIfAny()) {
-    t->OnBuildingProfitRefreshDone.Subscribe([this] { Refresh(); }, this);
+    // Until the first pass closed the per-pass figures are not the city's (a load starts protected): the
+    // bar keeps its money and age and leaves the rest blank rather than show zeros and shortages.
+    t->OnBuildingProfitRefreshDone.Subscribe(
+        [this] {
+          if (Info()->closedPasses > 0) {
+            Refresh();
+          } else {
+            RefreshAge();
+            RefreshMoney();
+          }
+        },
+        this);
     // The end of the pass's buckets: the pools the pass left.
     t->OnPassEnd.Subscribe(
         PassEndPhase::StatusBar,
         [this](PlayerInfo* p) {
+          if (p->closedPasses == 0) return;
           SetManpower(p->_workPowerLeft);
           SetWorker(p->workerLeft);
           RefreshEnergy();
@@ -68,7 +80,7 @@ PlayerInfo* InfoPanel::Info() {
 
 void InfoPanel::Refresh() {
   InfoUpdate();
-  RefreshResidence();
+  if (Info()->closedPasses > 0) RefreshResidence();  // no tier banner for a pass that counted no one
   if (delay < currentDelay) {
     currentDelay = 0;
     SetText(currentBattleForce, BlankZero(FormatEx::Format_1(TroopManager::ArmyBattleForce())));
@@ -81,8 +93,18 @@ void InfoPanel::InfoUpdate() {
   RefreshAge();
   RefreshKyName();
   PlayerInfo* p = Info();
-  SetText(population, FormatEx::Format(p->population));
   RefreshMoney();
+  SetText(mechPart, FormatEx::Format(PlayerInfo::GetRes("工业机械")));
+  Signed(moneyprofit, Market::AllProFit());
+  // Before the first real pass the population, control and stability are no pass's: left blank.
+  if (p->closedPasses == 0) {
+    SetText(population, "");
+    SetText(controlForceProfit, "");
+    SetText(controlNeed, "");
+    Show(notEnoughControl, false);
+    return;
+  }
+  SetText(population, FormatEx::Format(p->population));
   RefreshControlPower();
 
   const float s = p->stabilityAmount;
@@ -91,9 +113,6 @@ void InfoPanel::InfoUpdate() {
   std::snprintf(buf, sizeof buf, "/%.1f%%", static_cast<double>(s * 100.0f));
   SetText(controlNeed, buf);
   Show(notEnoughControl, s < kStabilityWarning && !GameTime::startProtect);
-
-  SetText(mechPart, FormatEx::Format(PlayerInfo::GetRes("工业机械")));
-  Signed(moneyprofit, Market::AllProFit());
 }
 
 void InfoPanel::RefreshAge() { SetText(age, Localization::GetStr(ToString(PlayerInfo::currentAge()))); }

@@ -17,12 +17,21 @@ void MenuWindow::WindowOpen() {
   const bool cn = FangChenMiMain::isCN;
   const int32_t saves = GameData::I().upLoadIndex;
   if (groupJoinBtn != nullptr) groupJoinBtn->SetActive(cn && saves > kGroupAfterSaves);
+  ShowSoundState();
   Debug::Log(std::string("isCN:") + (cn ? "True" : "False") + ",upLoadIndex:" + std::to_string(saves));
 }
 
 void MenuWindow::NoSound() {
   SoundManager* s = SoundManager::Instance();
   s->SetIsSoundOff(!s->isSoundOff());
+  ShowSoundState();
+}
+
+void MenuWindow::ShowSoundState() {
+  if (soundState == nullptr) return;
+  const bool off = SoundManager::Instance()->isSoundOff();
+  soundState->text = off ? "关" : "开";
+  soundState->color = off ? Color::FromBytes(0xC0, 0xC4, 0xCC) : Color::FromBytes(0x7B, 0xED, 0x9F);
 }
 
 void MenuWindow::YesSound() {
@@ -42,6 +51,8 @@ void MenuWindow::OpenGroup() {
 }
 
 void MenuWindow::Leave() {
+  // The menu decided whether this leave saves: the way out must not save again.
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->leaveDecided = true;
   if (engine::SceneManager::HasScene(kMenuScene)) {
     engine::SceneManager::LoadSceneAsync(kMenuScene);
   } else {

@@ -13,11 +13,14 @@ class MenuWindow : public WindowInstance<MenuWindow> {
   static constexpr int kGroupAfterSaves = 9;  ///< the community button shows once saved more often than this
 
   engine::Text* currentStoreZhanghu = nullptr;
+  engine::Text* soundState = nullptr;  ///< "开" or "关" on the sound switch
   engine::SceneObject* groupJoinBtn = nullptr;
   std::string groupUrl;  ///< the game's forum topic page (a setting; empty opens nothing)
 
   void WindowOpen() override;
   void NoSound();
+  /// The sound switch's state as the sound manager holds it.
+  void ShowSoundState();
   void YesSound();
   /// Saves, then leaves for the menu scene.
   void SaveBackToMenu();

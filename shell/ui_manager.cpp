@@ -62,6 +62,17 @@ void UIManager::CloseOthers() {
   if (WindowUI* w = longHouseWindow.get()) w->Close();
 }
 
+bool UIManager::CloseByTapOutside() {
+  bool closed = false;
+  for (const engine::Ref<WindowUI>* w : {&marketUI, &longHouseWindow}) {
+    if (WindowUI* window = w->get(); window != nullptr && window->OpenSelf()) {
+      window->Close();
+      closed = true;
+    }
+  }
+  return closed;
+}
+
 void UIManager::CloseAll() {
   if (BuildingPanelBase* panel = buildingInfo.get()) {
     panel->OnPanelClose();

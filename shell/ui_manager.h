@@ -46,6 +46,9 @@ class UIManager : public MonoSingleton<UIManager> {
   void OpenMarketUI();
   void OpenLongHouseUI();
   void CloseOthers();
+  /// A tap on the map beside the market or lord-hall window: it closes the window and does nothing else.
+  /// False when neither is open (the tap goes on to its cell).
+  bool CloseByTapOutside();
   void CloseAll();
   void AddLastBuildingType(const std::string& type);
   /// The status bar's full refresh.

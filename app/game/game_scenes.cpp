@@ -70,7 +70,7 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   engine::Canvas* canvas = engine::ui::MakeCanvas("Canvas", 0);
   engine::SceneObject* ui = canvas->gameObject();
 
-  engine::SceneObject* status = engine::ui::MakePanel(ui, "StatusBar", {0, 0, 720, 96}, Color(0, 0, 0, 0.55f))->gameObject();
+  engine::SceneObject* status = engine::ui::MakePanel(ui, "StatusBar", {0, 0, 720, 96}, Color::FromBytes(0x16, 0x19, 0x20))->gameObject();
   player->gdp = engine::ui::MakeText(status, "GDP", {16, 8, 340, 40}, "", 26, Color::white(), engine::TextAnchor::MiddleLeft);
   player->lossText =
       engine::ui::MakeText(status, "Loss", {16, 52, 688, 36}, "", 22, Color(1, 0.45f, 0.4f, 1), engine::TextAnchor::MiddleLeft);

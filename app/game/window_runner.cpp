@@ -13,6 +13,7 @@
 #include "core/data_manager.h"
 #include "core/game_time.h"
 #include "engine/frame_loop.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -53,6 +54,8 @@ int RunWindow(const Options& options) {
     return 2;
   }
   window->SetWorldPainter(Painting());
+  // The second tap of a double tap must not act on the window the first one opened.
+  engine::PointerInput::openSettleSeconds = 0.3f;
   // Sound when there is an audio device; else the game stays silent and says so once.
   std::string audioError;
   std::shared_ptr<engine::audio::Backend> mixer = engine::sdl::OpenMixer(audioError);

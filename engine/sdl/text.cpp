@@ -204,13 +204,74 @@ TextPainter::Cached* TextPainter::Texture(const std::string& text, int sizePx, C
   return &it->second;
 }
 
+bool TextPainter::Fits(const std::vector<Line>& lines, int sizePx, const SDL_FRect& box) {
+  for (const Line& line : lines)
+    if (static_cast<float>(line.width) > box.w + 0.5f) return false;
+  if (lines.size() <= 1) return true;
+  TTF_Font* font = Font(sizePx);
+  const float total = static_cast<float>(font != nullptr ? TTF_FontLineSkip(font) : sizePx) * static_cast<float>(lines.size());
+  return total <= box.h + 0.5f;
+}
+
+void TextPainter::CutToWidth(std::vector<Line>& lines, int sizePx, float width) {
+  static const std::string kEllipsis = "\u2026";
+  for (Line& line : lines) {
+    if (static_cast<float>(line.width) <= width) continue;
+    // Whole characters from the end, until the rest and the ellipsis fit.
+    while (!line.pieces.empty()) {
+      Piece& last = line.pieces.back();
+      while (!last.text.empty()) {
+        size_t cut = last.text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(last.text[cut]) & 0xC0) == 0x80) --cut;
+        last.text.erase(cut);
+        last.width = Measure(last.text + kEllipsis, sizePx);
+        int total = 0;
+        for (const Piece& p : line.pieces) total += p.width;
+        if (static_cast<float>(total) <= width) break;
+      }
+      if (!last.text.empty() || line.pieces.size() == 1) break;
+      line.pieces.pop_back();
+    }
+    if (line.pieces.empty()) continue;
+    line.pieces.back().text += kEllipsis;
+    int total = 0;
+    for (Piece& p : line.pieces) total += p.width = Measure(p.text, sizePx);
+    line.width = total;
+  }
+}
+
 void TextPainter::Draw(const std::string& text, const SDL_FRect& box, int sizePx, Color color, TextAnchor align,
                        bool rich, bool wrap) {
   if (!ready() || text.empty() || color.a <= 0) return;
+  if (Font(sizePx) == nullptr) return;
+  // A text fits its box. A box with room for two lines holds a paragraph: it wraps, shrunk down to three
+  // fifths while it is taller than the box. A label's box keeps it on its own lines, shrunk if need be, and
+  // cut with an ellipsis at the smallest size: a label is never broken inside a word.
+  const int smallest = std::max(6, sizePx * 3 / 5);
+  // About 8 % smaller each try, ending on the smallest size.
+  auto next = [smallest](int size) { return size == smallest ? 0 : std::max(smallest, std::min(size - 1, size * 12 / 13)); };
+  const bool paragraph = wrap && box.h >= 2.0f * static_cast<float>(TTF_FontLineSkip(Font(sizePx)));
+  std::vector<Line> lines;
+  int size = sizePx;
+  bool fits = false;
+  for (size = sizePx; size >= smallest && size > 0; size = next(size)) {
+    lines = Layout(text, size, color, rich, paragraph ? box.w : 0);
+    if ((fits = Fits(lines, size, box))) break;
+  }
+  if (!fits) {
+    size = paragraph ? sizePx : smallest;  // a paragraph longer than its box is drawn as asked
+    lines = Layout(text, size, color, rich, paragraph ? box.w : 0);
+    if (!paragraph) CutToWidth(lines, size, box.w);
+  }
+  if (size < sizePx) ++stats_.shrunkTexts;
+  if (!fits) {
+    ++stats_.overflowTexts;
+    stats_.lastOverflow = rich ? StripRichText(text) : text;
+  }
+  sizePx = size;
   TTF_Font* font = Font(sizePx);
   if (font == nullptr) return;
   Count(rich ? StripRichText(text) : text, font);
-  const auto lines = Layout(text, sizePx, color, rich, wrap ? box.w : 0);
   const int skip = TTF_FontLineSkip(font);
   const float total = static_cast<float>(skip) * static_cast<float>(lines.size());
   const int a = static_cast<int>(align);

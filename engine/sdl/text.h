@@ -20,6 +20,9 @@ struct TextStats {
   long cjkTexts = 0;      ///< of which hold Chinese characters
   long missingGlyphs = 0; ///< characters the font has no glyph for (drawn as boxes)
   std::string lastCjk;    ///< the last Chinese text drawn
+  long shrunkTexts = 0;   ///< drawn smaller than asked so that they fit their box
+  long overflowTexts = 0; ///< did not fit their box whole even at the smallest size (cut, or past the box)
+  std::string lastOverflow;  ///< the last of those
 };
 
 /// The font file to use: $CIV_FONT, else a Chinese-capable font found under the system's font folders;
@@ -64,6 +67,10 @@ class TextPainter {
   };
   TTF_Font* Font(int sizePx);
   std::vector<Line> Layout(const std::string& text, int sizePx, Color color, bool rich, float maxWidth);
+  /// Whether laid-out lines fit a box: every line's width, and the lines' height when there are several.
+  bool Fits(const std::vector<Line>& lines, int sizePx, const SDL_FRect& box);
+  /// Cuts each line to the box's width with an ellipsis.
+  void CutToWidth(std::vector<Line>& lines, int sizePx, float width);
   Cached* Texture(const std::string& text, int sizePx, Color color);
   void Count(const std::string& text, TTF_Font* font);
 

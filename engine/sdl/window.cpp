@@ -115,6 +115,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     SDL_Quit();
     return nullptr;
   }
+  // Some drivers start without any screen to show on (offscreen, dummy): the window would run unseen.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev" || SDL_GetNumVideoDisplays() < 1) {
+    error = "no display (the video driver \"" + name + "\" shows on no screen)";
+    SDL_Quit();
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>();
   if (TTF_Init() != 0) {
     error = std::string("the font library failed: ") + TTF_GetError();
@@ -299,7 +307,7 @@ bool Window::minimized() const { return impl_->minimized; }
 
 FrameTextStats Window::textStats() const {
   const TextStats& s = impl_->text->stats();
-  return FrameTextStats{s.textsDrawn, s.cjkTexts, s.missingGlyphs, s.lastCjk};
+  return FrameTextStats{s.textsDrawn, s.cjkTexts, s.missingGlyphs, s.lastCjk, s.overflowTexts, s.lastOverflow};
 }
 
 const std::string& Window::fontPath() const { return impl_->font; }

@@ -20,6 +20,8 @@ struct FrameTextStats {
   long cjkTexts = 0;
   long missingGlyphs = 0;  ///< characters the font lacks (they would show as boxes)
   std::string lastCjk;
+  long overflowTexts = 0;  ///< texts that did not fit their box whole even shrunk (cut with an ellipsis)
+  std::string lastOverflow;
 };
 
 class Window {

@@ -124,10 +124,13 @@ const char* kEnv = "ASAN_OPTIONS=detect_leaks=0 ";
 
 TEST(Window, WithoutADisplayTheGameSaysWhatToDo) {
   const auto dir = Fresh("nodisplay");
-  const ShellResult r = Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ") + kEnv + CIV_EXE +
-                      " --seconds 1 --data-dir " + dir.string());
-  EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
+  // No display server, and drivers that start but show on no screen: one line, no endless invisible run.
+  for (const char* driver : {"x11", "offscreen", "dummy"}) {
+    const ShellResult r = Shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=") + driver + " " + kEnv +
+                                CIV_EXE + " --seconds 30 --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 2) << driver << ": " << r.out;
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << driver << ": " << r.out;
+  }
   std::filesystem::remove_all(dir);
 }
 

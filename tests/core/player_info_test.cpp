@@ -117,15 +117,26 @@ TEST_F(EconomyFixture, ClosingAPassMovesProducedPointsToTheNext) {
   EXPECT_EQ(player->resLoss.size(), 1u);
 }
 
-TEST_F(EconomyFixture, ProtectedPassKeepsItsCounters) {
+// A protected pass (the first after a load) closes nothing and its counters are dropped: the first real
+// pass counts the city once (carried over, they doubled the population).
+TEST_F(EconomyFixture, ProtectedPassCountsNothingTwice) {
   GameTime::startProtect = true;
   player->OnBuildingRefreshBegin();
   player->AddConsumablePoint(100, CosumableType::Manpower);
+  player->AddConsumablePoint(8, CosumableType::Worker);
   player->OnBuildingRefreshOver();
   EXPECT_EQ(player->_workPowerLeft, std::numeric_limits<int64_t>::max());
-  EXPECT_EQ(player->manPowerCurrent, 100);
+  EXPECT_EQ(player->manPowerCurrent, 0);
+  EXPECT_EQ(player->closedPasses, 0);
   EXPECT_EQ(player->Stability(), 1.5f);
   GameTime::startProtect = false;
+  player->OnBuildingRefreshBegin();
+  player->AddConsumablePoint(100, CosumableType::Manpower);
+  player->AddConsumablePoint(8, CosumableType::Worker);
+  player->OnBuildingRefreshOver();
+  EXPECT_EQ(player->population, 10);
+  EXPECT_EQ(player->workerLeft, 8);
+  EXPECT_EQ(player->closedPasses, 1);
 }
 
 TEST_F(EconomyFixture, TroopAndTechIncomeEveryFourthPass) {

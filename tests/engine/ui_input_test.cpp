@@ -97,6 +97,47 @@ TEST_F(InputTest, PressOnButtonClicksAndTapsOverTheInterface) {
   EXPECT_FALSE(taps.back().startedOverGui);
 }
 
+// A window shown while a finger is down, or a moment before it landed (a double tap's second press),
+// takes nothing from that press; the next press acts on it.
+TEST_F(InputTest, APressNeverActsOnAWindowShownAfterItBegan) {
+  SceneObject* window = ui::MakeObject(canvas->gameObject(), "Window", {0, 600, 720, 400});
+  Button* row = ui::MakeButton(window, "Row", {0, 0, 720, 100}, "建造");
+  int rows = 0;
+  row->onClick.Subscribe([&rows] { ++rows; });
+  window->SetActive(false);
+
+  // Pressed on the map, the window opens under the finger, released on the row.
+  PointerInput::Down(0, {360, 650});
+  window->SetActive(true);
+  PointerInput::Up(0, {360, 650});
+  EXPECT_EQ(rows, 0);
+  // Pressed on the row of a window that closes and opens again before the release.
+  PointerInput::Down(0, {360, 650});
+  window->SetActive(false);
+  window->SetActive(true);
+  PointerInput::Up(0, {360, 650});
+  EXPECT_EQ(rows, 0);
+  // A window opened under an element's press (its parent shown again) gives no click either.
+  PointerInput::Down(0, {50, 50});
+  canvas->gameObject()->SetActive(false);
+  canvas->gameObject()->SetActive(true);
+  PointerInput::Up(0, {50, 50});
+  EXPECT_EQ(clicks, 0);
+  Click({360, 650});
+  EXPECT_EQ(rows, 1);
+
+  // With a settling time (the desktop window's), a press right after the window showed does nothing.
+  PointerInput::openSettleSeconds = 0.3f;
+  window->SetActive(false);
+  window->SetActive(true);
+  FrameLoop::Step(0.1f);
+  Click({360, 650});
+  EXPECT_EQ(rows, 1);
+  FrameLoop::Step(0.25f);
+  Click({360, 650});
+  EXPECT_EQ(rows, 2);
+}
+
 TEST_F(InputTest, AMaskedViewTakesPressesOnlyInsideIt) {
   // A row scrolled half out of its view: only the part inside the view can be pressed.
   SceneObject* view = ui::MakeObject(canvas->gameObject(), "View", {0, 400, 400, 200});

@@ -42,6 +42,7 @@ struct StatusBar : ::testing::Test {
     player = engine::CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
     bar = engine::CreateObject("StatusBar")->AddComponent<InfoPanel>();
     bar->info = player;
+    player->closedPasses = 1;  // the figures of a real pass
     for (engine::Text** t : {&bar->population, &bar->money, &bar->moneyprofit, &bar->residenceLevel, &bar->currentManPower,
                              &bar->controlForceProfit, &bar->upgradeAnima, &bar->age, &bar->kyName,
                              &bar->currentBattleForce, &bar->legacyPoint, &bar->worker, &bar->mechPart, &bar->energy,
@@ -145,6 +146,24 @@ TEST_F(StatusBar, StabilityWarningAndSignedFigures) {
     EXPECT_EQ(bar->moneyprofit->text, c.market);
     EXPECT_EQ(bar->moneyprofit->color, c.profit < 0 ? colors->textRed : colors->textGreen);
   }
+}
+
+TEST_F(StatusBar, BeforeTheFirstRealPassTheFiguresOfNoPassStayBlank) {
+  player->closedPasses = 0;
+  player->population = 0;
+  Building::controlCostSum = 169;
+  bar->residenceLevel->text = "村庄";
+  bar->Refresh();
+  for (engine::Text* t : {bar->population, bar->controlForceProfit, bar->controlNeed}) EXPECT_EQ(t->text, "");
+  EXPECT_FALSE(bar->notEnoughControl->activeSelf());
+  EXPECT_EQ(bar->residenceLevel->text, "村庄") << "no tier of a pass that counted no one";
+  EXPECT_EQ(bar->money->text, FormatEx::Format(PlayerInfo::money()));
+  player->closedPasses = 1;
+  player->population = 94;
+  bar->Refresh();
+  EXPECT_EQ(bar->population->text, "94");
+  EXPECT_EQ(bar->controlForceProfit->text, "-149");
+  EXPECT_EQ(bar->residenceLevel->text, "定居点");
 }
 
 TEST_F(StatusBar, BattleForceAndLegacyShowOnTheFourthRefreshThenEveryThird) {
