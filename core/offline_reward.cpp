@@ -43,8 +43,13 @@ void GameSaver::OffLineReward(int targetTime) {
     if (data.leaveTime.IsMin()) return;
     t = (now.Ticks() - data.leaveTime.Ticks()) / DateTime::kTicksPerSecond;
   }
+  // A leave time ahead of the network time (a clock set back, a record from elsewhere) is no time away: the
+  // correction of the countdowns that follows the load then moves nothing either.
+  if (t < 0) {
+    rewardTime = 0;
+    return;
+  }
   rewardTime = citymath::SatI32(t);
-  if (t < 0) return;
 
   for (WarMission& m : data.warMissions) m.timeLefe = MinusSeconds(m.timeLefe, t);
   for (MissionData& m : data.orderMission) m.timeLeft -= static_cast<float>(t);

@@ -167,6 +167,7 @@ TEST_F(OfflineReward, NoNetworkTimeANewWorldOrALeaveTimeAheadGrantNothingAndMove
     EXPECT_FALSE(Shown());
     EXPECT_EQ(record.warMissions[0].timeLefe, 1000);
     EXPECT_EQ(record.leaveTime, left);
+    EXPECT_EQ(saver->rewardTime, 0) << "the countdowns' correction moves nothing";
   }
 }
 
@@ -197,8 +198,11 @@ TEST_F(OfflineReward, TheCountdownsCorrectThemselvesAndStayWithinTheirDelays) {
   EXPECT_FLOAT_EQ(record.matketRefreshTime, 140);
   EXPECT_FLOAT_EQ(record.matketMissionRefreshTime, 190);
   EXPECT_EQ(record.warMissionRefreshTime, 40);
-  // A leave time ahead gives a negative time: the countdowns would grow, and stop at their delays.
-  GameSaver::RefreshTimeNow(-100000);
+  // The countdowns never wait longer than their delays.
+  record.matketRefreshTime = 1000;
+  record.matketMissionRefreshTime = 1000;
+  record.warMissionRefreshTime = 1000;
+  GameSaver::RefreshTimeNow(0);
   EXPECT_FLOAT_EQ(record.matketRefreshTime, 300);
   EXPECT_FLOAT_EQ(record.matketMissionRefreshTime, 300);
   EXPECT_EQ(record.warMissionRefreshTime, 270);
