@@ -46,6 +46,8 @@ void GameSaver::Awake() {
 
 void GameSaver::Start() {
   if (dataManager == nullptr) dataManager = DataManager::Instance();
+  // The countdowns correct themselves for the time the offline reward measured.
+  OnLoadDone.Subscribe(LoadDonePhase::OfflineTimers, [this] { StartCoroutine(RefreshTime(rewardTime)); }, this);
   StartCoroutine(GameProgress());
 }
 

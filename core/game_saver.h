@@ -97,9 +97,15 @@ class GameSaver : public MonoSingleton<GameSaver> {
   void Save();
   /// The writing steps of Save: leave time, save file, settings file.
   void WriteSave();
-  /// The reward for the time away (seconds; -1: from the record's leave time). The offline reward is built
-  /// later: until then a load and a return from a pause give nothing.
-  void OffLineReward(int /*seconds*/) {}
+  /// The reward for the time away (seconds; -1: measured from the record's leave time by the network
+  /// clock): the mission timers move on, and from five minutes on troops, technology points and resources
+  /// are granted and money is offered in the offline reward window. Nothing without a network time, for a
+  /// world never left, or for a leave time in the future.
+  void OffLineReward(int targetTime);
+  /// The countdowns of the market, the trade orders and the war offers moved on by the time away, 3 s of
+  /// game time after it starts (the boot's last step starts it); RefreshTimeNow is its step.
+  engine::Routine RefreshTime(int time);
+  static void RefreshTimeNow(int time);
   engine::Routine AutoSave();
   bool isSoundOff() const { return config.isSoundOff; }
 

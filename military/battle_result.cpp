@@ -12,8 +12,8 @@
 #include "military/battle_window.h"
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
-#include "military/war_stand_ins.h"
 #include "progression/legacy.h"
+#include "services/ads_button.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
 
@@ -97,8 +97,8 @@ void BattleResult::Init() {
     originalPlayer = m->GetOrginalCount();
     currentPlayer = m->CalculateCurrentPlayerTroops();
   }
-  // The doubled rewards count against the day's ads: shown only while the game has the ad entry.
-  const bool ads = warstandin::DoubledRewardsOffered();
+  // The doubled rewards are paid for an ad: offered while the day's ads are not used up.
+  const bool ads = AdsButton::CanReward();
   for (engine::SceneObject* o : adsButtons)
     if (o != nullptr) o->SetActive(ads);
   for (engine::SceneObject* o : adsMasks)
@@ -158,9 +158,11 @@ void BattleResult::Ads() {
   const BattleManager* m = BattleManager::InstanceIfAny();
   if (m == nullptr) return;
   Debug::Log("战斗奖励是什么" + RewardText(m->battleReward));
-  // Not offered while there is no ad entry to count the doubling against the day's cap.
-  if (!warstandin::DoubledRewardsOffered()) return;
-  warmission::Pay(m->battleReward, 2);
+  AdsButton::OnAdsReady(
+      [reward = m->battleReward] {
+        if (AdsButton::CanReward()) warmission::Pay(reward, 2);
+      },
+      true);
   RewardClick();
   Sound(&SoundManager::PlayReward);
 }
@@ -174,8 +176,11 @@ void BattleResult::OnRevover() {
 
 void BattleResult::OnAdsRevover() {
   if (const BattleManager* m = BattleManager::InstanceIfAny()) Debug::Log("战斗奖励是什么" + RewardText(m->battleReward));
-  if (!warstandin::DoubledRewardsOffered()) return;
-  RecoverTroop(true);
+  AdsButton::OnAdsReady(
+      [self = engine::Ref<BattleResult>(this)] {
+        if (AdsButton::CanReward() && self) self->RecoverTroop(true);
+      },
+      true);
   Sound(&SoundManager::PlayReward);
   RewardClick();
 }

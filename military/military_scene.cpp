@@ -11,8 +11,10 @@
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
+#include "military/troop_windows.h"
 #include "military/war_window.h"
 #include "progression/general_window.h"
+#include "services/ads_button.h"
 #include "shell/massage_window.h"
 
 namespace ui = engine::ui;
@@ -164,6 +166,7 @@ BattleResult* MakeResultPanel(engine::SceneObject* window, BattleWindow* battleW
   r->adsrecoverRateText = Label(r->adsRecoverButton->gameObject(), "Rate", {0, 80, 250, 40}, "", 22, colors->textGreen,
                                 engine::TextAnchor::MiddleCenter);
   r->adsButtons.push_back(r->adsRecoverButton->gameObject());
+  for (engine::SceneObject* ad : r->adsButtons) ad->AddComponent<AdsButtonChecker>();
   r->normalButton->onClick.Subscribe([r] { r->Normal(); }, r);
   r->adsButton->onClick.Subscribe([r] { r->Ads(); }, r);
   r->recoverButton->onClick.Subscribe([r] { r->OnRevover(); }, r);
@@ -234,6 +237,7 @@ void BuildMilitaryObjects(engine::Scene& s) {
   engine::SceneObject* warCanvas = s.CreateObject("MilitaryCanvas");
   warCanvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   offers->warWindow = MakeWarWindow(warCanvas, warButton);
+  BuildTroopWindows(warCanvas, bar);
 
   engine::SceneObject* battleCanvas = s.CreateObject("BattleCanvas");
   battleCanvas->AddComponent<engine::Canvas>()->sortingOrder = 60;

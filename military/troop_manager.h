@@ -80,10 +80,9 @@ class TroopManager : public MonoSingleton<TroopManager> {
   /// kind without a limit is not capped).
   void GetReword(int min);
 
-  /// The troop-training block of a control-force building's window is not built yet: the building window
-  /// keeps the block hidden and has nothing to show in it.
-  static bool HasTrainingBlock() { return false; }
-  static void ShowTraining(Building* /*building*/, engine::SceneObject* /*block*/) {}
+  /// The building window shows a control-force building's troop training in its block (troop_windows.cpp).
+  static bool HasTrainingBlock() { return true; }
+  static void ShowTraining(Building* building, engine::SceneObject* block);
 
  private:
   /// Amount capped at the kind's limit; a kind without a limit is left as it is.

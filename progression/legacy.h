@@ -1,6 +1,7 @@
 // Stand-in for the legacy subsystem until it is built: the calls the economy, the windows, the trade orders
 // and the battles make of it, in this one place. Its counters do what the game needs of them now (the daily
-// missions' counts, the record's battle and order counters); its bonuses answer neutrally. The legacy issue
+// missions' counts, the record's battle and order counters, the troop upgrades over the record's legacy
+// points and troop bonuses); its resource bonuses answer neutrally. The legacy issue
 // replaces this file with the real class.
 #pragma once
 
@@ -25,8 +26,21 @@ class Legacy {
     const auto it = resourceFix.find(resID);
     return it == resourceFix.end() ? 0.0f : it->second;
   }
-  /// The legacy upgrade of a troop kind: nothing added, as no upgrade can be bought yet.
-  static TroopFix GetFix(TroopType /*type*/) { return TroopFix{}; }
+  /// The legacy upgrade of a troop kind: the record's entry, or nothing added.
+  static TroopFix GetFix(TroopType type);
+
+  // ---- troop upgrades, over the record's legacy fields ----
+  static constexpr float troopUpgradeIncrease = 0.05f;  ///< each level adds this share of the current value
+  /// Legacy points held, and taking n of them: false (and nothing taken) when fewer are held.
+  static int64_t LegacyPoint();
+  static bool SpendLegacyPoint(int64_t n);
+  static int GetTroopLevel(TroopType type, TroopAttributeType attribute);
+  /// Price of the next upgrade of the attribute.
+  static int64_t GetLegacyCost(TroopType type, TroopAttributeType attribute);
+  /// One level more of the attribute, adding troopUpgradeIncrease × original to its bonus.
+  static void SetFix(float original, TroopType type, TroopAttributeType attribute);
+  /// A rewarded ad was watched: the record's ad count and the day's.
+  static void AddAdsCount();
 
   /// Builds and upgrades: counted, and the day's build counter.
   static void AddBuildingAndUpgradeCount(int amount);

@@ -4,6 +4,7 @@
 
 #include "core/game_saver.h"
 #include "engine/time.h"
+#include "services/ad_reward_windows.h"
 #include "services/content_box.h"
 #include "services/devtools/send_mail.h"
 #include "services/fang_chen_mi.h"
@@ -56,6 +57,7 @@ void BuildServicesObjects(engine::Scene& s, const ServicesOptions& options) {
   auto* net = s.CreateObject("NetWorkPlyaerMgr")->AddComponent<NetWork::NetWorkPlyaerMgr>();
   s.CreateObject("LocalLog")->AddComponent<LocalLog>();
   s.CreateObject("FangChenMiMain")->AddComponent<FangChenMiMain>();
+  BuildAdsObjects(s, options.headless);
   if (!options.chatOnLogin.empty()) {
     net->OnLoggedIn.Subscribe([net, text = options.chatOnLogin, sent = false]() mutable {
       if (sent) return;

@@ -102,7 +102,9 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   BuildCityUiObjects(s);  // it takes over the status bar and the camera made above
   BuildProgressionObjects(s);
   BuildMilitaryObjects(s);  // after the status bar: the war button sits on it
-  BuildServicesObjects(s, options.services);
+  ServicesOptions services = options.services;
+  services.headless = options.headless;
+  BuildServicesObjects(s, services);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ bool RangedValue(const std::string& option, const std::string& text, const Range
 std::string Usage() {
   return "usage: civ [--headless] [--seconds N] [--data-dir DIR] [--seed N] [--summary] [--speed X]\n"
          "           [--delta S] [--status] [--log] [--screenshot FILE] [--server HOST:PORT]\n"
-         "           [--chat TEXT] [--auto-war] [--open chat|ranks|version]\n";
+         "           [--chat TEXT] [--auto-war] [--open chat|ranks|version] [--time-url URL]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -132,6 +132,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.server = v;
+    } else if (a == "--time-url") {
+      if (!value(v)) return std::nullopt;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+        error = "bad value for --time-url (an http:// or https:// address): " + v;
+        return std::nullopt;
+      }
+      o.timeUrl = v;
     } else if (a == "--chat") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {

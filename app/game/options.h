@@ -20,6 +20,7 @@ struct Options {
   bool status = false;             ///< print one status line per economy pass
   std::string screenshot;          ///< window: write a picture of the window to this file, then leave
   std::string server;              ///< the game server as HOST:PORT, over the settings file's; empty = that
+  std::string timeUrl;             ///< the network clock's address, over the built-in one
   std::string chat;                ///< a chat line sent once the game has logged in to the server
   bool autoWar = false;            ///< headless: accept war offers, fight them and take their rewards
   std::vector<std::string> open;   ///< windows opened once the game has loaded (may be given more than once)

@@ -18,6 +18,7 @@
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
+#include "core/get_time.h"
 #include "core/player_info.h"
 #include "engine/datetime.h"
 #include "engine/frame_loop.h"
@@ -129,6 +130,7 @@ bool PrepareGame(const Options& options) {
       std::cerr << "[" << engine::LogTypeName(type) << "] " << msg << "\n";
     });
   }
+  if (!options.timeUrl.empty()) GetTime::SetEndpoint(options.timeUrl);
   SceneOptions so;
   so.headless = options.headless;
   if (!options.server.empty()) so.services.server = ServerAddress::Parse(options.server);

@@ -122,7 +122,7 @@ TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
   ASSERT_TRUE(result->shown());
   ASSERT_TRUE(battle->isWin);
   EXPECT_TRUE(result->winSelection->activeSelf());
-  EXPECT_FALSE(result->adsButton->gameObject()->activeSelf()) << "no doubled reward without the ad entry";
+  EXPECT_TRUE(result->adsButton->gameObject()->activeSelf()) << "the doubled reward is offered for an ad";
   EXPECT_EQ(GameData::I().legacyData.warWinCount, 1);
   for (const WarMission& m : EnemytroopManager::missions()) EXPECT_FALSE(warmission::SameOffer(m, offer));
   EXPECT_EQ(window->allMission.size(), EnemytroopManager::missions().size()) << "the war window shows the list as it is";

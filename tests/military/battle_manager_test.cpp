@@ -128,7 +128,7 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   EXPECT_EQ(result->lostCache, (TroopAmounts{{TroopType::SpearMan, 60}, {TroopType::Bow, 30}}));
   EXPECT_EQ(result->recoverRateText->text, "15%");
   EXPECT_EQ(result->adsrecoverRateText->text, "30%");
-  EXPECT_FALSE(adsButton->activeSelf()) << "no doubled choice while there is no ad entry";
+  EXPECT_TRUE(adsButton->activeSelf()) << "the doubled choice is offered while the day's ads last";
   EXPECT_EQ(record.legacyData.warLoseCount, 1);
   EXPECT_EQ(record.dailyMissionData.battleAmount, 0) << "a lost battle is no win of the day";
   result->RecoverTroop(false);
@@ -140,9 +140,10 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   result->RecoverTroop(false);
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::Bow), 30) << "a kind at its limit recovers nothing";
   result->OnAdsRevover();
-  EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), 49 + 18 + 9) << "the doubled recovery is not offered";
+  EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), 49 + 18 + 9 + 18) << "the doubled recovery, for an ad";
+  EXPECT_EQ(record.dailyMissionData.dailyAdsAmount, 1);
 
-  // A win of 39 legacy points: the plain choice pays 39; the doubled one is not offered.
+  // A win of 39 legacy points: the plain choice pays 39, the doubled one 78 for an ad, nothing at the cap.
   battle->isWin = true;
   battle->battleReward = BattleReward{WarRewardType::Legacy, BigInteger(39)};
   result->CalculateLost();
@@ -150,10 +151,15 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   EXPECT_EQ(record.legacyData.warWinCount, 1);
   EXPECT_EQ(record.dailyMissionData.battleAmount, 1);
   result->Ads();
-  EXPECT_EQ(record.legacyData.legacyPoint, 0);
+  EXPECT_EQ(record.legacyData.legacyPoint, 78);
+  record.dailyMissionData.dailyAdsAmount = 150;
+  result->Ads();
+  EXPECT_EQ(record.legacyData.legacyPoint, 78) << "the day's ads are used up";
+  result->CalculateLost();
+  EXPECT_FALSE(adsButton->activeSelf()) << "no doubled choice once the day's ads are used up";
   result->Normal();
-  EXPECT_EQ(record.legacyData.legacyPoint, 39);
-  EXPECT_EQ(record.legacyData.totalSource, 39);
+  EXPECT_EQ(record.legacyData.legacyPoint, 78 + 39);
+  EXPECT_EQ(record.legacyData.totalSource, 78 + 39);
   battle->battleReward = BattleReward{WarRewardType::Money, BigInteger(788312)};
   const BigInteger before = record.Money();
   result->Normal();

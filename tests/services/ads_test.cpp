@@ -1,0 +1,186 @@
+// The rewarded-ad entry under the day's cap, the hand-over of rewards reported from the platform's thread,
+// the desktop stand-in and the coin reward.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/game_data.h"
+#include "core/player_info.h"
+#include "engine/process_state.h"
+#include "engine/scene.h"
+#include "engine/ui_build.h"
+#include "services/ad_reward_windows.h"
+#include "services/ads_button.h"
+#include "services/ads_manager.h"
+
+namespace {
+
+struct Ads : ::testing::Test {
+  GameData record;
+  AdsButton* entry = nullptr;
+  engine::SceneObject* adButton = nullptr;
+  NotEnoughAds* notice = nullptr;
+
+  void SetUp() override {
+    GameData::Bind(&record);
+    engine::SceneObject* o = engine::CreateObject("ads");
+    entry = o->AddComponent<AdsButton>();
+    notice = o->AddComponent<NotEnoughAds>();
+    notice->mask = engine::CreateObject("mask", o);
+    notice->mask->SetActive(false);
+    notice->amount = engine::ui::MakeText(o, "Amount", {0, 0, 10, 10}, "");
+    adButton = engine::CreateObject("adButton", o);
+    entry->AddEntity(adButton->AddComponent<AdsButtonChecker>());
+  }
+  void TearDown() override { engine::ResetProcessState(); }
+  int& today() { return record.dailyMissionData.dailyAdsAmount; }
+};
+
+TEST_F(Ads, TheEntryCountsAndPaysBelowTheCapAndTheUseReachingItPaysNothing) {
+  struct Case {
+    int usedToday;
+    bool checkCount;
+    bool ran;        ///< the reward action ran
+    bool paid;       ///< and found CanReward still true
+    int countAfter;
+    bool notice;
+  } cases[] = {
+      {0, true, true, true, 1, false},
+      {148, false, true, true, 149, false},
+      {149, true, true, false, 150, false},   // counted, but the reward sees the cap
+      {149, false, true, false, 150, false},  // either value of checkCount alike
+      {150, true, false, false, 150, true},
+      {151, false, false, false, 151, true},
+  };
+  for (const Case& c : cases) {
+    today() = c.usedToday;
+    record.legacyData.adsCount = 0;
+    notice->mask->SetActive(false);
+    adButton->SetActive(true);
+    bool ran = false, paid = false;
+    AdsButton::OnAdsReady(
+        [&] {
+          ran = true;
+          paid = AdsButton::CanReward();
+        },
+        c.checkCount);
+    const std::string at = std::to_string(c.usedToday) + " used";
+    EXPECT_EQ(ran, c.ran) << at;
+    EXPECT_EQ(paid, c.paid) << at;
+    EXPECT_EQ(today(), c.countAfter) << at;
+    EXPECT_EQ(record.legacyData.adsCount, c.ran ? 1 : 0) << at;
+    EXPECT_EQ(notice->mask->activeSelf(), c.notice) << at;
+    EXPECT_EQ(adButton->activeSelf(), !c.notice) << at << ": the ad buttons hide at the cap";
+  }
+  EXPECT_EQ(notice->amount->text, "今日已达上限\r\n150/150");
+}
+
+TEST_F(Ads, RewardsReportedFromThePlatformsThreadArriveOnTheMainThreadEachOnce) {
+  auto log = std::make_shared<RecordingAdsPlatform::Log>();
+  MediationAdsMgr::nextPlatform = std::make_unique<RecordingAdsPlatform>(log);
+  MediationAdsMgr::an_appID = "app";
+  MediationAdsMgr::an_appKey = "key";
+  engine::CreateObject("adapter")->AddComponent<MediationAdsMgr>();
+  ASSERT_EQ(log->calls.size(), 1u);
+  EXPECT_EQ(log->calls[0], "Init app,key,rewarded");
+
+  int paid = 0;
+  for (int i = 0; i < 3; ++i) AdsButton::OnAdsReady([&] { ++paid; }, true);
+  EXPECT_EQ(paid, 0) << "nothing is paid before the platform reports the video watched";
+  EXPECT_EQ(log->calls.size(), 4u);
+  EXPECT_EQ(AdsManager::Expected(), 3u);
+
+  // Two reports from two threads at once, before the next frame: both arrive.
+  std::thread a([&] { RecordingAdsPlatform::Reward(*log); });
+  std::thread b([&] { RecordingAdsPlatform::Reward(*log); });
+  a.join();
+  b.join();
+  EXPECT_EQ(paid, 0) << "the platform's thread runs no reward itself";
+  AdsManager::RunWaiting();
+  EXPECT_EQ(paid, 2);
+  EXPECT_EQ(today(), 2);
+  AdsManager::RunWaiting();
+  EXPECT_EQ(paid, 2) << "each reward runs once";
+
+  // A report with no ad waiting grants nothing; a reward that fails is not run again.
+  RecordingAdsPlatform::Reward(*log);
+  RecordingAdsPlatform::Reward(*log);
+  AdsManager::RunWaiting();
+  EXPECT_EQ(paid, 3);
+  int failures = 0;
+  AdsButton::OnAdsReady([&] {
+    ++failures;
+    throw std::runtime_error("broken reward");
+  }, true);
+  RecordingAdsPlatform::Reward(*log);
+  AdsManager::RunWaiting();
+  AdsManager::RunWaiting();
+  EXPECT_EQ(failures, 1);
+
+  // A platform that is not ready: the entry grants at once.
+  log->ready = false;
+  AdsButton::OnAdsReady([&] { ++paid; }, true);
+  EXPECT_EQ(paid, 4);
+}
+
+TEST_F(Ads, TheDesktopStandInCountsDownInTheWindowAndGrantsAtOnceWithoutOne) {
+  // Headless (no panel): the reward arrives in the same call.
+  engine::CreateObject("adapter")->AddComponent<MediationAdsMgr>();
+  int paid = 0;
+  AdsButton::OnAdsReady([&] { ++paid; }, true);
+  EXPECT_EQ(paid, 1);
+
+  DesktopAdsPlatform window;
+  window.panel = engine::CreateObject("panel");
+  window.panel->SetActive(false);
+  window.countdown = engine::ui::MakeText(window.panel, "Countdown", {0, 0, 10, 10}, "");
+  int reported = 0;
+  window.Init("desktop", "", "rewarded", [&] { ++reported; });
+  ASSERT_TRUE(window.IsReady("rewarded"));
+  window.Show("rewarded");
+  EXPECT_TRUE(window.panel->activeSelf());
+  EXPECT_EQ(window.countdown->text, "广告播放中 3");
+  EXPECT_FALSE(window.IsReady("rewarded")) << "one ad at a time";
+  window.Tick(1.5f);
+  EXPECT_EQ(window.countdown->text, "广告播放中 2");
+  EXPECT_EQ(reported, 0);
+  window.Tick(1.5f);
+  EXPECT_EQ(reported, 1);
+  EXPECT_FALSE(window.panel->activeSelf());
+  DesktopAdsPlatform::adsOff = true;
+  EXPECT_FALSE(window.IsReady("rewarded")) << "ads turned off";
+}
+
+TEST_F(Ads, TheCoinRewardIsThreeHundredTimesTheGdpAndAtLeastAHundredThousand) {
+  auto* player = engine::CreateObject("player")->AddComponent<PlayerInfo>();
+  struct Case {
+    const char* gdp;
+    const char* paid;
+  } cases[] = {{"0", "100000"}, {"333", "100000"}, {"334", "100200"},
+               {"100000000000000000000", "30000000000000000000000"}};
+  for (const Case& c : cases) {
+    player->lastGdp = BigInteger::Parse(c.gdp);
+    EXPECT_EQ(CoinRewardAmount().ToString(), c.paid) << c.gdp;
+  }
+
+  // The window pays once per showing, and nothing for the use that reaches the cap.
+  engine::SceneObject* o = engine::CreateObject("reward");
+  auto* window = o->AddComponent<RewardWindow>();
+  window->clickButton = engine::ui::MakeButton(o, "Collect", {0, 0, 10, 10}, "");
+  player->lastGdp = BigInteger(1000);
+  const BigInteger start = record.Money();
+  NormalAdsButton plain;
+  plain.OnClick();
+  window->OnClick();
+  window->OnClick();
+  EXPECT_EQ(record.Money(), start + BigInteger(300000));
+  today() = 149;
+  plain.OnClick();
+  window->OnClick();
+  EXPECT_EQ(record.Money(), start + BigInteger(300000)) << "the 150th use shows no window and pays nothing";
+}
+
+}  // namespace
