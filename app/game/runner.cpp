@@ -126,6 +126,7 @@ bool PrepareGame(const Options& options) {
   }
   SceneOptions so;
   so.headless = options.headless;
+  so.mapVisuals = !options.headless;
   if (!options.server.empty()) so.services.server = ServerAddress::Parse(options.server);
   so.services.chatOnLogin = options.chat;
   so.services.open = options.open;
