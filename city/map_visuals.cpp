@@ -159,14 +159,15 @@ void HideBuildingLinks() {
 }
 
 void MakeTemplates(engine::Scene& s) {
-  if (LineMgr* mgr = LineMgr::Find(); mgr != nullptr && mgr->linePrefab == nullptr) {
+  // The scene is being built: its managers are found in it, not yet registered.
+  if (LineMgr* mgr = s.FindObjectOfType<LineMgr>(); mgr != nullptr && mgr->linePrefab == nullptr) {
     engine::SceneObject* t = s.CreateObject("Line", mgr->gameObject());
     t->AddComponent<LinkLine>();
     t->SetActive(false);
     mgr->linePrefab = t;
   }
-  CarrierManager* carriers = CarrierManager::Instance();
-  if (carriers->carrierPrefasb == nullptr) {
+  CarrierManager* carriers = s.FindObjectOfType<CarrierManager>();
+  if (carriers != nullptr && carriers->carrierPrefasb == nullptr) {
     engine::SceneObject* t = s.CreateObject("Carrier", carriers->gameObject());
     t->AddComponent<Carrier>();
     t->SetActive(false);

@@ -23,7 +23,10 @@ const bool kBuiltCopy = ComponentCopy::Register<ConquerBuildingUI>(
       to.conquerName = map(from.conquerName);
     });
 const bool kEmptyCopy = ComponentCopy::Register<EmptyBuildingCell>(
-    [](const EmptyBuildingCell& from, EmptyBuildingCell& to, const CloneMap& map) { to.btn = map(from.btn); });
+    [](const EmptyBuildingCell& from, EmptyBuildingCell& to, const CloneMap& map) {
+      to.btn = map(from.btn);
+      to.list = from.list;
+    });
 const bool kLockCopy = ComponentCopy::Register<LockCell>(
     [](const LockCell& from, LockCell& to, const CloneMap& map) { to.content = map(from.content); });
 const bool kEntryCopy = ComponentCopy::Register<BuildingListUI>(
@@ -87,7 +90,7 @@ void ConquerWindow::OnSelect(ConquerMapUI* selected) {
 }
 
 void ConquerWindow::WindowClose() {
-  if (ConquerBuildingWindow* list = ConquerBuildingWindow::InstanceIfAny()) list->gameObject()->SetActive(false);
+  if (buildingListRoot != nullptr) buildingListRoot->SetActive(false);
 }
 
 // ---- a marker ----
@@ -238,7 +241,7 @@ void ConquerBuildingUI::Show(const ConquerBuildingData& data) {
 void EmptyBuildingCell::Awake() {
   if (wired_ || btn == nullptr) return;
   wired_ = true;
-  btn->onClick.Subscribe([] { ConquerBuildingWindow::Instance()->Show(); }, this);
+  btn->onClick.Subscribe([this] { (list != nullptr ? list : ConquerBuildingWindow::Instance())->Show(); }, this);
 }
 
 void EmptyBuildingCell::OnDestroy() {

@@ -14,6 +14,7 @@
 #include "shell/window_ui.h"
 
 class ConquerMapUI;
+class ConquerBuildingWindow;
 
 class ConquerWindow : public WindowInstance<ConquerWindow> {
  public:
@@ -104,6 +105,7 @@ class ConquerBuildingUI : public engine::Component {
 class EmptyBuildingCell : public engine::Component {
  public:
   engine::Button* btn = nullptr;
+  ConquerBuildingWindow* list = nullptr;  ///< the list it opens (hidden until then)
   void Awake() override;
   void OnDestroy() override;
 

@@ -44,7 +44,7 @@ engine::SceneObject* Panel(engine::SceneObject* parent, const std::string& name,
 
 // ---- the conquest ----
 
-void MakeConquest(engine::SceneObject* canvas, engine::Button* open) {
+void MakeConquest(engine::SceneObject* canvas, engine::Button* open, const ConquerMgr* mgr) {
   const ColorMgr* colors = ColorMgr::Instance();
   engine::Button* exit = nullptr;
   engine::SceneObject* self = Panel(canvas, "ConquerWindow", "征服", &exit);
@@ -56,7 +56,7 @@ void MakeConquest(engine::SceneObject* canvas, engine::Button* open) {
   // The world map and a marker per map.
   ui::MakePanel(panel, "Sea", {10, 80, 680, 420}, kSea);
   w->root = ui::MakeObject(panel, "Maps", {10, 80, 680, 420});
-  for (const auto& [id, map] : ConquerMgr::Instance()->mapDic) {
+  for (const auto& [id, map] : mgr->mapDic) {
     const float x = std::min(map.markerX, 680.0f - 130), y = std::min(map.markerY, 420.0f - 80);
     engine::Button* b = ui::MakeButton(w->root, "Map_" + id, {x, y, 130, 80}, map.name, kLand, 22);
     auto* marker = b->gameObject()->AddComponent<ConquerMapUI>();
@@ -129,6 +129,7 @@ void MakeConquest(engine::SceneObject* canvas, engine::Button* open) {
   list->cell = entry;
   listObject->SetActive(false);
   w->buildingListRoot = listObject;
+  emptyButton->gameObject()->GetComponent<EmptyBuildingCell>()->list = list;
   self->SetActive(false);
 }
 
@@ -216,14 +217,17 @@ void MakeSailing(engine::SceneObject* canvas, engine::Button* open, SaillingSyst
   ch->btn = ui::MakeButton(choiceObject, "Choose", {500, 8, 110, 50}, "选择", kButton, 22);
   choiceObject->SetActive(false);
   choose->choiceTemplate = choiceObject;
+  cv->choose = choose;
   chooseObject->SetActive(false);
+  self->SetActive(false);
 }
 
 }  // namespace
 
 void BuildConquestAndSailing(engine::Scene& s, engine::SceneObject* warPanel) {
   // The markers are made from the maps now, before the manager wakes.
-  s.CreateObject("ConquerMgr")->AddComponent<ConquerMgr>()->Load();
+  auto* mgr = s.CreateObject("ConquerMgr")->AddComponent<ConquerMgr>();
+  mgr->Load();
   auto* sailing = s.CreateObject("SaillingSystem")->AddComponent<SaillingSystem>();
   sailing->fleetSail = kFleetSail;
 
@@ -235,6 +239,6 @@ void BuildConquestAndSailing(engine::Scene& s, engine::SceneObject* warPanel) {
   }
   engine::SceneObject* canvas = s.CreateObject("ConquestCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 55;
-  MakeConquest(canvas, conquest);
+  MakeConquest(canvas, conquest, mgr);
   MakeSailing(canvas, sail, sailing);
 }

@@ -38,6 +38,7 @@ const bool kLandCopy = ComponentCopy::Register<LandCellUI>([](const LandCellUI& 
   to.resRoot = map(from.resRoot);
   to.resTemplate = from.resTemplate;
   to.onselect = map(from.onselect);
+  to.choose = from.choose;
 });
 const bool kResCopy = ComponentCopy::Register<ResUI>([](const ResUI& from, ResUI& to, const CloneMap& map) {
   to.resIcon = map(from.resIcon);
@@ -207,7 +208,7 @@ void LandCellUI::OnClick() {
     Debug::Log("资源缺失");
     return;
   }
-  ChooseResWindow::Instance()->Show(*current);
+  (choose != nullptr ? choose : ChooseResWindow::Instance())->Show(*current);
 }
 
 void ResUI::Show(const std::string& id) {

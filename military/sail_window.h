@@ -12,6 +12,7 @@
 
 class SaillingSystem;
 class SelectLandWindow;
+class ChooseResWindow;
 
 class SailSysWindow : public WindowInstance<SailSysWindow> {
  public:
@@ -74,6 +75,7 @@ class LandCellUI : public engine::Component {
   engine::SceneObject* resRoot = nullptr;
   engine::SceneObject* resTemplate = nullptr;
   engine::Button* onselect = nullptr;
+  ChooseResWindow* choose = nullptr;  ///< the goods window it opens (hidden until then)
   const LandAsset* current = nullptr;
   void Awake() override;
   void OnDestroy() override;

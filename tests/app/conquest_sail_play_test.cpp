@@ -54,9 +54,11 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   OpenWarWindow();
   ConquerWindow* conquest = ConquerWindow::Instance();
   ASSERT_NE(conquest, nullptr);
+  ASSERT_NE(conquest->openButton.get(), nullptr);
   Press(conquest->openButton.get());
   Frames(2);
-  ASSERT_TRUE(conquest->OpenSelf());
+  ASSERT_TRUE(conquest->OpenSelf()) << conquest->openButton->gameObject()->activeInHierarchy() << " "
+                                    << EnemytroopManager::Instance()->warWindow->OpenSelf();
   ConquerMapUI* north = *conquest->allUis.find("Map_North");
   ConquerMapUI* south = *conquest->allUis.find("Map_South");
   EXPECT_FALSE(south->btn->interactable);
@@ -95,7 +97,8 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   engine::SceneObject* card = FirstShown(lands->landRoot);
   ASSERT_NE(card, nullptr);
   Press(card->GetComponent<LandCellUI>()->onselect);
-  ChooseResWindow* choose = ChooseResWindow::Instance();
+  ChooseResWindow* choose = card->GetComponent<LandCellUI>()->choose;
+  ASSERT_NE(choose, nullptr);
   ASSERT_TRUE(choose->gameObject()->activeInHierarchy());
   engine::SceneObject* goods = FirstShown(choose->resList);
   ASSERT_NE(goods, nullptr);
