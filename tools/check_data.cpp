@@ -4,6 +4,7 @@
 
 #include "city/data_check.h"
 #include "engine/storage/paths.h"
+#include "military/conquest_sail_check.h"
 #include "military/data_check.h"
 #include "progression/daily_mission_data.h"
 #include "progression/tech_data.h"
@@ -22,9 +23,12 @@ int main(int argc, char** argv) {
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
+  const std::vector<std::string> conquest = conquestdata::CheckConquestAndSailing();
+  for (const std::string& e : conquest) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu troop kinds, %zu tactics, %zu mission names, "
               "%zu daily missions, %zu errors\n",
               city.resources, city.buildings, techs.technologies, military.troops, military.tactics, military.missionNames,
-              daily.missions, city.errors.size() + techs.errors.size() + military.errors.size() + daily.errors.size());
-  return city.ok() && techs.ok() && military.ok() && daily.ok() ? 0 : 1;
+              daily.missions,
+              city.errors.size() + techs.errors.size() + military.errors.size() + daily.errors.size() + conquest.size());
+  return city.ok() && techs.ok() && military.ok() && daily.ok() && conquest.empty() ? 0 : 1;
 }

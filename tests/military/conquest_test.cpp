@@ -6,6 +6,7 @@
 #include "military/battle_window.h"
 #include "military/conquer_mgr.h"
 #include "military/conquer_window.h"
+#include "military/conquest_sail_check.h"
 #include "military_fixture.h"
 
 namespace {
@@ -157,4 +158,11 @@ TEST_F(Conquest, AWonBattleAddsOneToTheProgressAndShowsTheMapAgain) {
   EXPECT_EQ(detail->progressText->text, "1%");
   EXPECT_EQ(detail->targetEnemyBattleforce->text, "1.10K");
   EXPECT_EQ(LockTexts().size(), 7u) << "one of eight slots opened";
+}
+
+TEST_F(Conquest, TheDataCheckerFindsRepeatsAndGoodsWithoutALine) {
+  const std::vector<std::string> errors = conquestdata::CheckConquestAndSailing();
+  ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+  EXPECT_NE(errors[0].find("map \"M1\" again"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("\"无货\""), std::string::npos) << errors[1];
 }
