@@ -11,6 +11,7 @@
 #include "city/city_ui_scene.h"
 #include "city/level_text.h"
 #include "city/map.h"
+#include "city/map_visuals.h"
 #include "city/money_text.h"
 #include "city/profit_ui.h"
 #include "core/format_ex.h"
@@ -121,10 +122,12 @@ void BuildingInfo::OnPanelOpen(Building* building) {
   BuildingIndustryPanel::Refresh(building);
   BuildingInfoEasy::Instance()->Show(building);
   LevelTextMgr::Instance()->ShowLinkSign(building->cell);
+  mapvisuals::ShowBuildingLinks(building);
 }
 
 void BuildingInfo::OnPanelClose() {
   LevelTextMgr::Instance()->HideLinkSign();
+  mapvisuals::HideBuildingLinks();
   BuildingInfoEasy::Instance()->Close();
   Building::OnCancelSelected();
 }

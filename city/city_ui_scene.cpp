@@ -7,9 +7,11 @@
 #include "city/building_list.h"
 #include "city/level_text.h"
 #include "city/map_lod.h"
+#include "city/map_visuals.h"
 #include "city/market_window.h"
 #include "city/money_text.h"
 #include "city/player_control.h"
+#include "city/territory.h"
 #include "city/touch.h"
 #include "city/virtual_cam.h"
 #include "core/helpers.h"
@@ -225,4 +227,10 @@ void BuildCityUiObjects(engine::Scene& s) {
   if (MarketWindow* market = MarketWindow::I.get()) manager->marketUI = market;
   menuButton->onClick.Subscribe([manager] { manager->OnBackKey(); }, manager);
   s.CreateObject("CityUiWiring")->AddComponent<CityUiWiring>();
+
+  // The map's link lines and carriers (their templates come with a window that draws them), and the areas.
+  manager->lineMgr = s.CreateObject("LineMgr")->AddComponent<LineMgr>();
+  s.CreateObject("CarrierManager")->AddComponent<CarrierManager>();
+  s.CreateObject("PlayerAreaManager")->AddComponent<PlayerAreaManager>();
+  s.CreateObject("TerritorySystem")->AddComponent<TerritorySystem>();
 }

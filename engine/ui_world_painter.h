@@ -16,6 +16,8 @@ class WorldPainter {
   virtual void FillRect(Vec2 center, Vec2 size, Color color) = 0;
   /// A rectangle's outline, `thickness` in window pixels.
   virtual void OutlineRect(Vec2 center, Vec2 size, Color color, float thickness = 1) = 0;
+  /// A straight line between two world points, `thickness` in window pixels.
+  virtual void Line(Vec2 from, Vec2 to, Color color, float thickness = 2) = 0;
   /// A line of text centred on a world point; height in world units (skipped when it would be unreadably
   /// small on screen). Colour tags are honoured.
   virtual void Label(Vec2 center, const std::string& text, float height, Color color = Color::white()) = 0;

@@ -7,6 +7,7 @@
 #include "military/battle_manager.h"
 #include "military/battle_result.h"
 #include "military/battle_window.h"
+#include "military/conquest_sail_scene.h"
 #include "military/enemytroop_manager.h"
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
@@ -238,6 +239,7 @@ void BuildMilitaryObjects(engine::Scene& s) {
   warCanvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   offers->warWindow = MakeWarWindow(warCanvas, warButton);
   BuildTroopWindows(warCanvas, bar);
+  BuildConquestAndSailing(s, offers->warWindow->root->parent());
 
   engine::SceneObject* battleCanvas = s.CreateObject("BattleCanvas");
   battleCanvas->AddComponent<engine::Canvas>()->sortingOrder = 60;

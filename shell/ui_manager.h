@@ -11,6 +11,7 @@
 class Building;  // the city's building (the shell only passes it on)
 class Cell;
 class InfoPanel;
+class LineMgr;  // the map's link lines (city)
 
 /// The building panel as the coordination sees it; the city's building window is one. It is shown and
 /// hidden by activating its object.
@@ -36,6 +37,7 @@ class UIManager : public MonoSingleton<UIManager> {
   engine::Ref<WindowUI> marketUI;
   engine::Ref<WindowUI> longHouseWindow;  ///< the lord-hall window (wired by the city's interface builder)
   engine::Ref<WindowUI> menu;
+  LineMgr* lineMgr = nullptr;  ///< the map's link lines
   std::vector<std::string> lastBuildType;  ///< the last ids built from the build list, oldest first
   std::vector<std::string> roundTypes;     ///< the ids standing on the neighbours of the last empty cell tapped
 

@@ -5,6 +5,7 @@
 
 #include "city/data_check.h"
 #include "engine/storage/paths.h"
+#include "military/conquest_sail_check.h"
 #include "military/data_check.h"
 #include "progression/age_data.h"
 #include "progression/daily_mission_data.h"
@@ -32,12 +33,17 @@ int main(int argc, char** argv) {
   for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : ages.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : kys.errors) std::printf("error: %s\n", e.c_str());
+  const std::vector<std::string> conquest = conquestdata::CheckConquestAndSailing();
+  for (const std::string& e : conquest) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
               "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu age missions, %zu civilisations, "
               "%zu errors\n",
               city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
               military.troops, military.tactics, military.missionNames, daily.missions, ages.missions, kys.boards,
               city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
-                  daily.errors.size() + ages.errors.size() + kys.errors.size());
-  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && ages.ok() && kys.ok() ? 0 : 1;
+                  daily.errors.size() + ages.errors.size() + kys.errors.size() + conquest.size());
+  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && ages.ok() && kys.ok() &&
+                 conquest.empty()
+             ? 0
+             : 1;
 }

@@ -5,6 +5,7 @@
 #include "app/game/window_runner.h"
 #include "city/city_scene.h"
 #include "city/city_ui_scene.h"
+#include "city/map_visuals.h"
 #include "city/market_scene.h"
 #include "core/backups.h"
 #include "core/game_saver.h"
@@ -102,6 +103,7 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
   BuildCityUiObjects(s);  // it takes over the status bar and the camera made above
   BuildProgressionObjects(s);
   BuildMilitaryObjects(s);  // after the status bar: the war button sits on it
+  if (options.mapVisuals) mapvisuals::MakeTemplates(s);
   ServicesOptions services = options.services;
   services.headless = options.headless;
   BuildServicesObjects(s, services);

@@ -12,6 +12,7 @@ inline constexpr const char* kGameScene = "KyGameScene";
 
 struct SceneOptions {
   bool headless = true;  ///< nobody to press the consent button: it is given as if pressed
+  bool mapVisuals = false;  ///< the map's link lines and carriers are made (a window draws them)
   ServicesOptions services;  ///< the game server and the chat line of the command line
 };
 

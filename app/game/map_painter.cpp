@@ -6,6 +6,7 @@
 #include "city/level_text.h"
 #include "city/map.h"
 #include "city/map_lod.h"
+#include "city/map_visuals.h"
 #include "city/player_control.h"
 #include "core/game_object_pool.h"
 #include "engine/scene.h"
@@ -111,6 +112,21 @@ void PaintMap(engine::WorldPainter& p) {
       } else {
         p.OutlineRect(at, {0.9f, 0.9f}, Color::FromBytes(0x7B, 0xED, 0x9F), 3);
       }
+    }
+  }
+  // The building window's link lines, then the carriers travelling along them.
+  if (const LineMgr* lines = LineMgr::Find(); lines != nullptr) {
+    for (const engine::SceneObject* o : lines->gameObject()->children()) {
+      if (!Live(o)) continue;
+      if (const auto* l = o->GetComponent<LinkLine>()) p.Line(l->from, l->to, l->startColor, 3);
+    }
+  }
+  if (const CarrierManager* carriers = CarrierManager::InstanceIfAny(); carriers != nullptr) {
+    for (const engine::SceneObject* o : carriers->gameObject()->children()) {
+      if (!Live(o) || o->GetComponent<Carrier>() == nullptr) continue;
+      const engine::Vec2 at = ExGameObject::Position(o);
+      p.FillRect(at, {0.22f, 0.22f}, Color::FromBytes(0xFF, 0xE0, 0x82));
+      p.OutlineRect(at, {0.22f, 0.22f}, Color::FromBytes(0x5D, 0x40, 0x37), 1);
     }
   }
   if (const PlayerControl* control = PlayerControl::InstanceIfAny(); control != nullptr && Live(control->hilightCell))

@@ -133,6 +133,7 @@ bool PrepareGame(const Options& options) {
   if (!options.timeUrl.empty()) GetTime::SetEndpoint(options.timeUrl);
   SceneOptions so;
   so.headless = options.headless;
+  so.mapVisuals = !options.headless;
   if (!options.server.empty()) so.services.server = ServerAddress::Parse(options.server);
   so.services.chatOnLogin = options.chat;
   so.services.open = options.open;

@@ -37,6 +37,22 @@ class SdlWorldPainter : public WorldPainter {
                                 {px.x + px.w - t, px.y, t, px.h}};
     SDL_RenderFillRectsF(r_, sides, 4);
   }
+  void Line(Vec2 from, Vec2 to, Color color, float thickness) override {
+    if (color.a <= 0) return;
+    const Vec2 mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    if (!Visible(mid, {std::abs(to.x - from.x) + 0.01f, std::abs(to.y - from.y) + 0.01f})) return;
+    const Vec2 a = cam_.WorldToScreenPoint(from), b = cam_.WorldToScreenPoint(to);
+    SDL_SetRenderDrawColor(r_, B(color.r), B(color.g), B(color.b), B(color.a));
+    // A thick line as parallel one-pixel lines across its direction.
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    const float nx = len > 0 ? -dy / len : 0, ny = len > 0 ? dx / len : 1;
+    const int n = std::max(1, static_cast<int>(std::lround(thickness)));
+    for (int i = 0; i < n; ++i) {
+      const float o = static_cast<float>(i) - static_cast<float>(n - 1) / 2;
+      SDL_RenderDrawLineF(r_, a.x + nx * o, a.y + ny * o, b.x + nx * o, b.y + ny * o);
+    }
+  }
   void Label(Vec2 center, const std::string& text, float height, Color color) override {
     const int px = static_cast<int>(std::lround(height / cam_.unitsPerPixel()));
     if (px < 7 || text.empty() || !Visible(center, {height * 8, height})) return;
