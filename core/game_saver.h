@@ -65,6 +65,7 @@ class GameSaver : public MonoSingleton<GameSaver> {
   bool isLoadDone = false;
   bool isLoadGameDataDone = false;
   bool gamePaused = false;
+  bool canShowGroup = false;  ///< set by a tutorial reward (the community group may be shown)
   int rewardTime = 0;  ///< seconds away from the game, set by the offline reward
   engine::OrderedMap<TroopType, int64_t> offLineTroopReward;
   std::string sb;

@@ -13,6 +13,7 @@
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "military/war_stand_ins.h"
+#include "progression/guide_manager.h"
 #include "progression/legacy.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
@@ -152,6 +153,7 @@ void BattleResult::Normal() {
   warmission::Pay(m->battleReward, 1);
   RewardClick();
   Sound(&SoundManager::PlayReward);
+  GuideManager::Check();
 }
 
 void BattleResult::Ads() {
@@ -163,6 +165,7 @@ void BattleResult::Ads() {
   warmission::Pay(m->battleReward, 2);
   RewardClick();
   Sound(&SoundManager::PlayReward);
+  GuideManager::Check();
 }
 
 void BattleResult::OnRevover() {

@@ -2,6 +2,7 @@
 #include "progression/progression_scene.h"
 
 #include "engine/ui_build.h"
+#include "progression/guide_scene.h"
 #include "progression/mission_scene.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
@@ -15,6 +16,7 @@ void BuildProgressionObjects(engine::Scene& s) {
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   TechWindow* window = MakeTechWindow(canvas);
   BuildMissionObjects(s, canvas);
+  BuildGuideObjects(s);
 
   // The status bar's way into the window; a mark on it tells of a discovery not yet looked at.
   engine::SceneObject* bar = s.Find("StatusBar");

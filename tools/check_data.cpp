@@ -1,4 +1,4 @@
-// The data tool: checks the city's, the technologies', the daily missions' and the military's data under a data folder and prints every fault found.
+// The data tool: checks the city's, the technologies', the daily missions', the tutorial's and the military's data under a data folder and prints every fault found.
 #include <cstdio>
 #include <string>
 
@@ -6,6 +6,7 @@
 #include "engine/storage/paths.h"
 #include "military/data_check.h"
 #include "progression/daily_mission_data.h"
+#include "progression/guide_data.h"
 #include "progression/tech_data.h"
 
 int main(int argc, char** argv) {
@@ -18,13 +19,16 @@ int main(int argc, char** argv) {
   const techdata::TechCheckReport techs = techdata::CheckTechData();
   const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
   const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
+  const guidedata::GuideCheckReport guide = guidedata::CheckGuideData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : guide.errors) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu troop kinds, %zu tactics, %zu mission names, "
-              "%zu daily missions, %zu errors\n",
+              "%zu daily missions, %zu tutorial steps, %zu errors\n",
               city.resources, city.buildings, techs.technologies, military.troops, military.tactics, military.missionNames,
-              daily.missions, city.errors.size() + techs.errors.size() + military.errors.size() + daily.errors.size());
-  return city.ok() && techs.ok() && military.ok() && daily.ok() ? 0 : 1;
+              daily.missions, guide.steps,
+              city.errors.size() + techs.errors.size() + military.errors.size() + daily.errors.size() + guide.errors.size());
+  return city.ok() && techs.ok() && military.ok() && daily.ok() && guide.ok() ? 0 : 1;
 }
