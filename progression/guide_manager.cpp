@@ -145,6 +145,8 @@ void GuideManager::SetLastDoneMissionID(const std::string& id) { GameData::I().g
 
 void GuideManager::InitGuideSystem() {
   current = nullptr;
+  // What was built or won before the step became current does not count for it.
+  ResetChecker();
   const std::string& last = lastDoneMissionID();
   if (const Guide* done = last.empty() ? nullptr : Find(last)) {
     Guide* const* next = guideList.find(done->nextMissionID);

@@ -27,12 +27,6 @@ void SetDoneEnabled(engine::Button* b, bool on) {
 
 // ---- the panel ----
 
-void GuideUI::Awake() {
-  if (doneMission != nullptr) doneMission->onClick.Subscribe([] {
-    if (GuideManager* m = GuideManager::InstanceIfAny()) m->OnDone();
-  }, this);
-}
-
 void GuideUI::OnDestroy() {
   if (doneMission != nullptr && !doneMission->destroyed()) doneMission->onClick.UnsubscribeOwner(this);
 }
@@ -59,7 +53,7 @@ void GuideUI::CheckMission(bool isDone) {
 }
 
 void GuideUI::SignOn() {
-  if (GuideButton* handle = GuideButton::InstanceIfAny()) handle->OnMissionCanDone();
+  if (handle != nullptr) handle->OnMissionCanDone();
   SetDoneEnabled(doneMission, true);
   OnMissionCanDone.Invoke();
   if (doneSign != nullptr) doneSign->SetActive(true);
@@ -74,11 +68,6 @@ void GuideUI::SignOff() {
 void GuideUI::Finished() { gameObject()->SetActive(false); }
 
 // ---- the handle ----
-
-void GuideButton::Awake() {
-  MonoSingleton<GuideButton>::Awake();
-  if (button != nullptr) button->onClick.Subscribe([this] { OnClick(); }, this);
-}
 
 void GuideButton::OnDestroy() {
   if (button != nullptr && !button->destroyed()) button->onClick.UnsubscribeOwner(this);
@@ -115,6 +104,11 @@ GuideUI* MakeGuidePanel(engine::SceneObject* parent) {
   auto* handle = handleButton->gameObject()->AddComponent<GuideButton>();
   handle->button = handleButton;
   handle->am = body;
+  guide->handle = handle;
+  handleButton->onClick.Subscribe([handle] { handle->OnClick(); }, handle);
+  guide->doneMission->onClick.Subscribe([] {
+    if (GuideManager* m = GuideManager::InstanceIfAny()) m->OnDone();
+  }, guide);
   root->SetActive(false);
   return guide;
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/event.h"
-#include "engine/mono_singleton.h"
 #include "engine/ui.h"
 
 class Guide;
@@ -20,9 +19,8 @@ class GuideUI : public engine::Component {
   engine::Event<> OnMissionCanDone;
   engine::Event<> OnMissionDone;
   bool currentSign = false;  ///< the panel shows the current step as met
+  class GuideButton* handle = nullptr;
 
-  /// Binds the done button to the tutorial's collect.
-  void Awake() override;
   void OnDestroy() override;
 
   /// Shows a step, not yet met: its title and "奖励：+" with its reward; the done button waits for its goal.
@@ -36,13 +34,12 @@ class GuideUI : public engine::Component {
 };
 
 /// The handle beside the panel: a press closes an open panel and opens a closed one.
-class GuideButton : public MonoSingleton<GuideButton> {
+class GuideButton : public engine::Component {
  public:
   engine::SceneObject* am = nullptr;  ///< the panel's body, shown while open
   engine::Button* button = nullptr;
   bool isOpen = true;
 
-  void Awake() override;
   void OnDestroy() override;
   void OnClick();
   /// A step's goal was met: the panel opens.
