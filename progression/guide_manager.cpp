@@ -57,7 +57,10 @@ void BuildGuide::Init(const GuideSO& so) {
   Guide::Init(so);
   buildingID = so.buildingID;
 }
-bool BuildGuide::IsDone() const { return GuideManager::lastBuildType == buildingID; }
+bool BuildGuide::IsDone() const {
+  if (GuideManager::lastBuildType == buildingID) built_ = true;
+  return built_;
+}
 
 void LevelGuide::Init(const GuideSO& so) {
   Guide::Init(so);
@@ -194,6 +197,7 @@ void GuideManager::ResetChecker() {
 
 void GuideManager::Become(Guide* step) {
   current = step;
+  step->Begin();
   if (ui != nullptr) ui->Show(*step);
   // One routine serves every polled step in a row: it ends by itself at the first step that is not polled.
   if (Polled(step) && !IsPolling()) polling_ = StartCoroutine(Poll());

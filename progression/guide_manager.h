@@ -26,6 +26,8 @@ class Guide {
   std::vector<GuideExtraReward> extraReward;
 
   virtual void Init(const GuideSO& so);
+  /// The step becomes current: what it noticed before is forgotten.
+  virtual void Begin() {}
   virtual bool IsDone() const = 0;
   /// The money reward, then every extra reward in list order.
   virtual void OnDone();
@@ -34,12 +36,16 @@ class Guide {
   static std::unique_ptr<Guide> Make(const GuideSO& so);
 };
 
-/// A building of the type built since the step became current.
+/// A building of the type built since the step became current (a later build of another type keeps it met).
 class BuildGuide : public Guide {
  public:
   std::string buildingID;
   void Init(const GuideSO& so) override;
+  void Begin() override { built_ = false; }
   bool IsDone() const override;
+
+ private:
+  mutable bool built_ = false;
 };
 
 /// Some building of the type stands at the level or above.
