@@ -62,7 +62,7 @@ void MakeTeachPanel(engine::SceneObject* canvas, Teach* teach, TeachGo* go) {
   ui::MakeText(box, "Title", {0, 20, 600, 60}, "欢迎来到文明", 36, ColorMgr::Instance()->goldText);
   engine::Text* body = Line(box, "Content", {40, 100, 520, 200},
                             "你是一个原始部落的首领。建造建筑、生产资源、研究科技、赢得战争，"
-                            "带领族人走向新的时代。\n第一次来？跟随指引建起你的第一批建筑。",
+                            "带领族人走向新的时代。第一次来？跟随指引建起你的第一批建筑吧。",
                             24);
   body->wrap = true;
   engine::Button* follow = ui::MakeButton(box, "Follow", {60, 330, 220, 70}, "跟随指引", kGo, 26);

@@ -68,7 +68,14 @@ TEST_F(GuideFixture, EveryStepIsMetByItsActionOnlyAndPaysOnceAlongTheChain) {
     int64_t reward;
   };
   const std::vector<Row> chain = {
-      {"guide_01", [] { GuideManager::lastBuildType = "帐篷"; }, 100},
+      {"guide_01",
+       [] {
+         // Built, then something else built: the step stays met.
+         GuideManager::lastBuildType = "帐篷";
+         GuideManager::Check();
+         GuideManager::lastBuildType = "伐木场";
+       },
+       100},
       {"guide_02", [this] { Standing("采集营地", 3); }, 200},
       {"guide_03", [this] { Produce("食物", 10); }, 300},
       {"guide_04", [this] { record.allUnLockTechsID.push_back("火"); }, 400},
