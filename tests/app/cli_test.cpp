@@ -73,7 +73,8 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   EXPECT_EQ(line, LastLine(second.out));
   const Json j = Json::parse(line);
   for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile", "troops",
-                          "battleForce", "battlesWon", "techPoint", "techsResearched", "ordersDelivered", "dailyClaimed"})
+                          "battleForce", "battlesWon", "techPoint", "techsResearched", "ordersDelivered", "dailyClaimed",
+                          "guideStep"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_GT(j["passes"].get<int64_t>(), 0);
   EXPECT_GE(j["gameSeconds"].get<double>(), 20.0);
@@ -81,4 +82,5 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   EXPECT_EQ(j["techsResearched"], 0);
   EXPECT_EQ(j["ordersDelivered"], 0);
   EXPECT_EQ(j["dailyClaimed"], 0);
+  EXPECT_EQ(j["guideStep"], "guide_01") << "a new player starts the tutorial at its first step";
 }
