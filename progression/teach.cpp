@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "city/building.h"
 #include "city/building_list.h"
 #include "city/map.h"
 #include "city/player_control.h"
@@ -35,9 +36,9 @@ void TeachGo::Wire() {
   wired_ = true;
   auto bind = [this](engine::Button* b, Cell* TeachGo::*cell, std::string TeachGo::*id, void (TeachGo::*next)()) {
     if (b == nullptr) return;
+    // A build that could not be made (too little money) leaves the step where it is, to be pressed again.
     b->onClick.Subscribe([this, cell, id, next] {
-      BuildOn(this->*cell, this->*id);
-      (this->*next)();
+      if (BuildOn(this->*cell, this->*id)) (this->*next)();
     }, this);
   };
   // The camp and the gathering camp are built straight from the panel; the others after a tap on their cell.
@@ -129,14 +130,17 @@ void TeachGo::ShowPanel(engine::Button* only) {
 
 void TeachGo::HidePanel() { ShowPanel(nullptr); if (buildingPanel != nullptr) buildingPanel->SetActive(false); }
 
-void TeachGo::BuildOn(Cell* cell, const std::string& id) {
-  if (cell == nullptr || id.empty() || !cell->isEmpty) return;
+bool TeachGo::BuildOn(Cell* cell, const std::string& id) {
+  // No cell of the kind on this map: the step goes on without the building.
+  if (cell == nullptr || id.empty()) return true;
+  if (!cell->isEmpty) return cell->currentBuilding != nullptr && cell->currentBuilding->bulidngID() == id;
   PlayerControl::Instance()->lastCell = cell;
   // The build list's own row does the build, so the price, the counters and the tutorial's check are its.
   auto* row = gameObject()->GetComponent<BuildingListCell>();
   if (row == nullptr) row = gameObject()->AddComponent<BuildingListCell>();
   row->Show(id);
   row->OnBuild();
+  return cell->currentBuilding != nullptr;
 }
 
 void TeachGo::StartRun() {

@@ -79,8 +79,9 @@ class TeachGo : public engine::Component {
   void Target(Cell* cell, void (TeachGo::*next)());
   void ShowPanel(engine::Button* only);
   void HidePanel();
-  /// Builds the building on the cell as the build list would (price, counters, the tutorial's check).
-  void BuildOn(Cell* cell, const std::string& id);
+  /// Builds the building on the cell as the build list would (price, counters, the tutorial's check);
+  /// true when the step may go on.
+  bool BuildOn(Cell* cell, const std::string& id);
   /// The cells for locations not set: the empty cells nearest the centre that suit each building.
   void FindCells();
   bool wired_ = false;
