@@ -239,6 +239,7 @@ void DataManager::Load() {
     files = ListSaveFiles();
     if (files.empty()) {
       Debug::Log("无任何存档，跳出读取流程");
+      firstRun = true;
       GameSaver::Instance()->OnNewGameStart();
       return;
     }

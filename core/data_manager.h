@@ -48,6 +48,8 @@ class DataManager : public MonoSingleton<DataManager> {
 
   /// The start decision produced a record: loaded, converted or a new world.
   bool haveRecord = false;
+  /// The folder held no save file at all: the world was made for a new player (the first-run teaching).
+  bool firstRun = false;
   /// A save file could not be read: this scene saves nothing, so the empty record never covers the files.
   /// A new world (the player's restart) lifts it.
   bool loadFailed = false;

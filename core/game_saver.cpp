@@ -13,7 +13,7 @@
 #include "engine/time.h"
 #include "military/enemytroop_manager.h"
 #include "progression/player_ky_fix.h"
-#include "progression/teach_system.h"
+#include "progression/teach.h"
 #include "services/store_platform.h"
 #include "shell/ui_manager.h"
 #include "shell/warning_window.h"
@@ -73,7 +73,9 @@ Routine GameSaver::GameProgress() {
   co_await WaitUntil([this] { return isLoadDone; });
 
   // Teaching, prices, the clock, the civilisation, war offers.
-  if (!haveFile) TeachSystem::PlayTeach();
+  // A banned record stays halted: the teaching would set the game running.
+  if (Teach* teach = Teach::InstanceIfAny(); (!haveFile || Teach::active) && teach != nullptr && !GameData::I().banGame)
+    teach->PlayTeach();
   Line("市场价格信息");
   ResourcesPrice::Instance()->Init();
   GameTime::Instance()->StartTime();

@@ -68,6 +68,7 @@ class GameSaver : public MonoSingleton<GameSaver> {
   /// The player left from the menu, with or without a save of the menu's own: being sent away on the way
   /// out writes nothing more.
   bool leaveDecided = false;
+  bool canShowGroup = false;  ///< set by a tutorial reward (the community group may be shown)
   int rewardTime = 0;  ///< seconds away from the game, set by the offline reward
   engine::OrderedMap<TroopType, int64_t> offLineTroopReward;
   std::string sb;

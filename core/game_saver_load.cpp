@@ -20,7 +20,7 @@
 #include "progression/legacy.h"
 #include "progression/official_manager.h"
 #include "progression/player_ky_fix.h"
-#include "progression/teach_system.h"
+#include "progression/teach.h"
 #include "progression/technology_system.h"
 #include "services/group_reword.h"
 #include "shell/sound_manager.h"
@@ -129,12 +129,13 @@ Routine GameSaver::OnLoad() {
   // No record: the first-run teaching follows, and the boot goes on.
   DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
   if (!manager->haveRecord) {
-    TeachSystem::SetTeachActive(true);
+    Teach::active = true;
     haveFile = false;
     isLoadDone = true;
     co_return;
   }
-  TeachSystem::SetTeachActive(false);
+  // A new player's world has a record too: the teaching is for the first run, not for a restart.
+  Teach::active = manager->firstRun;
   haveFile = true;
   StartCoroutine(LoadGameData());
   Line("市场信息");

@@ -10,6 +10,7 @@
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
 #include "progression/generals.h"
+#include "progression/guide_manager.h"
 #include "shell/sound_manager.h"
 
 void BattleManager::Awake() {
@@ -162,6 +163,7 @@ void BattleManager::PlayerWin() {
   Debug::Log("玩家赢了");
   isWin = true;
   if (onBattleWin) onBattleWin(true);
+  GuideManager::isWarWin = true;
   if (battleResultUI != nullptr) battleResultUI->Show(true);
 }
 

@@ -12,6 +12,7 @@
 #include "military/battle_window.h"
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
+#include "progression/guide_manager.h"
 #include "progression/legacy.h"
 #include "services/ads_button.h"
 #include "shell/localization.h"
@@ -152,6 +153,7 @@ void BattleResult::Normal() {
   warmission::Pay(m->battleReward, 1);
   RewardClick();
   Sound(&SoundManager::PlayReward);
+  GuideManager::Check();
 }
 
 void BattleResult::Ads() {
@@ -165,6 +167,7 @@ void BattleResult::Ads() {
       true);
   RewardClick();
   Sound(&SoundManager::PlayReward);
+  GuideManager::Check();
 }
 
 void BattleResult::OnRevover() {

@@ -6,6 +6,7 @@
 #include "progression/age_upgrade_fx.h"
 #include "progression/charac_mgr.h"
 #include "progression/general_window.h"
+#include "progression/guide_scene.h"
 #include "progression/ky_window.h"
 #include "progression/mission_scene.h"
 #include "progression/official_manager.h"
@@ -79,6 +80,7 @@ void BuildProgressionObjects(engine::Scene& s) {
   engine::SceneObject* bar = s.Find("StatusBar");
   BuildTechnology(s, canvas, bar);
   BuildMissionObjects(s, canvas);
+  BuildGuideObjects(s);
   BuildAges(s);
   BuildOfficials(s, canvas, bar);
 }

@@ -1,5 +1,5 @@
-// The data tool: checks the city's, the technologies', the officials', the daily and age missions', the civilisations'
-// and the military's data under a data folder and prints every fault found.
+// The data tool: checks the city's, the technologies', the officials', the daily and age missions', the civilisations',
+// the tutorial's and the military's data under a data folder and prints every fault found.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "military/data_check.h"
 #include "progression/age_data.h"
 #include "progression/daily_mission_data.h"
+#include "progression/guide_data.h"
 #include "progression/ky_data.h"
 #include "progression/official_data.h"
 #include "progression/tech_data.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
   const agedata::AgeCheckReport ages = agedata::CheckAgeMissionData();
   const kydata::KyCheckReport kys = kydata::CheckKyData();
+  const guidedata::GuideCheckReport guide = guidedata::CheckGuideData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
@@ -35,15 +37,17 @@ int main(int argc, char** argv) {
   for (const std::string& e : kys.errors) std::printf("error: %s\n", e.c_str());
   const std::vector<std::string> conquest = conquestdata::CheckConquestAndSailing();
   for (const std::string& e : conquest) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : guide.errors) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
               "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu age missions, %zu civilisations, "
-              "%zu errors\n",
+              "%zu tutorial steps, %zu errors\n",
               city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
-              military.troops, military.tactics, military.missionNames, daily.missions, ages.missions, kys.boards,
+              military.troops, military.tactics, military.missionNames, daily.missions, ages.missions, kys.boards, guide.steps,
               city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
-                  daily.errors.size() + ages.errors.size() + kys.errors.size() + conquest.size());
+                  daily.errors.size() + ages.errors.size() + kys.errors.size() + conquest.size() +
+                  guide.errors.size());
   return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && ages.ok() && kys.ok() &&
-                 conquest.empty()
+                 conquest.empty() && guide.ok()
              ? 0
              : 1;
 }

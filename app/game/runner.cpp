@@ -31,6 +31,7 @@
 #include "engine/storage/paths.h"
 #include "engine/time.h"
 #include "military/troop_manager.h"
+#include "progression/guide_manager.h"
 
 namespace game {
 
@@ -87,6 +88,9 @@ std::string SummaryJson() {
   j["officials"] = data.officalData.allCharacter.size();
   j["civilisation"] = ToString(data.kyType);
   j["missionsDone"] = data.savedAgeMission.size();
+  // The tutorial's current step; null once the chain is done (or in a scene without the tutorial).
+  const GuideManager* guide = GuideManager::InstanceIfAny();
+  j["guideStep"] = guide != nullptr && guide->current != nullptr ? Json(guide->current->missionID) : Json(nullptr);
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
   const std::string& save = DataManager::writtenFile;

@@ -74,7 +74,8 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   const Json j = Json::parse(line);
   for (const char* key : {"passes", "gameSeconds", "money", "gdp", "population", "age", "buildings", "saveFile", "troops",
                           "battleForce", "battlesWon", "techPoint", "techsResearched", "ordersDelivered", "dailyClaimed",
-                          "rank", "prestige", "officials"})
+                          "rank", "prestige", "officials",
+                          "guideStep"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_GT(j["passes"].get<int64_t>(), 0);
   EXPECT_GE(j["gameSeconds"].get<double>(), 20.0);
@@ -85,4 +86,5 @@ TEST(Cli, SeededHeadlessRunPrintsTheSameSummaryTwice) {
   EXPECT_EQ(j["rank"], "Nan") << "a new world's rank once the offices have loaded";
   EXPECT_EQ(j["prestige"], 0);
   EXPECT_EQ(j["officials"], 0);
+  EXPECT_EQ(j["guideStep"], "guide_01") << "a new player starts the tutorial at its first step";
 }

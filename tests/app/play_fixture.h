@@ -18,6 +18,7 @@
 #include "core/game_saver.h"
 #include "core/get_time.h"
 #include "engine/camera.h"
+#include "progression/teach.h"
 #include "engine/frame_loop.h"
 #include "engine/input.h"
 #include "engine/random.h"
@@ -70,6 +71,8 @@ struct PlayFixture : ::testing::Test {
     for (int i = 0; i < 20000; ++i) {
       engine::FrameLoop::Step(1.0f / 60);
       if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) {
+        // A new player's first run opens the teaching over the map: these players go without it.
+        if (Teach* teach = Teach::InstanceIfAny()) teach->Done();
         // The toasts of the first save take presses where they stand: let them fade first.
         Frames(4 * 60);
         // A new world opens the civilisation chooser over the map: the tests play without a choice.

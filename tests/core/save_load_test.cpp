@@ -22,7 +22,7 @@
 #include "engine/time.h"
 #include "progression/age_manager.h"
 #include "progression/guide_manager.h"
-#include "progression/teach_system.h"
+#include "progression/teach.h"
 #include "shell/sound_manager.h"
 #include "shell/warning_window.h"
 #include "support/small_world.h"
@@ -254,7 +254,7 @@ TEST_F(LoadRoutine, ALoadThatFoundNoRecordEndsAndTheBootGoesOn) {
   NewScene();
   Frames([this] { return saver->bootDone; });
   EXPECT_FALSE(saver->haveFile);
-  EXPECT_TRUE(TeachSystem::teachActive);
+  EXPECT_TRUE(Teach::active);
   EXPECT_TRUE(saver->isLoadDone);
 }
 

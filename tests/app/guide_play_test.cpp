@@ -1,0 +1,182 @@
+// The tutorial and the first-run teaching in the real game scene: a new player's first run opens the
+// teaching, whose click-through builds its six buildings tap by tap; and the tutorial's chain walked from the
+// first building to the first research with the action each step asks for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game/runner.h"
+#include "city/all_buildings.h"
+#include "city/building.h"
+#include "city/building_info.h"
+#include "city/building_list.h"
+#include "city/map.h"
+#include "city/player_control.h"
+#include "core/game_data.h"
+#include "core/player_info.h"
+#include "engine/json.h"
+#include "engine/time.h"
+#include "play_fixture.h"
+#include "progression/guide_manager.h"
+#include "progression/guide_ui.h"
+#include "progression/teach.h"
+#include "progression/technology_system.h"
+#include "shell/ui_manager.h"
+
+namespace {
+
+struct GuidePlay : PlayFixture {
+  GuidePlay() { prefix = "guide_play"; }
+
+  /// Frames until the boot is done, leaving whatever it shows open.
+  static bool Booted() {
+    engine::SceneManager::LoadSceneNow(game::kFirstScene);
+    for (int i = 0; i < 20000; ++i) {
+      engine::FrameLoop::Step(1.0f / 60);
+      if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) return true;
+    }
+    return false;
+  }
+  static GuideUI* Panel() { return GuideManager::Instance()->ui; }
+  static std::string Step() { return GuideManager::Instance()->CurrentId(); }
+  /// The empty cell of the type nearest the centre, away from the lord hall.
+  static Cell* Empty(CellType type) {
+    Cell* best = nullptr;
+    int bestDistance = 1 << 30;
+    for (Cell* c : Map::Instance()->mapCells) {
+      const int d = std::abs(c->location.x - 25) + std::abs(c->location.y - 25);
+      if (c->isEmpty && c->type == type && d >= 2 && d < bestDistance) {
+        best = c;
+        bestDistance = d;
+      }
+    }
+    return best;
+  }
+  /// A build as the build list makes it on the cell selected.
+  static Building* BuildHere(const std::string& id, CellType type = CellType::None) {
+    Cell* cell = Empty(type);
+    if (cell == nullptr) return nullptr;
+    PlayerControl::Instance()->lastCell = cell;
+    auto* row = engine::CreateObject("row")->AddComponent<BuildingListCell>();
+    row->Show(id);
+    row->OnBuild();
+    return cell->currentBuilding;
+  }
+  /// The done button lit, pressed; the money rose by the step's reward.
+  static void Collect(const std::string& id, int64_t reward) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(Step(), id);
+    ASSERT_TRUE(Panel()->doneMission->interactable) << "the step is met";
+    const BigInteger before = PlayerInfo::money();
+    Press(Panel()->doneMission);
+    EXPECT_EQ(PlayerInfo::money(), before + BigInteger(reward));
+    EXPECT_EQ(GameData::I().guideMission, id);
+  }
+};
+
+}  // namespace
+
+TEST_F(GuidePlay, TheFirstRunTeachesAndItsClickThroughBuildsTapByTap) {
+  ASSERT_TRUE(Booted());
+  Teach* teach = Teach::Instance();
+  ASSERT_TRUE(teach->teachPanel->activeSelf()) << "a new player's first run opens the teaching";
+  EXPECT_EQ(Step(), "guide_01");
+  PlayerInfo::SetMoney(BigInteger(1'000'000'000));
+  Frames(4 * 60);  // the first save's toasts fade (in real time: the game is paused behind the panel)
+
+  Press(teach->teachPanel->FindChild("Box")->FindChild("Follow"));
+  EXPECT_FALSE(teach->teachPanel->activeSelf());
+  EXPECT_EQ(Time::timeScale(), 1.0f);
+  engine::SceneObject* goObject = teach->teachPanel->parent()->FindChild("TeachGo");
+  ASSERT_NE(goObject, nullptr);
+  TeachGo* go = goObject->GetComponent<TeachGo>();
+  ASSERT_TRUE(go->root->activeSelf());
+  EXPECT_EQ(go->text->text, go->texts[0]);
+
+  using S = TeachGo::Step;
+  // A tap on the click target over a cell, or a press of the build button the panel shows.
+  Press(go->button);
+  Press(go->campButton);
+  EXPECT_TRUE(Panel()->doneMission->interactable) << "the camp built through the build list meets the first step";
+  Press(go->gatherButton);
+  Press(go->woodButton);
+  Press(go->button);  // over the stone cell: only the stone step runs, no earlier one again
+  EXPECT_EQ(go->ran.back(), S::ClickStoneCamp);
+  Press(go->stoneButton);
+  Press(go->button);
+  Press(go->spearButton);
+  Press(go->button);
+  Press(go->spearManButton);
+  EXPECT_EQ(go->ran, (std::vector<S>{S::StartRun, S::ClickCampCell, S::ClickGatherCampCell, S::ClickWoodCamp, S::BuildWoodCamp,
+                                     S::ClickStoneCamp, S::BuildStoneCamp, S::ClickSpearCamp, S::BuildSpearCamp,
+                                     S::ClickSpearMan, S::BuildSpearMan}));
+  EXPECT_EQ(go->text->text, go->texts[12]);
+  const std::vector<std::pair<Cell*, std::string>> built = {
+      {go->campCell, "帐篷"},   {go->gatherCell, "采集营地"}, {go->woodCell, "伐木场"},
+      {go->stoneCell, "采石场"}, {go->spearCell, "石器坊"},  {go->spearManCell, "投石营"}};
+  for (const auto& [cell, id] : built) {
+    ASSERT_NE(cell, nullptr) << id;
+    ASSERT_NE(cell->currentBuilding, nullptr) << id;
+    EXPECT_EQ(cell->currentBuilding->bulidngID(), id);
+  }
+  EXPECT_TRUE(Panel()->doneMission->interactable) << "later builds of other kinds keep the camp step met";
+}
+
+TEST_F(GuidePlay, ANewPlayerFollowsTheChainFromTheFirstBuildingToTheFirstResearch) {
+  ASSERT_TRUE(BootGame());
+  PlayerInfo::SetMoney(BigInteger(1'000'000));
+  ASSERT_TRUE(Panel()->gameObject()->activeSelf());
+  EXPECT_EQ(Panel()->missionName->text, "建造一座帐篷");
+  EXPECT_FALSE(Panel()->doneMission->interactable) << "the start buildings do not count";
+
+  ASSERT_NE(BuildHere("帐篷"), nullptr);
+  Collect("guide_01", 1000);
+  Building* gather = BuildHere("采集营地");
+  ASSERT_NE(gather, nullptr);
+  Collect("guide_02", 1000);
+  ASSERT_NE(BuildHere("伐木场", CellType::TreeCell), nullptr);
+  Collect("guide_03", 1500);
+  ASSERT_NE(BuildHere("采石场", CellType::StoneCell), nullptr);
+  Collect("guide_04", 1500);
+
+  // Two upgrades in the building window.
+  UIManager::Instance()->OpenBuildingInfo(gather);
+  auto* window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  ASSERT_NE(window, nullptr);
+  Press(window->up1);
+  EXPECT_FALSE(Panel()->doneMission->interactable) << "level 2 of 3";
+  Press(window->up1);
+  UIManager::Instance()->CloseBuildingPanel();
+  Collect("guide_05", 2000);
+
+  // Production per pass: the polling notices it as the passes run.
+  EXPECT_TRUE(RunUntil([] { return Panel()->doneMission->interactable; }, 120)) << "food a pass: "
+      << PlayerInfo::Instance()->GetProduce("食物");
+  Collect("guide_06", 2000);
+  ASSERT_NE(BuildHere("长老会"), nullptr);
+  Collect("guide_07", 2000);
+
+  // The age-up checks the tutorial once the age is entered.
+  GameData::I().currentAge = AgeType::StoneAge;
+  GuideManager::Check();
+  Collect("guide_08", 5000);
+  ASSERT_NE(BuildHere("投石营"), nullptr);
+  Collect("guide_09", 3000);
+
+  // A won battle marks the win; the tutorial checks once the result is taken.
+  GuideManager::isWarWin = true;
+  GuideManager::Check();
+  Collect("guide_10", 5000);
+
+  // The research bookkeeping checks the tutorial.
+  TechnologySystem* techs = TechnologySystem::Instance();
+  Technology* const* gathering = techs->allLockTech.find("采集");
+  ASSERT_NE(gathering, nullptr);
+  techs->OnTechUnLock(*gathering);
+  Collect("guide_11", 5000);
+
+  EXPECT_FALSE(Panel()->gameObject()->activeSelf()) << "the chain is done";
+  const Json summary = Json::parse(game::SummaryJson());
+  EXPECT_TRUE(summary["guideStep"].is_null());
+}
