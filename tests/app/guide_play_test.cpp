@@ -34,7 +34,14 @@ struct GuidePlay : PlayFixture {
     engine::SceneManager::LoadSceneNow(game::kFirstScene);
     for (int i = 0; i < 20000; ++i) {
       engine::FrameLoop::Step(1.0f / 60);
-      if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) return true;
+      if (GameSaver* s = GameSaver::InstanceIfAny(); s != nullptr && s->bootDone) {
+        // The civilisation chooser of a new world sits above the teaching: the player chooses first.
+        if (KyWindow* chooser = KyWindow::InstanceIfAny(); chooser != nullptr && chooser->OpenSelf()) {
+          chooser->Close();
+          Frames(1);
+        }
+        return true;
+      }
     }
     return false;
   }
