@@ -14,6 +14,8 @@ class StorePlatform {
   static void OpenUrl(const std::string& /*url*/) {}
   /// The store's forum page, and the count of its unread notices (answered through the forum callback).
   static void OpenForum() {}
+  /// The store's review page of the game: no store on the desktop.
+  static void OpenStoreReview() {}
   static void FetchForumNotifications() {}
   /// The crash reporter of the platform starts with the first scene: none on the desktop yet.
   static void StartCrashReporter() {}

@@ -22,6 +22,7 @@ struct Options {
   std::string server;              ///< the game server as HOST:PORT, over the settings file's; empty = that
   std::string chat;                ///< a chat line sent once the game has logged in to the server
   bool autoWar = false;            ///< headless: accept war offers, fight them and take their rewards
+  std::optional<double> sellAt;    ///< headless: sell the civilisation once, at this game second
   std::vector<std::string> open;   ///< windows opened once the game has loaded (may be given more than once)
   bool help = false;
 };
