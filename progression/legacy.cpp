@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "city/building.h"
 #include "city/city_math.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -133,6 +134,9 @@ bool Legacy::OnSell() {
     d.bestKy.kyName = Localization::GetStr(ToString(game.kyType));
   }
   d.remakeTime = Add32(d.remakeTime, 1);
+  // The old world's buildings leave their cells (what they pay back is replaced by the start money), so that
+  // the new world's start buildings find the cells empty.
+  for (Building* b : std::vector<Building*>(Building::allbuildings)) b->OnDestory();
   GameSaver* saver = GameSaver::Instance();
   saver->SellKY();  // the record reset but for the legacy, the offices started again
   saver->OnNewGameStart();  // the first age's unlocks, the technologies, the start buildings, the save

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_data.h"
+#include "city/building.h"
 #include "core/format_ex.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
@@ -55,6 +56,7 @@ TEST_F(LegacyPlay, ASoldWorldStartsAgainWithThePointsAndABonusThatRaisesProducti
   EXPECT_EQ(legacy.bestKy.legacy, points);
   EXPECT_EQ(GameData::I().currentAge, AgeType::PrimitiveAge);
   EXPECT_EQ(GameData::I().techPoint, 0);
+  EXPECT_EQ(Building::allbuildings.size(), 2u) << "the start buildings";
   EXPECT_LT(PlayerInfo::Instance()->lastGdp, BigInteger(1'000'000));
 
   // A bonus bought in the window raises the wood's production rate.
