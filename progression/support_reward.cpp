@@ -2,11 +2,13 @@
 #include "progression/support_reward.h"
 
 #include <algorithm>
+#include <set>
 
 #include "city/all_buildings.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/storage/assets.h"
 #include "engine/storage/record_reader.h"
 #include "engine/ui_build.h"
 #include "progression/legacy.h"
@@ -42,6 +44,32 @@ void SetText(engine::Text* t, const std::string& s) {
 }  // namespace
 
 std::vector<BuildingSReward> supportdata::LoadRewards() { return engine::ReadFolder(kFolder, ReadReward); }
+
+supportdata::SupportCheckReport supportdata::CheckSupportData() {
+  SupportCheckReport report;
+  std::vector<BuildingSReward> rewards;
+  try {
+    rewards = LoadRewards();
+  } catch (const std::exception& e) {
+    report.errors.push_back(e.what());
+  }
+  report.rewards = rewards.size();
+  std::set<std::string> buildings;
+  try {
+    for (const Json& b : engine::Assets::LoadFolder("Building"))
+      if (b.is_object() && b.contains("bulidngID") && b["bulidngID"].is_string()) buildings.insert(b["bulidngID"].get<std::string>());
+  } catch (const std::exception&) {
+    // The city's own check names a broken building folder.
+  }
+  std::set<std::string> ids;
+  for (const BuildingSReward& r : rewards) {
+    if (!ids.insert(r.rewardID).second)
+      report.errors.push_back(std::string("support rewards: field \"rewardID\": \"") + r.rewardID + "\" is defined twice");
+    if (!buildings.contains(r.buildingID))
+      report.errors.push_back("support reward \"" + r.rewardID + "\": field \"buildingID\": no building \"" + r.buildingID + "\"");
+  }
+  return report;
+}
 
 // ---- the manager ----
 

@@ -24,6 +24,14 @@ namespace supportdata {
 inline constexpr const char* kFolder = "SupportReward";
 /// Every reward of the data folder, in load order. Throws AssetError naming the file and the field.
 std::vector<BuildingSReward> LoadRewards();
+
+struct SupportCheckReport {
+  std::vector<std::string> errors;  ///< each names the record and the field
+  size_t rewards = 0;
+  bool ok() const { return errors.empty(); }
+};
+/// Checks the rewards under the current data path: unique ids, and a building the catalogue's data defines.
+SupportCheckReport CheckSupportData();
 }  // namespace supportdata
 
 class BuyRewardPanel;

@@ -8,6 +8,7 @@
 #include "military/data_check.h"
 #include "progression/daily_mission_data.h"
 #include "progression/official_data.h"
+#include "progression/support_reward.h"
 #include "progression/tech_data.h"
 
 int main(int argc, char** argv) {
@@ -21,16 +22,18 @@ int main(int argc, char** argv) {
   const officialdata::OfficialCheckReport officials = officialdata::CheckOfficialData();
   const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
   const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
+  const supportdata::SupportCheckReport support = supportdata::CheckSupportData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : support.errors) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
-              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu errors\n",
+              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu support rewards, %zu errors\n",
               city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
-              military.troops, military.tactics, military.missionNames, daily.missions,
+              military.troops, military.tactics, military.missionNames, daily.missions, support.rewards,
               city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
-                  daily.errors.size());
-  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() ? 0 : 1;
+                  daily.errors.size() + support.errors.size());
+  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && support.ok() ? 0 : 1;
 }
