@@ -29,5 +29,13 @@ class LoadScence : public engine::Component {
   void Quit();
 };
 
+/// The scene a sale of the civilisation passes through: it loads the game scene again, which boots the new
+/// world from its save (the once-per-process gates of the first scene are behind the player already).
+class StartScence : public engine::Component {
+ public:
+  std::string scenceName = "KyGameScene";
+  void Start() override { engine::SceneManager::LoadSceneAsync(scenceName); }
+};
+
 /// An object of the first scene whose steps do nothing.
 class FirstScene : public engine::Component {};

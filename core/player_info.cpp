@@ -237,7 +237,7 @@ float CabinetFix() {
 
 float PlayerInfo::GetResourcesRate(const std::string& resID) {
   float rate = 0;
-  rate += Legacy::GetFix(resID);
+  rate += Legacy::GetFix(resID).fixAmount;
   rate += TechnologyFix(resID);
   rate += OfficeFix(resID);
   rate += CabinetFix();
@@ -246,7 +246,7 @@ float PlayerInfo::GetResourcesRate(const std::string& resID) {
 
 std::vector<AddtionalType> PlayerInfo::GetResourcesRateDetial(const std::string& resID) {
   return {
-      {Legacy::GetFix(resID), "传承"},
+      {Legacy::GetFix(resID).fixAmount, "传承"},
       {TechnologyFix(resID), "科技"},
       {OfficeFix(resID), "官位"},
       {CabinetFix(), "内阁"},

@@ -44,7 +44,7 @@ void SetText(engine::Text* t, const std::string& s) {
 std::string Shown(float v) { return FormatEx::Format_1(v); }
 float RoundedToInt(float v) { return std::nearbyint(v); }
 /// value × (1 + increase), rounded to one decimal (halves to even).
-float NextValue(float v) { return std::nearbyint(v * (1.0f + Legacy::troopUpgradeIncrease) * 10.0f) / 10.0f; }
+float NextValue(float v) { return std::nearbyint(v * (1.0f + Legacy::Instance()->troopUpgradeIncrease) * 10.0f) / 10.0f; }
 
 engine::Text* Label(engine::SceneObject* p, const std::string& name, const engine::Rect& r, const std::string& text = "",
                     int size = 22, Color c = Color::white()) {
@@ -243,7 +243,7 @@ void TroopInfoWindow::Show() {
   }
 }
 
-void TroopInfoWindow::RefreshLegacyPoint() { SetText(legacyPoint, FormatEx::Format_1(Legacy::LegacyPoint())); }
+void TroopInfoWindow::RefreshLegacyPoint() { SetText(legacyPoint, FormatEx::Format_1(Legacy::legacyPoint())); }
 
 void TroopInfoWindow::ShowDetialPanel() {
   if (troopDetialUI == nullptr || currentInfo == nullptr) return;
@@ -277,7 +277,7 @@ void TroopDetialUI::Refresh() {
   hpAmount = RoundedToInt(attr.hp);
   speedAmount = RoundedToInt(attr.speed);
   combatAmount = RoundedToInt(attr.combat);
-  const int64_t points = Legacy::LegacyPoint();
+  const int64_t points = Legacy::legacyPoint();
   struct Row {
     Line& line;
     float value;
@@ -305,7 +305,7 @@ bool TroopDetialUI::Upgrade(TroopAttributeType attribute) {
                         : attribute == TroopAttributeType::Speed ? speedAmount
                                                                  : combatAmount;
   if (attribute == TroopAttributeType::Hp) Debug::Log("hpCost" + std::to_string(hpCost));
-  Legacy::SetFix(current, currentType, attribute);
+  Legacy::Instance()->SetFix(current, currentType, attribute);
   Refresh();
   if (TroopInfoWindow* w = TroopInfoWindow::Instance) w->RefreshLegacyPoint();
   Play(&SoundManager::PlayUpgradeSound);

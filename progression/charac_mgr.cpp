@@ -16,6 +16,7 @@
 #include "shell/sound_manager.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
+#include "progression/legacy.h"
 
 std::string GetSCN::GetCode(const std::vector<std::string>& exsitCode) {
   const GetSCN* scn = InstanceIfAny();
@@ -155,7 +156,7 @@ void CharacMgr::GetCharacter() {
   GameObjectPool* pool = GameObjectPool::Instance();
   if (reCrewroot != nullptr) pool->CollectChildren(reCrewroot);
   currentCharacter = Generate();
-  ++GameData::I().legacyData.recrewTime;
+  Legacy::AddRecrewTime(1);
   SoundManager::Instance()->PlayRecrew();
   if (reCrewroot != nullptr && cardTemplate != nullptr)
     if (engine::SceneObject* card = pool->Create(cardTemplate, reCrewroot)) {

@@ -13,6 +13,7 @@
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
 #include "shell/window_controls.h"
+#include "progression/legacy.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ void DailyMissionMgr::Reward(const DailyMissionAsset& mission) {
       break;
     case RewardType::None: break;
   }
-  // The legacy record's count of completed missions (its achievement comes with the legacy).
-  data.legacyData.missionCompletTime = citymath::SatAdd(data.legacyData.missionCompletTime, 1);
+  // The legacy record's count of completed missions, with its achievement.
+  Legacy::AddMissionComplet(1);
 }
 
 bool DailyMissionMgr::Claim(const std::string& missionId) {

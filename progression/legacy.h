@@ -1,60 +1,93 @@
-// Stand-in for the legacy subsystem until it is built: the calls the economy, the windows, the trade orders
-// and the battles make of it, in this one place. Its counters do what the game needs of them now (the daily
-// missions' counts, the record's battle and order counters, the troop upgrades over the record's legacy
-// points and troop bonuses); its resource bonuses answer neutrally. The legacy issue
-// replaces this file with the real class.
+// The legacy: selling the civilisation for legacy points, the permanent production and troop bonuses they
+// buy, and the lifetime counters with their achievements. Everything it keeps lives in the game record's
+// legacy record, which a sale leaves alone; the scene object holds only the sale in progress.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "core/game_records.h"
 #include "core/game_types.h"
-#include "engine/process_state.h"
+#include "engine/big_integer.h"
+#include "engine/mono_singleton.h"
 
-class Legacy {
+class Legacy : public MonoSingleton<Legacy> {
  public:
-  /// The legacy bonus of a resource's production (a fraction, 0.05 = +5 %). Nothing grants one yet: the
-  /// table stays empty in the game (tests fill it to drive the bonus through the economy).
-  static inline std::unordered_map<std::string, float> resourceFix;
-  /// Builds and upgrades counted so far (the legacy statistics will keep them in the record).
-  static inline int64_t buildAndUpgradeCount = 0;
+  static constexpr float kUpgradeStep = 0.05f;
+  static constexpr int32_t kMaxResourceLevel = 100;  ///< the bonus rows stop here
+  static constexpr const char* kStartScene = "StartScene";
 
-  static float GetFix(const std::string& resID) {
-    if (resourceFix.empty()) return 0.0f;
-    const auto it = resourceFix.find(resID);
-    return it == resourceFix.end() ? 0.0f : it->second;
-  }
-  /// The legacy upgrade of a troop kind: the record's entry, or nothing added.
+  float troopUpgradeIncrease = kUpgradeStep;  ///< a troop upgrade adds this share of the attribute's value
+  float resourcesAddtional = kUpgradeStep;    ///< a resource upgrade adds this to the production rate
+  int32_t lagecyResult = 0;                   ///< the points of the sale the sell panel shows
+
+  void Start() override;
+  void OnDestroy() override;
+
+  /// The legacy record of the bound game record.
+  static LegacyData& data();
+
+  // ---- legacy points ----
+  /// The points held, ready to spend.
+  static int64_t legacyPoint();
+  /// Adds points (saturating); a negative amount is ignored.
+  static void AddLegacyPoint(int64_t amount);
+  /// Spends the points when enough are held: false, and nothing spent, otherwise. Points never go negative.
+  static bool SpendLegacyPoint(int64_t amount);
+
+  // ---- the sale ----
+  /// The points the last pass's GDP is worth: GDP ÷ 1000 (saturated to the 32-bit range), to the power
+  /// 0.89 in single precision, truncated. 0 for a GDP below 1000.
+  static int32_t PointsOfGdp(const BigInteger& gdp);
+  /// Computes the points of the coming sale from the last pass's GDP, keeps and returns them.
+  int32_t SellThisKy();
+  int32_t SalePrice() { return SellThisKy(); }
+  /// Sells the civilisation: credits lagecyResult, starts a new world from the first age (saved once), and
+  /// loads the start scene. A second confirm before the scene changes does nothing; false then.
+  bool OnSell();
+
+  // ---- resource bonuses ----
+  /// The resource's bonus; level 0 and amount 0 when it has none.
+  static ResourceFix GetFix(const std::string& resID);
+  /// One level more on the resource's bonus, adding fix to its amount.
+  static void SetFix(float fix, const std::string& type);
+  /// The price of the resource's next level: (age + 2) × trunc((L + 1) ^ (2.5 + 0.2 × floor(L / 10))).
+  static int64_t GetLegacyCost(const std::string& type);
+  /// Buys the resource's next level when the points suffice and the level is below the cap; false otherwise.
+  bool BuyResourceFix(const std::string& resID);
+
+  // ---- troop bonuses ----
   static TroopFix GetFix(TroopType type);
-
-  // ---- troop upgrades, over the record's legacy fields ----
-  static constexpr float troopUpgradeIncrease = 0.05f;  ///< each level adds this share of the current value
-  /// Legacy points held, and taking n of them: false (and nothing taken) when fewer are held.
-  static int64_t LegacyPoint();
-  static bool SpendLegacyPoint(int64_t n);
-  static int GetTroopLevel(TroopType type, TroopAttributeType attribute);
-  /// Price of the next upgrade of the attribute.
+  static int32_t GetTroopLevel(TroopType type, TroopAttributeType attribute);
+  /// One level more on the attribute, adding troopUpgradeIncrease × original (the attribute's current value).
+  void SetFix(float original, TroopType type, TroopAttributeType attributeType);
   static int64_t GetLegacyCost(TroopType type, TroopAttributeType attribute);
-  /// One level more of the attribute, adding troopUpgradeIncrease × original to its bonus.
-  static void SetFix(float original, TroopType type, TroopAttributeType attribute);
-  /// A rewarded ad was watched: the record's ad count and the day's.
-  static void AddAdsCount();
 
-  /// Builds and upgrades: counted, and the day's build counter.
+  // ---- support rewards ----
+  /// Keeps the reward's id once; true when the list holds it.
+  static bool AddRewaredID(const std::string& id);
+  static bool HasReward(const std::string& id);
+  /// At load: every bought reward applied again.
+  static void CheckRewardBuilding();
+
+  // ---- lifetime counters ----
   static void AddBuildingAndUpgradeCount(int amount);
-  /// A won battle: the record's counter and the day's won battles (the legacy's own rewards come with it).
   static void AddWarWinCount();
   static void AddWarLoseCount();
-  /// A delivered trade order: a point of prestige, 15 power, the day's and the lifetime trade counters, with
-  /// their toasts.
   static void AddTradeMissionCount();
-  /// The legacy record translates its stored resource types: nothing to translate yet.
-  static void ResoutcesTypeToString() {}
-};
+  /// A rewarded ad watched: one support point.
+  static void AddAdsCount();
+  /// Spends support points when enough are held: false, and nothing spent, otherwise.
+  static bool UseAdsCount(int amount);
+  static void AddRecrewTime(int amount);
+  static void AddCharacterUpgradeTime(int amount);
+  static void AddMissionComplet(int amount);
+  /// Support points ever earned (held plus spent), kept in the record's totalSupportAmount.
+  static int32_t adsCount();
 
-inline const bool kLegacyStandInReset = engine::RegisterReset(engine::ResetStage::State, "the legacy stand-in", [] {
-  Legacy::resourceFix.clear();
-  Legacy::buildAndUpgradeCount = 0;
-});
+  /// The record's resource names need no translation in this build.
+  static void ResoutcesTypeToString() {}
+
+ private:
+  bool sold_ = false;  ///< the sale ran in this scene
+};

@@ -16,6 +16,7 @@
 #include "shell/sound_manager.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
+#include "progression/legacy.h"
 
 namespace ui = engine::ui;
 using progui::Label;
@@ -318,7 +319,7 @@ void CharacterDetial::OnUpgrade() {
   OfficalData& d = OfficialManager::Data();
   Character* c = CharacMgr::Find(current);
   if (c == nullptr || d.prestige < CharacMgr::kUpgradeCost || c->level >= CharacMgr::kMaxLevel) return;
-  ++GameData::I().legacyData.characterUpgradeTime;
+  Legacy::AddCharacterUpgradeTime(1);
   d.prestige -= CharacMgr::kUpgradeCost;
   SoundManager::Instance()->PlayButtonClick();
   // The outcome is drawn and kept with the payment: a quit or a save during the animation cannot part them.

@@ -8,11 +8,14 @@
 #include "progression/general_window.h"
 #include "progression/guide_scene.h"
 #include "progression/ky_window.h"
+#include "progression/legacy.h"
+#include "progression/legacy_window.h"
 #include "progression/mission_scene.h"
 #include "progression/official_manager.h"
 #include "progression/official_windows.h"
 #include "progression/player_ky_fix.h"
 #include "progression/recruit_draws.h"
+#include "progression/support_reward.h"
 #include "progression/tech_window.h"
 #include "progression/technology_system.h"
 #include "shell/window_controls.h"
@@ -72,6 +75,21 @@ void BuildOfficials(engine::Scene& s, engine::SceneObject* canvas, engine::Scene
   rank->onClick.Subscribe([offices] { offices->Open(); }, offices);
 }
 
+/// The legacy, its window with the achievement window and the support-reward shop, and the status bar's
+/// button that opens the legacy window.
+void BuildLegacy(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {
+  s.CreateObject("Legacy")->AddComponent<Legacy>();
+  auto* shop = s.CreateObject("SupportRewardManager")->AddComponent<SupportRewardManager>();
+  LegacyWindow* window = MakeLegacyWindow(canvas);
+  AchivementWindow* achievements = MakeAchivementWindow(canvas);
+  shop->panel = MakeBuyRewardPanel(canvas);
+  window->achievementButton->onClick.Subscribe([achievements] { achievements->Open(); }, achievements);
+  window->supportButton->onClick.Subscribe([shop] { shop->Show(); }, shop);
+  if (bar == nullptr) return;
+  engine::Button* open = ui::MakeButton(bar, "Legacy", {120, 146, 94, 28}, "传承", Color::FromBytes(0x8C, 0x5A, 0xB3), 18);
+  open->onClick.Subscribe([window] { window->Open(); }, window);
+}
+
 }  // namespace
 
 void BuildProgressionObjects(engine::Scene& s) {
@@ -83,4 +101,5 @@ void BuildProgressionObjects(engine::Scene& s) {
   BuildGuideObjects(s);
   BuildAges(s);
   BuildOfficials(s, canvas, bar);
+  BuildLegacy(s, canvas, bar);
 }

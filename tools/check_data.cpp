@@ -12,6 +12,7 @@
 #include "progression/guide_data.h"
 #include "progression/ky_data.h"
 #include "progression/official_data.h"
+#include "progression/support_reward.h"
 #include "progression/tech_data.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   const agedata::AgeCheckReport ages = agedata::CheckAgeMissionData();
   const kydata::KyCheckReport kys = kydata::CheckKyData();
   const guidedata::GuideCheckReport guide = guidedata::CheckGuideData();
+  const supportdata::SupportCheckReport support = supportdata::CheckSupportData();
   for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
@@ -38,16 +40,18 @@ int main(int argc, char** argv) {
   const std::vector<std::string> conquest = conquestdata::CheckConquestAndSailing();
   for (const std::string& e : conquest) std::printf("error: %s\n", e.c_str());
   for (const std::string& e : guide.errors) std::printf("error: %s\n", e.c_str());
+  for (const std::string& e : support.errors) std::printf("error: %s\n", e.c_str());
   std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
               "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu age missions, %zu civilisations, "
-              "%zu tutorial steps, %zu errors\n",
+              "%zu tutorial steps, %zu support rewards, %zu errors\n",
               city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
               military.troops, military.tactics, military.missionNames, daily.missions, ages.missions, kys.boards, guide.steps,
+              support.rewards,
               city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
                   daily.errors.size() + ages.errors.size() + kys.errors.size() + conquest.size() +
-                  guide.errors.size());
+                  guide.errors.size() + support.errors.size());
   return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && ages.ok() && kys.ok() &&
-                 conquest.empty() && guide.ok()
+                 conquest.empty() && guide.ok() && support.ok()
              ? 0
              : 1;
 }

@@ -113,6 +113,9 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
 
 void RegisterGameScenes(const SceneOptions& options) {
   engine::SceneManager::RegisterScene(kFirstScene, [options](engine::Scene& s) { BuildFirstScene(s, options); });
+  engine::SceneManager::RegisterScene(kStartScene, [](engine::Scene& s) {
+    s.CreateObject("StartScene")->AddComponent<StartScence>()->scenceName = kGameScene;
+  });
   engine::SceneManager::RegisterScene(kGameScene, [options](engine::Scene& s) { BuildGameScene(s, options); });
   SetWorldPainting(PaintMap);
 }

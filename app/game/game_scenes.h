@@ -9,6 +9,7 @@ namespace game {
 
 inline constexpr const char* kFirstScene = "Launch";
 inline constexpr const char* kGameScene = "KyGameScene";
+inline constexpr const char* kStartScene = "StartScene";  ///< a sale of the civilisation passes through it
 
 struct SceneOptions {
   bool headless = true;  ///< nobody to press the consent button: it is given as if pressed

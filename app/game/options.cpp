@@ -64,7 +64,7 @@ bool RangedValue(const std::string& option, const std::string& text, const Range
 std::string Usage() {
   return "usage: civ [--headless] [--seconds N] [--data-dir DIR] [--seed N] [--summary] [--speed X]\n"
          "           [--delta S] [--status] [--log] [--screenshot FILE] [--server HOST:PORT]\n"
-         "           [--chat TEXT] [--auto-war] [--open chat|ranks|version] [--time-url URL]\n";
+         "           [--chat TEXT] [--auto-war] [--sell-at N] [--open chat|ranks|version] [--time-url URL]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -92,12 +92,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.autoWar = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--seconds" || a == "--speed" || a == "--delta") {
+    } else if (a == "--seconds" || a == "--speed" || a == "--delta" || a == "--sell-at") {
       double d = 0;
-      const Range& range = a == "--seconds" ? kSeconds : a == "--speed" ? kSpeed : kDelta;
+      const Range& range = a == "--seconds" || a == "--sell-at" ? kSeconds : a == "--speed" ? kSpeed : kDelta;
       if (!value(v) || !RangedValue(a, v, range, d, error)) return std::nullopt;
       if (a == "--seconds") {
         o.seconds = d;
+      } else if (a == "--sell-at") {
+        o.sellAt = d;
       } else if (a == "--speed") {
         o.speed = d;
       } else {

@@ -23,6 +23,7 @@ struct Options {
   std::string timeUrl;             ///< the network clock's address, over the built-in one
   std::string chat;                ///< a chat line sent once the game has logged in to the server
   bool autoWar = false;            ///< headless: accept war offers, fight them and take their rewards
+  std::optional<double> sellAt;    ///< headless: sell the civilisation once, at this game second
   std::vector<std::string> open;   ///< windows opened once the game has loaded (may be given more than once)
   bool help = false;
 };

@@ -32,6 +32,7 @@
 #include "engine/time.h"
 #include "military/troop_manager.h"
 #include "progression/guide_manager.h"
+#include "progression/legacy.h"
 
 namespace game {
 
@@ -64,6 +65,16 @@ const bool kLockReset = engine::RegisterReset(engine::ResetStage::Settings, "the
 
 }  // namespace
 
+/// The scripted sale of --sell-at: once the world has booted, the sell panel's points and its confirm.
+static bool SellStep() {
+  const GameSaver* saver = GameSaver::InstanceIfAny();
+  Legacy* legacy = Legacy::InstanceIfAny();
+  if (saver == nullptr || !saver->bootDone || legacy == nullptr) return false;
+  const int32_t points = legacy->SellThisKy();
+  Debug::Log("出售文明，获得传承 " + std::to_string(points));
+  return legacy->OnSell();
+}
+
 std::string SummaryJson() {
   Json j;
   GameTime* time = GameTime::InstanceIfAny();
@@ -91,6 +102,8 @@ std::string SummaryJson() {
   // The tutorial's current step; null once the chain is done (or in a scene without the tutorial).
   const GuideManager* guide = GuideManager::InstanceIfAny();
   j["guideStep"] = guide != nullptr && guide->current != nullptr ? Json(guide->current->missionID) : Json(nullptr);
+  j["legacyPoints"] = data.legacyData.legacyPoint;
+  j["sales"] = data.legacyData.remakeTime;
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
   const std::string& save = DataManager::writtenFile;
@@ -162,12 +175,14 @@ int RunHeadless(const Options& options) {
   // A run whose game time stops (a ban halts it) still ends: at most this much real time.
   const double realLimit = options.seconds ? std::max(*options.seconds * 4.0, *options.seconds + 600.0) : 0.0;
   int64_t lastPass = 0;
+  bool sold = false;
   auto wallStart = std::chrono::steady_clock::now();
   int status = 0;
   for (;;) {
     engine::FrameLoop::Step(dt);
     clock->Advance(dt);
     if (options.autoWar) AutoWarStep();
+    if (options.sellAt && !sold && Time::time() >= *options.sellAt) sold = SellStep();
     if (options.status) {
       if (GameTime* t = GameTime::InstanceIfAny(); t != nullptr && t->passesCompleted != lastPass) {
         lastPass = t->passesCompleted;

@@ -47,7 +47,7 @@ struct CityUiWindows : CityFixture {
     player->allCanbuildID = {"帐篷", "采集营地", "采石场", "工坊", "铁匠", "钱庄", "兵营", "缺失"};
   }
   /// Builds and upgrades counted for the legacy statistics, and the tutorial's checks asked for.
-  static int64_t Counted() { return Legacy::buildAndUpgradeCount; }
+  static int64_t Counted() { return GameData::I().legacyData.buildAndUpgradeCount; }
   static int GuideChecks() { return GuideManager::checks; }
 
   void Frames(int n) {

@@ -242,7 +242,7 @@ TEST_F(EconomyDigestTest, ManyPassesOnAFixedMapLeaveTheSameState) {
   // Bonuses of the civilisation and of research on a few ids, the market's prices, and the army's count.
   PlayerKyFix::Instance()->productFixList["伐木场"] = 0.2f;
   PlayerKyFix::Instance()->manPowerFixList["钱庄"] = -0.2f;
-  Legacy::resourceFix["木材"] = 0.25f;
+  GameData::I().legacyData.allresourceFixNew["木材"] = ResourceFix{5, 0.25f};
   for (const std::string priced : {"长矛", "可可", "咖啡豆", "烟叶", "工业机械", "皮甲", "铁剑", "木材", "石头"})
     SetBasePrices({{priced, static_cast<int64_t>(priced.size() * 7)}});
   map->SetStartBuilding();
