@@ -446,13 +446,15 @@ void SaveFile::SaveText(const std::string& key, const std::function<void(std::st
   WriteBytes(path, out, s);
 }
 
-bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s) {
+bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s,
+                       const std::function<void(std::string&)>& edit) {
   const stdfs::path path = ResolvePath(s);
-  const Bytes content = ReadContent(path, s);
+  Bytes content = ReadContent(path, s);
   KeyFilter filter(key, sax, path);
   bool completed = false;
   try {
     engine::CheckJsonLimits(content, kContentLimits);
+    if (edit) edit(content);
     completed = Json::sax_parse(content.begin(), content.end(), &filter);
   } catch (const nlohmann::json::exception& e) {
     // The handler's own conversions failing: the value is not what the file should hold.
