@@ -411,7 +411,11 @@ void SaveFile::SaveText(const std::string& key, const std::function<void(std::st
   const stdfs::path path = ResolvePath(s);
   const Json doc = DocumentToChange(path, s);
   // The document is written key by key, the value under key by write, in its place when the file had it.
-  Bytes out = Unsealed();
+  // A late game's record is large: its buffer is kept for the next save of the thread, which then neither
+  // grows it step by step nor touches fresh pages.
+  thread_local Bytes buffer;
+  Bytes& out = buffer;
+  out.assign(kPrefixSize, '\0');
   out += '{';
   bool written = false;
   auto writeValue = [&] {
