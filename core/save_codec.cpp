@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -177,6 +178,139 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   if (d.gdps.size() != gdps) problems.push_back("gdps: entries of more digits than any amount can have dropped");
 }
 
+bool IsPlainText(std::string_view s);
+
+/// The key of the marker cell put in place of a cell list read aside: not a field of any cell.
+constexpr std::string_view kSpliceKey = "#";
+constexpr std::string_view kSplice = "[{\"#\":null}]";
+
+/// Reads a cell list written exactly as the game writes it (AppendCell: no spaces, every field in its order,
+/// plain texts, integers of at most 18 digits, fractions for the adjacency) into the cells the stream reader
+/// would make of it. Anything else stops it, and the list is left to the reader.
+class CellListText {
+ public:
+  CellListText(const char* p, const char* end) : p_(p), end_(end) {}
+  const char* pos() const { return p_; }
+
+  bool List(std::vector<std::shared_ptr<CellData>>& out) {
+    if (!Lit("[")) return false;
+    if (Lit("]")) return true;
+    do {
+      if (Lit("null")) {
+        out.push_back(nullptr);
+        continue;
+      }
+      auto c = std::make_shared<CellData>();
+      int64_t type = 0, x = 0, y = 0, building = 0;
+      if (!(Lit("{\"cellType\":") && Int(type) && Lit(",\"location\":{\"x\":") && Int(x) && Lit(",\"y\":") &&
+            Int(y) && Lit("},\"buildingType\":") && Int(building) && Lit(",\"buildingID\":") &&
+            Text(c->buildingID) && Lit(",\"buildingLevel\":") && Int(c->buildingLevel) &&
+            Lit(",\"isBuildingOpen\":") && Bool(c->isBuildingOpen) && Lit(",\"adjoinAddtional\":") &&
+            Fraction(c->adjoinAddtional) && Lit(",\"isIndustry\":") && Bool(c->isIndustry) && Lit("}")))
+        return false;
+      c->cellType = static_cast<CellType>(static_cast<int32_t>(type));
+      c->location = Location(static_cast<int32_t>(x), static_cast<int32_t>(y));
+      c->buildingType = static_cast<BuildingType>(static_cast<int32_t>(building));
+      out.push_back(std::move(c));
+    } while (Lit(","));
+    return Lit("]");
+  }
+
+ private:
+  bool Lit(std::string_view s) {
+    if (static_cast<size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
+    p_ += s.size();
+    return true;
+  }
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+  /// -?(0|[1-9][0-9]*): where it ends, or null.
+  const char* IntEnd(const char* q) const {
+    if (q < end_ && *q == '-') ++q;
+    if (q >= end_ || !Digit(*q)) return nullptr;
+    if (*q == '0') return q + 1;
+    while (q < end_ && Digit(*q)) ++q;
+    return q;
+  }
+  bool Int(int64_t& v) {
+    const char* e = IntEnd(p_);
+    if (e == nullptr || e - p_ > 18 || (e < end_ && (*e == '.' || *e == 'e' || *e == 'E'))) return false;
+    int64_t n = 0;
+    for (const char* q = *p_ == '-' ? p_ + 1 : p_; q < e; ++q) n = n * 10 + (*q - '0');
+    v = *p_ == '-' ? -n : n;
+    p_ = e;
+    return true;
+  }
+  /// A number with a fraction or an exponent, read as the document reads it: a double, clamped, then the float.
+  bool Fraction(float& v) {
+    const char* e = IntEnd(p_);
+    if (e == nullptr) return false;
+    bool fraction = false;
+    if (e < end_ && *e == '.') {
+      const char* d = ++e;
+      while (e < end_ && Digit(*e)) ++e;
+      if (e == d) return false;
+      fraction = true;
+    }
+    if (e < end_ && (*e == 'e' || *e == 'E')) {
+      ++e;
+      if (e < end_ && (*e == '+' || *e == '-')) ++e;
+      const char* d = e;
+      while (e < end_ && Digit(*e)) ++e;
+      if (e == d) return false;
+      fraction = true;
+    }
+    if (!fraction) return false;
+    double d = 0;
+    const auto r = std::from_chars(p_, e, d);
+    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d) || (d == 0 && HasNonZeroDigit(p_, e))) return false;
+    v = static_cast<float>(ClampFloat(d));
+    p_ = e;
+    return true;
+  }
+  static bool HasNonZeroDigit(const char* p, const char* e) {
+    for (; p < e && *p != 'e' && *p != 'E'; ++p)
+      if (*p >= '1' && *p <= '9') return true;
+    return false;
+  }
+  bool Bool(bool& v) {
+    if (Lit("true")) return v = true;
+    if (!Lit("false")) return false;
+    v = false;
+    return true;
+  }
+  bool Text(std::string& v) {
+    if (p_ >= end_ || *p_ != '"') return false;
+    const char* q = p_ + 1;
+    while (q < end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
+    if (q >= end_ || *q != '"') return false;
+    const std::string_view text(p_ + 1, static_cast<size_t>(q - p_ - 1));
+    if (!IsPlainText(text)) return false;
+    v.assign(text);
+    p_ = q + 1;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+/// Reads the first list of cells under "cellDataListNew" aside when it is written as the game writes it,
+/// and puts the marker cell in its place; false (the content unchanged) when there is none to read.
+bool SpliceCells(std::string& content, std::vector<std::shared_ptr<CellData>>& cells) {
+  static constexpr std::string_view kKey = "\"cellDataListNew\":";
+  const void* at = memmem(content.data(), content.size(), kKey.data(), kKey.size());
+  if (at == nullptr) return false;
+  const size_t start = static_cast<size_t>(static_cast<const char*>(at) - content.data()) + kKey.size();
+  CellListText text(content.data() + start, content.data() + content.size());
+  if (!text.List(cells)) {
+    cells.clear();
+    return false;
+  }
+  const size_t end = static_cast<size_t>(text.pos() - content.data());
+  content.replace(start, end - start, kSplice);
+  return true;
+}
+
 /// Reads a saved record from the file's events: a document of the record's fields, except the cells of
 /// "cellDataListNew", which become cell records at once (most of a late-game file is cells, and a
 /// document of them costs more than everything else). It gives up (returns false) at the first cell not
@@ -189,6 +323,12 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
   /// its place.
   bool haveCells = false;
   std::vector<std::shared_ptr<CellData>> cells;
+  /// A cell of the one key kSpliceKey marks the place of a cell list read aside (ReadCells).
+  bool spliceMode = false;
+  /// The record's cell list was exactly the one marker cell, and no other marker was seen.
+  bool TookSplice() const {
+    return markers_ == 1 && haveCells && cells.size() == 1 && cells[0] != nullptr && cells[0].get() == marker_;
+  }
 
   bool null() override {
     if (!inCells_) {
@@ -297,7 +437,7 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
 
  private:
   enum class Field { none, cellType, location, buildingType, buildingID, buildingLevel, isBuildingOpen,
-                     adjoinAddtional, isIndustry, x, y };
+                     adjoinAddtional, isIndustry, x, y, marker };
 
   bool Plain(Json&& v) {
     Put(std::move(v));
@@ -335,6 +475,12 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
         {"adjoinAddtional", Field::adjoinAddtional}, {"isIndustry", Field::isIndustry}};
     static const std::pair<std::string_view, Field> kLocationFields[] = {{"x", Field::x}, {"y", Field::y}};
     field_ = Field::none;
+    if (spliceMode && level_ == 1 && k == kSpliceKey) {
+      ++markers_;
+      marker_ = cell_.get();
+      field_ = Field::marker;
+      return true;
+    }
     if (level_ == 1) {
       for (const auto& [name, f] : kCellFields)
         if (k == name) field_ = f;
@@ -358,7 +504,8 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
       case Field::isIndustry: cell_->isIndustry = kDefault.isIndustry; break;
       case Field::x: cell_->location.x = Location().x; break;
       case Field::y: cell_->location.y = Location().y; break;
-      case Field::none: break;
+      case Field::none:
+      case Field::marker: break;
     }
   }
 
@@ -393,6 +540,8 @@ class SaveStreamReader final : public nlohmann::json_sax<Json> {
   bool inCells_ = false;
   int level_ = 0;  ///< 0 in the cell list, 1 in a cell, 2 in its location
   Field field_ = Field::none;
+  int markers_ = 0;
+  const CellData* marker_ = nullptr;
   std::shared_ptr<CellData> cell_;
 };
 
@@ -612,9 +761,31 @@ std::unique_ptr<GameData> SaveCodec::ReadFile(const stdfs::path& path) {
   const SaveSettings settings = FileSettings(path);
   std::vector<std::string> problems;
   std::unique_ptr<GameData> record;
-  SaveStreamReader reader;
-  if (SaveFile::LoadSax(kRecordKey, reader, settings)) {
-    record = RecordFromParts(std::move(reader.root), reader.haveCells ? &reader.cells : nullptr, problems);
+  // The cell list as the game writes it is read aside, by hand: most of a late-game file is cells. The
+  // result is taken only when the reader's cell list was the one read aside; else the file is read again
+  // as it is.
+  std::vector<std::shared_ptr<CellData>> aside;
+  bool spliced = false;
+  auto reader = std::make_unique<SaveStreamReader>();
+  bool completed = false;
+  try {
+    completed = SaveFile::LoadSax(kRecordKey, *reader, settings, [&](std::string& content) {
+      spliced = SpliceCells(content, aside);
+      reader->spliceMode = spliced;  // a marker is one only where this reading put it
+    });
+  } catch (const std::exception&) {
+    if (!spliced) throw;
+  }
+  if (spliced) {
+    if (completed && reader->TookSplice()) {
+      reader->cells = std::move(aside);
+    } else {
+      reader = std::make_unique<SaveStreamReader>();
+      completed = SaveFile::LoadSax(kRecordKey, *reader, settings);
+    }
+  }
+  if (completed) {
+    record = RecordFromParts(std::move(reader->root), reader->haveCells ? &reader->cells : nullptr, problems);
   } else {
     // A cell not as the game writes it: the file is read again as a whole document, which reads what can
     // be read of each cell.

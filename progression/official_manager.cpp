@@ -157,6 +157,7 @@ void OfficialManager::RefreshFix() {
 }
 
 float OfficialManager::GetFix(const std::string& type) const {
+  if (allResFix.empty()) return 0.0f;  // asked for every income of every building each pass
   const float* v = allResFix.find(type);
   return v != nullptr ? *v : 0.0f;
 }

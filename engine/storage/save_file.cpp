@@ -411,7 +411,11 @@ void SaveFile::SaveText(const std::string& key, const std::function<void(std::st
   const stdfs::path path = ResolvePath(s);
   const Json doc = DocumentToChange(path, s);
   // The document is written key by key, the value under key by write, in its place when the file had it.
-  Bytes out = Unsealed();
+  // A late game's record is large: its buffer is kept for the next save of the thread, which then neither
+  // grows it step by step nor touches fresh pages.
+  thread_local Bytes buffer;
+  Bytes& out = buffer;
+  out.assign(kPrefixSize, '\0');
   out += '{';
   bool written = false;
   auto writeValue = [&] {
@@ -446,13 +450,15 @@ void SaveFile::SaveText(const std::string& key, const std::function<void(std::st
   WriteBytes(path, out, s);
 }
 
-bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s) {
+bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s,
+                       const std::function<void(std::string&)>& edit) {
   const stdfs::path path = ResolvePath(s);
-  const Bytes content = ReadContent(path, s);
+  Bytes content = ReadContent(path, s);
   KeyFilter filter(key, sax, path);
   bool completed = false;
   try {
     engine::CheckJsonLimits(content, kContentLimits);
+    if (edit) edit(content);
     completed = Json::sax_parse(content.begin(), content.end(), &filter);
   } catch (const nlohmann::json::exception& e) {
     // The handler's own conversions failing: the value is not what the file should hold.

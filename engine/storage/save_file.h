@@ -82,8 +82,10 @@ class SaveFile {
   /// For a large value: reads the value under key as events into sax, without building the document.
   /// The file is checked and parsed whole as for LoadJson, and the same SaveError is thrown for it (a
   /// JSON exception thrown by sax is reported as Damaged); sax sees a key written twice twice, the later
-  /// value being the file's. False when sax stopped the read by returning false.
-  static bool LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s = Default());
+  /// value being the file's. False when sax stopped the read by returning false. edit, when given, may
+  /// change the content after its checks and before it is parsed (a reader that takes part of it itself).
+  static bool LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s = Default(),
+                      const std::function<void(std::string&)>& edit = {});
 
   /// The settings used when a call names none.
   static SaveSettings& Default();

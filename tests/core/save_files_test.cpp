@@ -480,6 +480,18 @@ TEST_F(SaveFiles, CellListsTheGameDoesNotWriteReadAsTheirDocument) {
       R"({"kyData":{"cellDataListNew":[)" + cell + R"(]},"kyData":)" + record + "}",
       R"({"kyData":)" + record + R"(,"kyData":{"money":"6"}})",
       R"({"other":1})",
+      // Lists as the game writes them, in places or company where they are not the record's cells.
+      R"({"other":{"cellDataListNew":[)" + cell + R"(]},"kyData":)" + record + "}",
+      R"({"kyData":{"nested":{"cellDataListNew":[)" + cell + R"(]},"cellDataListNew":[null]}})",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(],"cellDataList\u004eew":[]}})",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(],"cellDataListNew" : [null]}})",
+      R"({"kyData":{"cellDataListNew":[)" + cell + R"(],"x":[{"#":null}],"cellDataListNew":[{"#":null}]}})",
+      R"({"kyData":{"cellDataListNew":[{"#":null}]}})",
+      R"({"kyData":{"cellDataListNew":[{"cellType":-3,"location":{"x":-0,"y":-2147483649},"buildingType":7,)"
+      R"("buildingID":"","buildingLevel":-12,"isBuildingOpen":false,"adjoinAddtional":-2.5E+3,"isIndustry":true},)"
+      R"(null,{"cellType":1,"location":{"x":1,"y":2},"buildingType":0,"buildingID":"a","buildingLevel":1,)"
+      R"("isBuildingOpen":true,"adjoinAddtional":1e-400,"isIndustry":false}]}})",
+      R"({"kyData":{"cellDataListNew":[]}})",
   };
   const stdfs::path file = Files() / "kyfile_odd.sav";
   for (const std::string& content : contents) {
