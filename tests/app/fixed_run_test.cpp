@@ -95,11 +95,13 @@ TEST(FixedRun, ACityOfEveryKindRunsToTheSameSummaryAndSavesTheSameRecord) {
   stdfs::remove_all(dir);
 
   // Recorded from the code before its economy and its saves were made faster: they may be faster, never
-  // different.
-  EXPECT_EQ(summary.dump(),
-            "{\"passes\":222,\"gameSeconds\":300.00001564621925,\"money\":\"126573669\",\"gdp\":\"0\","
-            "\"population\":10679,\"age\":\"PrimitiveAge\",\"buildings\":2498,\"troops\":172,\"battleForce\":1016,"
-            "\"battlesWon\":0,\"techPoint\":13332,\"techsResearched\":0,\"ordersDelivered\":0,\"dailyClaimed\":0,"
-            "\"rank\":\"Nan\",\"prestige\":0,\"officials\":0}");
-  EXPECT_EQ(Fnv(text), 0x4909917b2c88f99eull) << std::hex << Fnv(text) << "\n" << text.substr(0, 2000);
+  // different. Fields a later summary gains are not part of it; the record's fingerprint was taken again
+  // when later subsystems added their fields to the record.
+  const Json expected = Json::parse(
+      "{\"passes\":222,\"gameSeconds\":300.00001564621925,\"money\":\"126573669\",\"gdp\":\"0\","
+      "\"population\":10679,\"age\":\"PrimitiveAge\",\"buildings\":2498,\"troops\":172,\"battleForce\":1016,"
+      "\"battlesWon\":0,\"techPoint\":13332,\"techsResearched\":0,\"ordersDelivered\":0,\"dailyClaimed\":0,"
+      "\"rank\":\"Nan\",\"prestige\":0,\"officials\":0}");
+  for (const auto& [key, value] : expected.items()) EXPECT_EQ(summary[key].dump(), value.dump()) << key;
+  EXPECT_EQ(Fnv(text), 0x31895459f566982full) << std::hex << Fnv(text) << "\n" << text.substr(0, 2000);
 }
