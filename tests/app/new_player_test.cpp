@@ -28,6 +28,7 @@
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
+#include "shell/massage_window.h"
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
 #ifdef CIV_WINDOW
@@ -226,3 +227,90 @@ TEST_F(NewPlayer, EveryTextOfABuildingWindowFitsItsBox) {
   EXPECT_EQ(stats.overflowTexts, before) << "cut: " << stats.lastOverflow;
 }
 #endif
+
+namespace {
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool Within(const engine::SceneObject* o, const engine::SceneObject* root) {
+  for (; o != nullptr; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+/// An object's place in its scene, for the messages.
+std::string Path(const engine::SceneObject* o) {
+  std::string path;
+  for (; o != nullptr; o = o->parent()) path = o->name() + (path.empty() ? "" : "/") + path;
+  return path;
+}
+/// The text a button shows, for the messages.
+std::string Caption(engine::SceneObject* o) {
+  const auto* t = o->GetComponentInChildren<engine::Text>();
+  return o->name() + (t != nullptr ? " \"" + t->text + "\"" : std::string());
+}
+}  // namespace
+
+// Every button of the status bar's rows and the HUD row, shown or hidden, and the tutorial's panel keep
+// clear of each other; each shown one takes the tap at its centre (no toast or panel above it); and the
+// close button of every window, the window shown, takes its tap.
+TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
+  ASSERT_TRUE(BootGame());
+  std::vector<engine::SceneObject*> row;
+  for (const char* holder : {"StatusBar", "ServicesHud"})
+    if (engine::SceneObject* h = engine::UiQuery::Find(holder, true))
+      for (engine::SceneObject* b : h->children())
+        if (b->GetComponent<engine::Button>() != nullptr) row.push_back(b);
+  if (engine::SceneObject* guide = engine::UiQuery::Find("GuidePanel", true)) row.push_back(guide);
+  ASSERT_GT(row.size(), 10u);
+  for (size_t i = 0; i < row.size(); ++i)
+    for (size_t j = i + 1; j < row.size(); ++j)
+      EXPECT_FALSE(Overlap(engine::CanvasRectOf(row[i]), engine::CanvasRectOf(row[j])))
+          << Caption(row[i]) << " overlaps " << Caption(row[j]);
+
+  // The building window's list, whose last row holds "全部出售", ends above the chat's last line.
+  engine::SceneObject* list = engine::UiQuery::Find("BuildingInfo/Panel/List", true);
+  engine::SceneObject* chatLine = engine::UiQuery::Find("LastContent", true);
+  ASSERT_TRUE(list != nullptr && chatLine != nullptr);
+  EXPECT_FALSE(Overlap(engine::CanvasRectOf(list), engine::CanvasRectOf(chatLine)));
+
+  // A toast above the rows while they are tapped.
+  MassageWindow::Instance()->ShowMessage("一条消息");
+  MassageWindow::Instance()->ShowMessageUp("一条提示");
+  Frames(2);
+  // The element under its centre and under points just inside its corners.
+  auto topAt = [](engine::SceneObject* b) -> engine::SceneObject* {
+    const engine::Canvas* c = engine::Canvas::Find(b);
+    if (c == nullptr) return nullptr;
+    const engine::Rect r = engine::CanvasRectOf(b);
+    const engine::Vec2 points[] = {r.center(), {r.x + 3, r.y + 3}, {r.x + r.w - 3, r.y + 3}, {r.x + 3, r.y + r.h - 3},
+                                   {r.x + r.w - 3, r.y + r.h - 3}};
+    for (const engine::Vec2 p : points)
+      if (engine::SceneObject* hit = engine::UiRaycast::Hit(c->CanvasToScreen(p)); !Within(hit, b)) return hit;
+    return b;
+  };
+  auto takesTap = [&](engine::SceneObject* b) { return topAt(b) == b; };
+  for (engine::SceneObject* b : row)
+    if (b->activeInHierarchy() && b->GetComponent<engine::Button>() != nullptr)
+      EXPECT_TRUE(takesTap(b)) << Caption(b) << " is covered by " << (topAt(b) ? Caption(topAt(b)) : "nothing");
+
+  // Each window's close button, its window shown the way a test can: every holder above it made active.
+  std::vector<engine::SceneObject*> closers;
+  for (engine::SceneObject* o : engine::UiQuery::FindAll("Exit", true)) closers.push_back(o);
+  for (engine::SceneObject* o : engine::UiQuery::FindAll("Close", true)) closers.push_back(o);
+  ASSERT_FALSE(closers.empty());
+  for (engine::SceneObject* close : closers) {
+    if (close->GetComponent<engine::Button>() == nullptr) continue;
+    std::vector<engine::SceneObject*> opened;
+    for (engine::SceneObject* o = close; o != nullptr; o = o->parent())
+      if (!o->activeSelf()) {
+        o->SetActive(true);
+        opened.push_back(o);
+      }
+    EXPECT_TRUE(takesTap(close)) << Caption(close) << " of " << Path(close)
+                                 << " is covered by " << [&] {
+                                      engine::SceneObject* h = topAt(close);
+                                      return h != nullptr ? Caption(h) : std::string("nothing");
+                                    }();
+    for (engine::SceneObject* o : opened) o->SetActive(false);
+  }
+}
