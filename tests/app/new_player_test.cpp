@@ -25,6 +25,7 @@
 #include "engine/random.h"
 #include "engine/storage/paths.h"
 #include "engine/time.h"
+#include "engine/tween.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
@@ -191,6 +192,45 @@ TEST_F(NewPlayer, TheStatusBarAfterALoadShowsTheCityOnce) {
   EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/Population"), FormatEx::Format(population));
 }
 
+// An open building window follows its building's figures pass by pass, and after an upgrade at once:
+// its labour and its GDP read what the building has now.
+TEST_F(NewPlayer, AnOpenBuildingWindowFollowsTheFigures) {
+  ASSERT_TRUE(BootGame());
+  Cell* cell = EmptyCell();
+  ASSERT_NE(cell, nullptr);
+  AllBuildings* catalogue = AllBuildings::Instance();
+  const Building* kind = nullptr;
+  for (const Building* b : catalogue->allbuilding)
+    if (b->needCell() == CellType::None && !b->baseMaintainCosts().empty() && b->functionType() == FunctionType::WorkPlace) {
+      kind = b;
+      break;
+    }
+  ASSERT_NE(kind, nullptr);
+  Building* built = BuildControl::Build(cell, catalogue->Template(kind->bulidngID()), true);
+  ASSERT_NE(built, nullptr);
+  Frames(2);
+  TapWorld(cell->pos);
+  auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  ASSERT_TRUE(info != nullptr && info->shown());
+  auto reads = [&] {
+    return info->taxAmount->text == FormatEx::Format(built->Gdp()) &&
+           info->currentManPower->text == FormatEx::Format(built->currentWorkPower) &&
+           info->manPowerCost->text == FormatEx::Format(built->workPowerCostFix);
+  };
+  PlayerInfo* player = PlayerInfo::Instance();
+  for (int pass = 0; pass < 3; ++pass) {
+    const int64_t closed = player->closedPasses;
+    ASSERT_TRUE(RunUntil([&] { return player->closedPasses > closed; }, 120));
+    Frames(1);
+    EXPECT_TRUE(reads()) << "pass " << pass << ": " << info->taxAmount->text << " / " << FormatEx::Format(built->Gdp())
+                         << ", " << info->currentManPower->text << " / " << built->currentWorkPower;
+  }
+  PlayerInfo::SetMoney(BigInteger::Parse("1" + std::string(30, '0')));
+  Press(info->up5);
+  Frames(1);
+  EXPECT_TRUE(reads()) << info->manPowerCost->text << " / " << built->workPowerCostFix;
+}
+
 #ifdef CIV_WINDOW
 // Under a virtual display: the building window of a building that consumes three resources, drawn; every
 // text fits its box whole (shrunk if need be), none is cut.
@@ -225,6 +265,56 @@ TEST_F(NewPlayer, EveryTextOfABuildingWindowFitsItsBox) {
   const auto stats = window->textStats();
   EXPECT_GT(stats.cjkTexts, 10);
   EXPECT_EQ(stats.overflowTexts, before) << "cut: " << stats.lastOverflow;
+}
+
+// Under a virtual display: the idle window draws nothing; a tap, a toast, a window opened or the map moved
+// draws the next frame, and an animation draws each of its frames.
+TEST_F(NewPlayer, TheWindowDrawsOnlyWhatChanged) {
+  if (std::getenv("CIV_NEW_PLAYER_CHILD") == nullptr) {
+    RunUnderXvfb("NewPlayer.TheWindowDrawsOnlyWhatChanged", "CIV_NEW_PLAYER_CHILD", "CIV_NEW_PLAYER_SHOT",
+                 "CIV_KEEP_NEW_PLAYER_SHOT");
+    return;
+  }
+  auto window = BootInWindow();
+  ASSERT_NE(window, nullptr);
+  auto frame = [&] {
+    window->PumpEvents();
+    Frames(1);
+    return window->RenderIfChanged();
+  };
+  ASSERT_TRUE(window->Render());
+  // Idle between two passes: nothing is drawn again.
+  EXPECT_FALSE(window->RenderIfChanged());
+  const auto idle = window->frameCounts();
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_GT(window->frameCounts().skipped, idle.skipped);
+
+  // A toast shows.
+  MassageWindow::Instance()->ShowMessage("一条消息");
+  EXPECT_TRUE(frame());
+  for (int i = 0; i < 10 * 60; ++i) frame();  // it fades and leaves
+
+  // The map moved, then a window opened by a tap.
+  const engine::Vec2 at = engine::Camera::main()->position();
+  engine::Camera::main()->SetPosition({at.x + 1, at.y});
+  EXPECT_TRUE(window->RenderIfChanged());
+  EXPECT_FALSE(window->RenderIfChanged());
+  Press(engine::UiQuery::Find("StatusBar/Menu"));
+  EXPECT_TRUE(window->RenderIfChanged());
+
+  // A shake plays over several frames, each drawn.
+  engine::SceneObject* tech = engine::UiQuery::Find("StatusBar/Tech");
+  ASSERT_NE(tech, nullptr);
+  auto* shake = tech->AddComponent<engine::PunchScaleTween>();
+  shake->duration = 1;
+  window->RenderIfChanged();
+  const auto before = window->frameCounts();
+  shake->Restart();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(frame()) << i;
+  EXPECT_EQ(window->frameCounts().drawn, before.drawn + 5);
+  const char* shotEnv = std::getenv("CIV_NEW_PLAYER_SHOT");
+  std::string error;
+  EXPECT_TRUE(window->Render(shotEnv != nullptr ? shotEnv : "", &error)) << error;
 }
 #endif
 
