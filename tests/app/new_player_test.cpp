@@ -379,9 +379,11 @@ TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
     return b;
   };
   auto takesTap = [&](engine::SceneObject* b) { return topAt(b) == b; };
-  for (engine::SceneObject* b : row)
-    if (b->activeInHierarchy() && b->GetComponent<engine::Button>() != nullptr)
+  for (engine::SceneObject* b : row) {
+    if (b->activeInHierarchy() && b->GetComponent<engine::Button>() != nullptr) {
       EXPECT_TRUE(takesTap(b)) << Caption(b) << " is covered by " << (topAt(b) ? Caption(topAt(b)) : "nothing");
+    }
+  }
 
   // Each window's close button, its window shown the way a test can: every holder above it made active.
   std::vector<engine::SceneObject*> closers;
