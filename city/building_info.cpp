@@ -372,7 +372,7 @@ engine::Routine BuildingInfo::CalculateAllTypePrice(std::string id) {
 // ---- BuildingInfo: handlers ----
 
 template <class Cost, class Op>
-void BuildingInfo::UpgradeBy(const Cost& cost, int64_t countBefore, int64_t countAfter, Op op) {
+void BuildingInfo::UpgradeBy(const Cost& cost, int64_t countBefore, int64_t countAfter, Op op, engine::Tween* shake) {
   SoundManager::Instance()->PlayUpgradeSound();
   Building* b = current.get();
   // The money is compared again here: a press with too little money changes nothing.
@@ -386,22 +386,24 @@ void BuildingInfo::UpgradeBy(const Cost& cost, int64_t countBefore, int64_t coun
       op(*b);
       if (countAfter > 0) Legacy::AddBuildingAndUpgradeCount(citymath::SatI32(countAfter));
       GuideManager::Check();
+    } else if (shake != nullptr && !shake->destroyed()) {
+      shake->Restart();
     }
   }
   OnBuildingUpgade.Invoke();
 }
 
 void BuildingInfo::OnUpGrade() {
-  UpgradeBy([](const Building& b) { return b.upGradeCost; }, 1, 0, [](Building& b) { b.Upgrade(); });
+  UpgradeBy([](const Building& b) { return b.upGradeCost; }, 1, 0, [](Building& b) { b.Upgrade(); }, upShake1);
 }
 
 void BuildingInfo::OnUpGrade5() {
-  UpgradeBy([](const Building& b) { return b.upGradeCostx5; }, 0, 5, [](Building& b) { b.Upgradex5(); });
+  UpgradeBy([](const Building& b) { return b.upGradeCostx5; }, 0, 5, [](Building& b) { b.Upgradex5(); }, upShake5);
 }
 
 void BuildingInfo::OnUpGrade10() {
   // Counted by the levels it goes up (NearCell), before the money is taken.
-  UpgradeBy([](const Building& b) { return b.upGradeCostx10; }, -1, 0, [](Building& b) { b.UpgradeToCeil(); });
+  UpgradeBy([](const Building& b) { return b.upGradeCostx10; }, -1, 0, [](Building& b) { b.UpgradeToCeil(); }, upShakeCeil);
 }
 
 void BuildingInfo::Destory() {

@@ -8,6 +8,7 @@
 #include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "shell/ui_manager.h"
@@ -64,6 +65,8 @@ class BuildingInfo : public BuildingPanelBase {
                *nearClieText = nullptr,
                *ceilTargetLevel = nullptr;  ///< the level the to-the-tenth button reaches ("x5" alone reads as "升级x5")
   engine::Button *up1 = nullptr, *up5 = nullptr, *upceil = nullptr;
+  /// Each upgrade button's shake: a press the money cannot pay shakes the button pressed.
+  engine::Tween *upShake1 = nullptr, *upShake5 = nullptr, *upShakeCeil = nullptr;
   engine::Text *sellPrice = nullptr, *allSellPrice = nullptr;
   SwtichUI* buildingSwtich = nullptr;
   engine::SceneObject *sell = nullptr, *closeAllType = nullptr, *openAllType = nullptr;
@@ -112,7 +115,7 @@ class BuildingInfo : public BuildingPanelBase {
   engine::SceneObject* AddRow(engine::SceneObject* templ);
   void HideAfterSale();
   template <class Cost, class Op>
-  void UpgradeBy(const Cost& cost, int64_t countBefore, int64_t countAfter, Op op);
+  void UpgradeBy(const Cost& cost, int64_t countBefore, int64_t countAfter, Op op, engine::Tween* shake);
   bool subscribed_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include "city/building_info.h"
 
 #include "core/helpers.h"
+#include "engine/tween.h"
 #include "engine/ui_build.h"
 #include "shell/window_controls.h"
 #include "city/building.h"
@@ -123,6 +124,18 @@ BuildingInfo* MakeBuildingInfoWindow(engine::SceneObject* parent) {
           Value(b->gameObject(), "TargetLevel", {146, 2, 70, 36}, 18, colors->goldText, engine::TextAnchor::MiddleRight);
     }
   }
+  // A press the money cannot pay shakes the button (it is drawn dimmed while the price is out of reach).
+  auto shake = [w](engine::Button* b) {
+    auto* t = b->gameObject()->AddComponent<engine::PunchScaleTween>();
+    t->punch = {0.15f, 0.15f};
+    t->duration = 0.4f;
+    t->realTime = true;
+    b->onRefused.Subscribe([t] { t->Restart(); }, w);
+    return t;
+  };
+  w->upShake1 = shake(w->up1);
+  w->upShake5 = shake(w->up5);
+  w->upShakeCeil = shake(w->upceil);
   w->up1->onClick.Subscribe([w] { w->OnUpGrade(); }, w);
   w->up5->onClick.Subscribe([w] { w->OnUpGrade5(); }, w);
   w->upceil->onClick.Subscribe([w] { w->OnUpGrade10(); }, w);
@@ -148,9 +161,10 @@ BuildingInfo* MakeBuildingInfoWindow(engine::SceneObject* parent) {
   openAll->onClick.Subscribe([w] { w->OpenAllType(); }, w);
   closeAll->onClick.Subscribe([w] { w->CloseAllType(); }, w);
 
-  // The list: the kind blocks, the rows and the bottom block.
-  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 336, kWidth - 40, 376}, Color::clear())->gameObject();
-  engine::SceneObject* root = ui::MakeObject(view, "Root", {0, 0, kWidth - 40, 376});
+  // The list: the kind blocks, the rows and the bottom block. It ends above the chat's last line (the
+  // screen's bottom 56), so that its last buttons show whole.
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 336, kWidth - 40, 320}, Color::clear())->gameObject();
+  engine::SceneObject* root = ui::MakeObject(view, "Root", {0, 0, kWidth - 40, 320});
   view->AddComponent<ListScroll>()->content = root;
   w->profitRoot = root;
 

@@ -91,6 +91,11 @@ void BuildingListCell::Show(const std::string& id) {
   SetText(buildingName, b->bulidngName());
   priceAmount = b->moneyCost();
   SetText(price, FormatEx::Format(priceAmount));
+  // A price out of reach reads red: the press on it only shakes it.
+  if (price != nullptr) {
+    const ColorMgr* colors = ColorMgr::Instance();
+    price->color = PlayerInfo::money() < BigInteger(priceAmount) ? colors->textRed : colors->goldText;
+  }
   SetText(controlPowerCost, "需要" + FormatEx::Format(citymath::SatMul(2, b->baseControlForceCost())));
   Active(special, b->isKySpecial());
 

@@ -84,10 +84,11 @@ InfoPanel* BuildStatusBar(engine::Scene& s, engine::SceneObject*& barOut, MoneyT
   p->money = Figure(bar, "Money", {506, 4, 122, 36}, 24, colors->goldText);
   p->moneyprofit = Figure(bar, "MoneyProfit", {630, 4, 86, 36}, 20);
 
-  Caption(bar, "ControlCaption", {8, 42, 66, 34}, "控制力");
-  p->controlForceProfit = Figure(bar, "ControlForce", {74, 42, 92, 34});
-  Caption(bar, "StabilityCaption", {168, 42, 46, 34}, "稳定");
-  p->controlNeed = Figure(bar, "Stability", {214, 42, 96, 34});
+  // The stability figure reads "/62.9%": it follows the control figure, under one caption for both.
+  Caption(bar, "ControlCaption", {8, 42, 112, 34}, "控制力/稳定");
+  p->controlForceProfit = Figure(bar, "ControlForce", {120, 42, 78, 34});
+  p->controlForceProfit->alignment = engine::TextAnchor::MiddleRight;
+  p->controlNeed = Figure(bar, "Stability", {198, 42, 112, 34});
   Caption(bar, "ManPowerCaption", {312, 42, 66, 34}, "劳动力");
   p->currentManPower = Figure(bar, "ManPower", {378, 42, 112, 34});
   Caption(bar, "BattleCaption", {492, 42, 46, 34}, "战力");

@@ -120,7 +120,7 @@ LongHouseWindow* MakeLongHouseWindow(engine::SceneObject* parent) {
   ui::Fill(o);
   auto* w = o->AddComponent<LongHouseWindow>();
   engine::SceneObject* panel = ui::MakePanel(o, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   ui::MakeText(panel, "Title", {20, 10, 400, 60}, "领主大厅", 36, colors->goldText, engine::TextAnchor::MiddleLeft);
   w->exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   engine::SceneObject* head = ui::MakeObject(panel, "Head", {20, 76, kWidth, 36});
@@ -128,8 +128,8 @@ LongHouseWindow* MakeLongHouseWindow(engine::SceneObject* parent) {
   for (const auto& [text, x] : heads)
     ui::MakeText(head, text, {x, 0, 140, 36}, text, 22, colors->grayText, engine::TextAnchor::MiddleLeft);
 
-  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 116, kWidth, 880}, Color::clear())->gameObject();
-  w->root = ui::MakeObject(view, "Root", {0, 0, kWidth, 880});
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 116, kWidth, 860}, Color::clear())->gameObject();
+  w->root = ui::MakeObject(view, "Root", {0, 0, kWidth, 860});
   view->AddComponent<ListScroll>()->content = w->root;
   w->ageMission = ui::MakeText(w->root, "AgeMission", {0, 0, kWidth, 52}, "时代任务", 30, colors->goldText,
                                engine::TextAnchor::MiddleLeft)->gameObject();

@@ -284,6 +284,7 @@ void MarketWindow::Show() {
     level->text = FormatEx::Format(m->level);
     saleAmount->text = FormatEx::Format(m->saleAmount);
     upgradeCost1->text = FormatEx::Format(m->upGradeCost);
+    upgradeCost1->color = PlayerInfo::money() < m->upGradeCost ? ColorMgr::Instance()->textRed : ColorMgr::Instance()->goldText;
     saleLEnght->text = FormatEx::Format(m->lengthSale);
     consumerAmount->text = FormatEx::Format(citymath::SatI64(static_cast<float>(m->producePop) * 0.75f));
   }

@@ -27,6 +27,10 @@ template <class T>
 using liseVoidHandler = std::function<void(T&)>;
 using VoidHanadler = std::function<void()>;
 
+/// The top edge of the windows that fill the screen under the bars: below the status bar and the row of
+/// buttons under it (y 186 to 230), which is drawn above those windows.
+constexpr float kWindowTop = 236;
+
 namespace helpers_detail {
 
 /// -1, 0 or 1. A NaN key counts as below every number and equal to another NaN, so that one NaN cannot

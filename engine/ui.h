@@ -141,15 +141,28 @@ class RectMask : public Component {};
 class Button : public Component, public PointerHandler {
  public:
   Event<> onClick;
+  /// A press on the button while it is not interactable (a price the player cannot pay): the window shows
+  /// why nothing happened. A button with no such handler lets the press through as before.
+  Event<> onRefused;
   bool interactable = true;
   /// A press by the player (or a test): runs the handlers when interactable.
   void Click() {
     if (interactable && isActiveAndEnabled()) onClick.Invoke();
   }
-  bool HandlesPointer() const override { return interactable && isActiveAndEnabled(); }
+  /// A press by the player or a test: the click when interactable, the refusal otherwise; true when clicked.
+  bool Press() {
+    if (!isActiveAndEnabled()) return false;
+    if (interactable) {
+      onClick.Invoke();
+      return true;
+    }
+    onRefused.Invoke();
+    return false;
+  }
+  bool HandlesPointer() const override { return isActiveAndEnabled() && (interactable || !onRefused.Empty()); }
   bool WantsClick() const override { return true; }
   void OnPointerClick(PointerEventData& e) override {
-    if (e.button == PointerEventData::Left) Click();
+    if (e.button == PointerEventData::Left) Press();
   }
 };
 

@@ -51,9 +51,8 @@ SceneObject* UiQuery::Find(const std::string& path, bool includeInactive) {
 
 bool UiQuery::Press(SceneObject* o) {
   if (o == nullptr || !o->activeInHierarchy()) return false;
-  if (auto* b = o->GetComponent<Button>(); b && b->interactable && b->isActiveAndEnabled()) {
-    b->Click();
-    return true;
+  if (auto* b = o->GetComponent<Button>(); b && b->isActiveAndEnabled()) {
+    if (b->Press()) return true;
   }
   if (auto* t = o->GetComponent<Toggle>(); t && t->interactable && t->isActiveAndEnabled()) {
     t->Click();

@@ -36,7 +36,7 @@ engine::SceneObject* Panel(engine::SceneObject* parent, const std::string& name,
   engine::SceneObject* self = ui::MakeObject(parent, name, {0, 0, 720, 1280});
   ui::Fill(self);
   engine::SceneObject* panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   ui::MakeText(panel, "Title", {20, 10, 300, 60}, title, 36, ColorMgr::Instance()->goldText, engine::TextAnchor::MiddleLeft);
   *exit = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   return self;

@@ -44,13 +44,13 @@ AtWarWindow* MakeWarWindow(engine::SceneObject* canvas, engine::Button* warButto
   ui::Fill(self);
   auto* w = self->AddComponent<AtWarWindow>();
   engine::SceneObject* panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   ui::MakeText(panel, "Title", {20, 10, 400, 60}, "战争", 36, colors->goldText, engine::TextAnchor::MiddleLeft);
   w->exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   const char* heads[] = {"情报", "难度", "敌军战力", "奖励", "剩余时间"};
   const float headX[] = {10, 190, 270, 390, 500};
   for (int i = 0; i < 5; ++i) Label(panel, std::string("Head") + std::to_string(i), {headX[i] + 10, 76, 120, 34}, heads[i], 20, colors->grayText);
-  w->root = ui::MakeObject(panel, "Root", {10, 114, 680, 900});
+  w->root = ui::MakeObject(panel, "Root", {10, 114, 680, 860});
   w->notEnoughTroop = ui::MakeObject(panel, "NoMission", {10, 114, 680, 200});
   ui::MakeText(w->notEnoughTroop, "Text", {0, 20, 680, 60}, "暂时没有发现敌人的踪迹", 28, colors->grayText);
   w->timeLeft = ui::MakeText(w->notEnoughTroop, "TimeLeft", {0, 90, 680, 50}, "", 24, colors->blueText);

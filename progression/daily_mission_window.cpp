@@ -110,14 +110,14 @@ void DailyMissionWindow::Build() {
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Fill(self);
   const ColorMgr* colors = ColorMgr::Instance();
   panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   Label(panel, "Title", {20, 10, 400, 60}, 36, colors->goldText, engine::TextAnchor::MiddleLeft, "每日任务");
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   buttonRoot = ui::MakeObject(panel, "Tabs", {20, 84, 660, 56});
   rewardType = Label(panel, "RewardType", {20, 150, 660, 40}, 24, colors->goldText);
 
-  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 200, 660, 800}, Color::clear())->gameObject();
-  contentRoot = ui::MakeObject(view, "Root", {0, 0, 660, 800});
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 200, 660, 780}, Color::clear())->gameObject();
+  contentRoot = ui::MakeObject(view, "Root", {0, 0, 660, 780});
   view->AddComponent<ListScroll>()->content = contentRoot;
 
   // The tab template: a button with its notice mark, hidden, copied by the pool.

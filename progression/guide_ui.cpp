@@ -85,8 +85,8 @@ void GuideButton::SetOpen(bool open) {
 
 GuideUI* MakeGuidePanel(engine::SceneObject* parent) {
   const ColorMgr* colors = ColorMgr::Instance();
-  // Left of the screen, below the status bar's buttons.
-  engine::SceneObject* root = ui::MakeObject(parent, "GuidePanel", {8, 240, 360, 112});
+  // Left of the screen, below the status bar's buttons and the ads and army row (y 236 to 276).
+  engine::SceneObject* root = ui::MakeObject(parent, "GuidePanel", {8, 284, 360, 112});
   auto* guide = root->AddComponent<GuideUI>();
   engine::SceneObject* body = ui::MakePanel(root, "Body", {44, 0, 316, 112}, kPanel)->gameObject();
   guide->panel = body;

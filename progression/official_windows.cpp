@@ -441,10 +441,10 @@ CharacterSelect* MakePicker(engine::SceneObject* parent) {
   auto* picker = o->AddComponent<CharacterSelect>();
   picker->panel = o;
   ui::Fill(ui::MakePanel(o, "Shade", {0, 0, 0, 0}, progui::kShade)->gameObject());
-  engine::SceneObject* box = ui::MakePanel(o, "Panel", {40, 200, 640, 880}, progui::kPanel)->gameObject();
+  engine::SceneObject* box = ui::MakePanel(o, "Panel", {40, kWindowTop, 640, 844}, progui::kPanel)->gameObject();
   Label(box, "Title", {20, 10, 400, 60}, 32, colors->goldText, engine::TextAnchor::MiddleLeft, "选择官员");
   picker->closeButton = ui::MakeButton(box, "Close", {520, 10, 100, 60}, "关闭", progui::kGrey, 26);
-  picker->root = progui::ScrollView(box, "List", {20, 84, 600, 776});
+  picker->root = progui::ScrollView(box, "List", {20, 84, 600, 740});
   picker->rowTemplate = MakeCardTemplate(box, 600, true);
   picker->closeButton->onClick.Subscribe([picker] { picker->Close(); }, picker);
   o->SetActive(false);

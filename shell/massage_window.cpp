@@ -109,7 +109,10 @@ void MassageWindow::Build() {
   auto makeToast = [self](const std::string& name, Color background, Color textColor) {
     engine::Image* bg = ui::MakePanel(self, name, {0, 0, 600, 64}, background);
     bg->gameObject()->SetActive(false);  // a template is never shown nor woken itself
+    // A toast only tells: the taps reach the buttons under it.
+    bg->raycastTarget = false;
     engine::Text* t = ui::MakeText(bg->gameObject(), "Text", {0, 0, 600, 64}, "", 28, textColor);
+    t->raycastTarget = false;
     ui::Fill(t->gameObject(), 12, 0, 12, 0);
     auto* toast = bg->gameObject()->AddComponent<MassageUI>();
     toast->massageText = t;

@@ -59,6 +59,12 @@ Color BuildingColor(FunctionType f) {
 
 Color Tint(Color c, Color by) { return Color(c.r * by.r, c.g * by.g, c.b * by.b, c.a * by.a); }
 
+/// A label's colour on a tile: dark on a pale tile (the lord hall's), white on the others.
+Color LabelOn(Color tile) {
+  const float luminance = 0.299f * tile.r + 0.587f * tile.g + 0.114f * tile.b;
+  return luminance > 0.6f ? Color::FromBytes(0x3E, 0x27, 0x23) : Color::white();
+}
+
 /// The placed building or centre building on a cell.
 const Buildable* StandingOn(const Cell* cell) {
   if (cell->currentBuilding != nullptr) return cell->currentBuilding;
@@ -95,7 +101,8 @@ void PaintMap(engine::WorldPainter& p) {
       }
       p.FillRect(c->pos, {s, s}, color);
       if (near)
-        p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName().empty() ? b->bulidngID() : b->bulidngName(), 0.2f);
+        p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName().empty() ? b->bulidngID() : b->bulidngName(), 0.2f,
+                LabelOn(color));
     } else if (Live(c->sighGo)) {
       p.FillRect(c->pos, {0.42f, 0.42f}, Color(0, 0, 0, 0.25f));
       if (near) p.Label(c->pos, SignLetter(c->type), 0.3f);

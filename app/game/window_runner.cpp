@@ -94,7 +94,8 @@ int RunWindow(const Options& options) {
       break;
     }
     if (g_stop || Application::QuitRequested()) break;
-    if (!window->minimized()) window->Render();
+    // An idle window draws nothing: only a frame that differs from the last one shown is drawn.
+    if (!window->minimized()) window->RenderIfChanged();
     const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
     std::this_thread::sleep_until(frameStart + std::chrono::duration<double>(1.0 / fps));
   }

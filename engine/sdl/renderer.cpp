@@ -72,7 +72,154 @@ class SdlWorldPainter : public WorldPainter {
   const Camera& cam_;
 };
 
+/// FNV-1a over the values a frame is drawn from.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= b[i];
+      h *= 1099511628211ull;
+    }
+  }
+  void I(int64_t v) { Bytes(&v, sizeof v); }
+  void F(float v) { Bytes(&v, sizeof v); }
+  void V(Vec2 v) {
+    F(v.x);
+    F(v.y);
+  }
+  void C(Color c) {
+    F(c.r);
+    F(c.g);
+    F(c.b);
+    F(c.a);
+  }
+  void S(const std::string& s) {
+    I(static_cast<int64_t>(s.size()));
+    Bytes(s.data(), s.size());
+  }
+};
+
+/// The world painter's shapes, digested instead of drawn.
+class DigestWorldPainter : public WorldPainter {
+ public:
+  DigestWorldPainter(Hasher& h, const Camera& cam) : h_(h), cam_(cam) {}
+  void FillRect(Vec2 center, Vec2 size, Color color) override {
+    h_.I(1);
+    h_.V(center);
+    h_.V(size);
+    h_.C(color);
+  }
+  void OutlineRect(Vec2 center, Vec2 size, Color color, float thickness) override {
+    h_.I(2);
+    h_.V(center);
+    h_.V(size);
+    h_.C(color);
+    h_.F(thickness);
+  }
+  void Line(Vec2 from, Vec2 to, Color color, float thickness) override {
+    h_.I(3);
+    h_.V(from);
+    h_.V(to);
+    h_.C(color);
+    h_.F(thickness);
+  }
+  void Label(Vec2 center, const std::string& text, float height, Color color) override {
+    h_.I(4);
+    h_.V(center);
+    h_.S(text);
+    h_.F(height);
+    h_.C(color);
+  }
+  const Camera& camera() const override { return cam_; }
+
+ private:
+  Hasher& h_;
+  const Camera& cam_;
+};
+
+void DigestObject(Hasher& h, const SceneObject* o) {
+  if (o->destroyed() || !o->activeSelf()) return;
+  h.I(5);
+  const Rect r = CanvasRectOf(o);
+  h.F(r.x);
+  h.F(r.y);
+  h.F(r.w);
+  h.F(r.h);
+  h.V(o->transform.localScale);
+  for (const auto& c : o->components()) {
+    if (c->destroyed() || !c->enabled()) continue;
+    const Component* comp = c.get();
+    if (const auto* img = dynamic_cast<const Image*>(comp)) {
+      h.I(6);
+      h.C(img->color);
+      h.S(img->sprite);
+      h.F(img->fillAmount);
+      h.I(img->fillVertical ? 1 : 0);
+      if (const auto* b = o->GetComponent<Button>()) h.I(b->interactable ? 1 : 0);
+    } else if (const auto* t = dynamic_cast<const Text*>(comp)) {
+      h.I(7);
+      h.S(t->text);
+      h.C(t->color);
+      h.I(t->fontSize);
+      h.I(static_cast<int64_t>(t->alignment));
+      h.I((t->richText ? 1 : 0) | (t->wrap ? 2 : 0));
+    } else if (const auto* tg = dynamic_cast<const Toggle*>(comp)) {
+      h.I(8);
+      h.I((tg->isOn() ? 1 : 0) | (tg->interactable ? 2 : 0));
+    } else if (const auto* sl = dynamic_cast<const Slider*>(comp)) {
+      h.I(9);
+      h.F(sl->normalizedValue());
+      h.C(sl->fillColor);
+      h.I(sl->interactable ? 1 : 0);
+    } else if (const auto* in = dynamic_cast<const InputField*>(comp)) {
+      h.I(10);
+      h.S(in->text());
+      h.S(in->placeholder);
+      h.C(in->textColor);
+      h.I(in->fontSize);
+      h.I(in->isFocused() ? 1 : 0);
+    } else if (const auto* dd = dynamic_cast<const Dropdown*>(comp)) {
+      h.I(11);
+      h.S(dd->captionText());
+      h.C(dd->textColor);
+      h.I(dd->fontSize);
+    }
+  }
+  for (const SceneObject* child : o->children()) DigestObject(h, child);
+  h.I(12);
+}
+
 }  // namespace
+
+uint64_t Renderer::Digest(const std::function<void(WorldPainter&)>& world, const std::string& composition) const {
+  Hasher h;
+  const Camera* cam = Camera::main();
+  const Camera& view = cam ? *cam : fallback_;
+  h.I(Screen::width());
+  h.I(Screen::height());
+  h.C(view.background);
+  h.V(view.worldMin());
+  h.V(view.worldMax());
+  h.S(composition);
+  if (world) {
+    DigestWorldPainter painter(h, view);
+    world(painter);
+  }
+  for (Canvas* c : Canvas::ActiveInOrder()) {
+    h.F(c->scaleFactor());
+    DigestObject(h, c->gameObject());
+  }
+  // The caret blinks while a field has the focus.
+  if (InputField::focused() != nullptr) h.I(std::fmod(Time::realtimeSinceStartup(), 1.0) < 0.6 ? 1 : 0);
+  if (const Dropdown* d = UiRaycast::OpenDropdown()) {
+    h.I(13);
+    for (const std::string& option : d->options) h.S(option);
+    h.I(d->value());
+    h.C(d->listColor);
+  }
+  return h.h;
+}
 
 SDL_FRect Renderer::Map::Apply(const Rect& r) const {
   return SDL_FRect{r.x * scale * kx + tx, r.y * scale * ky + ty, r.w * scale * kx, r.h * scale * ky};

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,10 @@ class Renderer {
 
   /// Clears to the camera's background and draws the world and the interface.
   void DrawFrame(const std::function<void(WorldPainter&)>& world, const std::string& composition);
+  /// A digest of everything DrawFrame would draw (the world's shapes, every shown element's place, scale,
+  /// colours and texts, the caret's blink): the same digest draws the same picture, so a frame with the
+  /// last frame's digest need not be drawn again. Costs a walk of the scene, no drawing.
+  uint64_t Digest(const std::function<void(WorldPainter&)>& world, const std::string& composition) const;
 
  private:
   /// Pixel placement of an element: canvas rect × canvas scale, then each object's scale about its centre.

@@ -33,6 +33,9 @@ struct Window::Impl {
   bool closed = false;
   bool textInput = false;
   bool ttf = false;
+  uint64_t lastDigest = 0;  ///< of the last frame shown
+  bool mustDraw = true;     ///< the window was uncovered, resized or restored: the next frame draws
+  FrameCounts frames;
 
   ~Impl() {
     painter.reset();
@@ -190,6 +193,7 @@ bool Window::PumpEvents() {
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_MAXIMIZED:
             m.SetMinimized(false);
+            m.mustDraw = true;
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             PointerInput::CancelAll();
@@ -200,6 +204,10 @@ bool Window::PumpEvents() {
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             m.SyncSize();
+            m.mustDraw = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            m.mustDraw = true;
             break;
           default:
             break;
@@ -281,6 +289,9 @@ bool Window::PumpEvents() {
 bool Window::Render(const std::string& screenshotPath, std::string* error) {
   Impl& m = *impl_;
   m.SyncSize();
+  m.lastDigest = m.painter->Digest(m.world, m.composition);
+  m.mustDraw = false;
+  ++m.frames.drawn;
   m.painter->DrawFrame(m.world, m.composition);
   bool ok = true;
   if (!screenshotPath.empty()) {
@@ -300,6 +311,19 @@ bool Window::Render(const std::string& screenshotPath, std::string* error) {
   m.text->EndFrame();
   return ok;
 }
+
+bool Window::RenderIfChanged() {
+  Impl& m = *impl_;
+  m.SyncSize();
+  if (!m.mustDraw && m.painter->Digest(m.world, m.composition) == m.lastDigest) {
+    ++m.frames.skipped;
+    return false;
+  }
+  Render();
+  return true;
+}
+
+Window::FrameCounts Window::frameCounts() const { return impl_->frames; }
 
 void Window::SetWorldPainter(std::function<void(WorldPainter&)> painter) { impl_->world = std::move(painter); }
 

@@ -1,6 +1,7 @@
 // The desktop window: display, input translation, per-frame drawing and screenshots (no platform header here).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,16 @@ class Window {
   bool PumpEvents();
   /// Draws one frame and shows it; with a path, also writes that frame as a PNG first.
   bool Render(const std::string& screenshotPath = "", std::string* error = nullptr);
+  /// Draws and shows a frame only when it would differ from the last one shown (a pass, input, an
+  /// animation, a toast, anything that moves or changes a shown element) or the window was uncovered,
+  /// resized or restored; an idle window draws nothing. True when it drew.
+  bool RenderIfChanged();
+  /// Frames drawn and frames left out as unchanged since the window opened.
+  struct FrameCounts {
+    int64_t drawn = 0;
+    int64_t skipped = 0;
+  };
+  FrameCounts frameCounts() const;
   /// Draws the world under the interface each frame, through the main camera.
   void SetWorldPainter(std::function<void(WorldPainter&)> painter);
   bool minimized() const;

@@ -25,9 +25,11 @@
 #include "engine/random.h"
 #include "engine/storage/paths.h"
 #include "engine/time.h"
+#include "engine/tween.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
+#include "shell/massage_window.h"
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
 #ifdef CIV_WINDOW
@@ -190,6 +192,45 @@ TEST_F(NewPlayer, TheStatusBarAfterALoadShowsTheCityOnce) {
   EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/Population"), FormatEx::Format(population));
 }
 
+// An open building window follows its building's figures pass by pass, and after an upgrade at once:
+// its labour and its GDP read what the building has now.
+TEST_F(NewPlayer, AnOpenBuildingWindowFollowsTheFigures) {
+  ASSERT_TRUE(BootGame());
+  Cell* cell = EmptyCell();
+  ASSERT_NE(cell, nullptr);
+  AllBuildings* catalogue = AllBuildings::Instance();
+  const Building* kind = nullptr;
+  for (const Building* b : catalogue->allbuilding)
+    if (b->needCell() == CellType::None && !b->baseMaintainCosts().empty() && b->functionType() == FunctionType::WorkPlace) {
+      kind = b;
+      break;
+    }
+  ASSERT_NE(kind, nullptr);
+  Building* built = BuildControl::Build(cell, catalogue->Template(kind->bulidngID()), true);
+  ASSERT_NE(built, nullptr);
+  Frames(2);
+  TapWorld(cell->pos);
+  auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  ASSERT_TRUE(info != nullptr && info->shown());
+  auto reads = [&] {
+    return info->taxAmount->text == FormatEx::Format(built->Gdp()) &&
+           info->currentManPower->text == FormatEx::Format(built->currentWorkPower) &&
+           info->manPowerCost->text == FormatEx::Format(built->workPowerCostFix);
+  };
+  PlayerInfo* player = PlayerInfo::Instance();
+  for (int pass = 0; pass < 3; ++pass) {
+    const int64_t closed = player->closedPasses;
+    ASSERT_TRUE(RunUntil([&] { return player->closedPasses > closed; }, 120));
+    Frames(1);
+    EXPECT_TRUE(reads()) << "pass " << pass << ": " << info->taxAmount->text << " / " << FormatEx::Format(built->Gdp())
+                         << ", " << info->currentManPower->text << " / " << built->currentWorkPower;
+  }
+  PlayerInfo::SetMoney(BigInteger::Parse("1" + std::string(30, '0')));
+  Press(info->up5);
+  Frames(1);
+  EXPECT_TRUE(reads()) << info->manPowerCost->text << " / " << built->workPowerCostFix;
+}
+
 #ifdef CIV_WINDOW
 // Under a virtual display: the building window of a building that consumes three resources, drawn; every
 // text fits its box whole (shrunk if need be), none is cut.
@@ -225,4 +266,143 @@ TEST_F(NewPlayer, EveryTextOfABuildingWindowFitsItsBox) {
   EXPECT_GT(stats.cjkTexts, 10);
   EXPECT_EQ(stats.overflowTexts, before) << "cut: " << stats.lastOverflow;
 }
+
+// Under a virtual display: the idle window draws nothing; a tap, a toast, a window opened or the map moved
+// draws the next frame, and an animation draws each of its frames.
+TEST_F(NewPlayer, TheWindowDrawsOnlyWhatChanged) {
+  if (std::getenv("CIV_NEW_PLAYER_CHILD") == nullptr) {
+    RunUnderXvfb("NewPlayer.TheWindowDrawsOnlyWhatChanged", "CIV_NEW_PLAYER_CHILD", "CIV_NEW_PLAYER_SHOT",
+                 "CIV_KEEP_NEW_PLAYER_SHOT");
+    return;
+  }
+  auto window = BootInWindow();
+  ASSERT_NE(window, nullptr);
+  auto frame = [&] {
+    window->PumpEvents();
+    Frames(1);
+    return window->RenderIfChanged();
+  };
+  ASSERT_TRUE(window->Render());
+  // Idle between two passes: nothing is drawn again.
+  EXPECT_FALSE(window->RenderIfChanged());
+  const auto idle = window->frameCounts();
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_GT(window->frameCounts().skipped, idle.skipped);
+
+  // A toast shows.
+  MassageWindow::Instance()->ShowMessage("一条消息");
+  EXPECT_TRUE(frame());
+  for (int i = 0; i < 10 * 60; ++i) frame();  // it fades and leaves
+
+  // The map moved, then a window opened by a tap.
+  const engine::Vec2 at = engine::Camera::main()->position();
+  engine::Camera::main()->SetPosition({at.x + 1, at.y});
+  EXPECT_TRUE(window->RenderIfChanged());
+  EXPECT_FALSE(window->RenderIfChanged());
+  Press(engine::UiQuery::Find("StatusBar/Menu"));
+  EXPECT_TRUE(window->RenderIfChanged());
+
+  // A shake plays over several frames, each drawn.
+  engine::SceneObject* tech = engine::UiQuery::Find("StatusBar/Tech");
+  ASSERT_NE(tech, nullptr);
+  auto* shake = tech->AddComponent<engine::PunchScaleTween>();
+  shake->duration = 1;
+  window->RenderIfChanged();
+  const auto before = window->frameCounts();
+  shake->Restart();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(frame()) << i;
+  EXPECT_EQ(window->frameCounts().drawn, before.drawn + 5);
+  const char* shotEnv = std::getenv("CIV_NEW_PLAYER_SHOT");
+  std::string error;
+  EXPECT_TRUE(window->Render(shotEnv != nullptr ? shotEnv : "", &error)) << error;
+}
 #endif
+
+namespace {
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool Within(const engine::SceneObject* o, const engine::SceneObject* root) {
+  for (; o != nullptr; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+/// An object's place in its scene, for the messages.
+std::string Path(const engine::SceneObject* o) {
+  std::string path;
+  for (; o != nullptr; o = o->parent()) path = o->name() + (path.empty() ? "" : "/") + path;
+  return path;
+}
+/// The text a button shows, for the messages.
+std::string Caption(engine::SceneObject* o) {
+  const auto* t = o->GetComponentInChildren<engine::Text>();
+  return o->name() + (t != nullptr ? " \"" + t->text + "\"" : std::string());
+}
+}  // namespace
+
+// Every button of the status bar's rows and the HUD row, shown or hidden, and the tutorial's panel keep
+// clear of each other; each shown one takes the tap at its centre (no toast or panel above it); and the
+// close button of every window, the window shown, takes its tap.
+TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
+  ASSERT_TRUE(BootGame());
+  std::vector<engine::SceneObject*> row;
+  for (const char* holder : {"StatusBar", "ServicesHud"})
+    if (engine::SceneObject* h = engine::UiQuery::Find(holder, true))
+      for (engine::SceneObject* b : h->children())
+        if (b->GetComponent<engine::Button>() != nullptr) row.push_back(b);
+  if (engine::SceneObject* guide = engine::UiQuery::Find("GuidePanel", true)) row.push_back(guide);
+  ASSERT_GT(row.size(), 10u);
+  for (size_t i = 0; i < row.size(); ++i)
+    for (size_t j = i + 1; j < row.size(); ++j)
+      EXPECT_FALSE(Overlap(engine::CanvasRectOf(row[i]), engine::CanvasRectOf(row[j])))
+          << Caption(row[i]) << " overlaps " << Caption(row[j]);
+
+  // The building window's list, whose last row holds "全部出售", ends above the chat's last line.
+  engine::SceneObject* list = engine::UiQuery::Find("BuildingInfo/Panel/List", true);
+  engine::SceneObject* chatLine = engine::UiQuery::Find("LastContent", true);
+  ASSERT_TRUE(list != nullptr && chatLine != nullptr);
+  EXPECT_FALSE(Overlap(engine::CanvasRectOf(list), engine::CanvasRectOf(chatLine)));
+
+  // A toast above the rows while they are tapped.
+  MassageWindow::Instance()->ShowMessage("一条消息");
+  MassageWindow::Instance()->ShowMessageUp("一条提示");
+  Frames(2);
+  // The element under its centre and under points just inside its corners.
+  auto topAt = [](engine::SceneObject* b) -> engine::SceneObject* {
+    const engine::Canvas* c = engine::Canvas::Find(b);
+    if (c == nullptr) return nullptr;
+    const engine::Rect r = engine::CanvasRectOf(b);
+    const engine::Vec2 points[] = {r.center(), {r.x + 3, r.y + 3}, {r.x + r.w - 3, r.y + 3}, {r.x + 3, r.y + r.h - 3},
+                                   {r.x + r.w - 3, r.y + r.h - 3}};
+    for (const engine::Vec2 p : points)
+      if (engine::SceneObject* hit = engine::UiRaycast::Hit(c->CanvasToScreen(p)); !Within(hit, b)) return hit;
+    return b;
+  };
+  auto takesTap = [&](engine::SceneObject* b) { return topAt(b) == b; };
+  for (engine::SceneObject* b : row) {
+    if (b->activeInHierarchy() && b->GetComponent<engine::Button>() != nullptr) {
+      EXPECT_TRUE(takesTap(b)) << Caption(b) << " is covered by " << (topAt(b) ? Caption(topAt(b)) : "nothing");
+    }
+  }
+
+  // Each window's close button, its window shown the way a test can: every holder above it made active.
+  std::vector<engine::SceneObject*> closers;
+  for (engine::SceneObject* o : engine::UiQuery::FindAll("Exit", true)) closers.push_back(o);
+  for (engine::SceneObject* o : engine::UiQuery::FindAll("Close", true)) closers.push_back(o);
+  ASSERT_FALSE(closers.empty());
+  for (engine::SceneObject* close : closers) {
+    if (close->GetComponent<engine::Button>() == nullptr) continue;
+    std::vector<engine::SceneObject*> opened;
+    for (engine::SceneObject* o = close; o != nullptr; o = o->parent())
+      if (!o->activeSelf()) {
+        o->SetActive(true);
+        opened.push_back(o);
+      }
+    EXPECT_TRUE(takesTap(close)) << Caption(close) << " of " << Path(close)
+                                 << " is covered by " << [&] {
+                                      engine::SceneObject* h = topAt(close);
+                                      return h != nullptr ? Caption(h) : std::string("nothing");
+                                    }();
+    for (engine::SceneObject* o : opened) o->SetActive(false);
+  }
+}

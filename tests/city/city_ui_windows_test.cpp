@@ -16,6 +16,7 @@
 #include "core/format_ex.h"
 #include "core/helpers.h"
 #include "engine/input.h"
+#include "engine/ui_query.h"
 #include "progression/guide_manager.h"
 #include "progression/legacy.h"
 #include "shell/localization.h"
@@ -205,8 +206,13 @@ TEST_F(CityUiWindows, ARowChargesOnlyForABuildingThatStands) {
   auto* row = list->scroller->ViewForRow(0)->GetComponent<BuildingListCell>();
   const int64_t price = row->priceAmount;
 
-  // One short: nothing happens but the refusal.
+  // One short: the price reads red, and nothing happens but the refusal.
+  record.SetMoney(BigInteger(price));
+  row->Show(row->buildingID);
+  EXPECT_EQ(row->price->color, ColorMgr::Instance()->goldText);
   record.SetMoney(BigInteger(price - 1));
+  row->Show(row->buildingID);
+  EXPECT_EQ(row->price->color, ColorMgr::Instance()->textRed);
   row->OnBuild();
   EXPECT_TRUE(cell->isEmpty);
   EXPECT_EQ(record.Money(), BigInteger(price - 1));
@@ -318,10 +324,18 @@ TEST_F(CityUiWindows, UpgradeButtonsChargeCountAndRefuse) {
   EXPECT_EQ(record.Money(), BigInteger(1'000'000'000) - one - five - ceil);
   EXPECT_EQ(GuideChecks(), 3);
 
-  // Too little money: the press changes nothing, the window still hears of it.
+  // Too little money: the buttons are drawn dimmed, and a press on one shakes that button alone.
+  record.SetMoney(b->upGradeCost - BigInteger(1));
+  info->ShowInfo();
+  EXPECT_FALSE(info->up5->interactable);
+  EXPECT_FALSE(engine::UiQuery::Press(info->up5->gameObject()));
+  EXPECT_TRUE(info->upShake5->isPlaying());
+  EXPECT_FALSE(info->upShake1->isPlaying());
+  EXPECT_EQ(b->level, 10);
+
+  // Pressed however: the press changes nothing, shakes its button, and the window still hears of it.
   int events = 0;
   info->OnBuildingUpgade.Subscribe([&] { ++events; });
-  record.SetMoney(b->upGradeCost - BigInteger(1));
   info->OnUpGrade();
   info->OnUpGrade5();
   info->OnUpGrade10();
@@ -329,6 +343,8 @@ TEST_F(CityUiWindows, UpgradeButtonsChargeCountAndRefuse) {
   EXPECT_EQ(record.Money(), b->upGradeCost - BigInteger(1));
   EXPECT_EQ(events, 3);
   EXPECT_EQ(Counted(), 1 + 5 + 3);
+  EXPECT_TRUE(info->upShake1->isPlaying());
+  EXPECT_TRUE(info->upShakeCeil->isPlaying());
 }
 
 TEST_F(CityUiWindows, SalesActOnTheBuildingAskedForAndAHiddenWindowStaysAsItIs) {

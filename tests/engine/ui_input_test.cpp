@@ -10,6 +10,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
+#include "engine/ui_query.h"
 #include "engine/ui_scroll_list.h"
 
 using namespace engine;
@@ -95,6 +96,31 @@ TEST_F(InputTest, PressOnButtonClicksAndTapsOverTheInterface) {
   button->gameObject()->SetActive(false);
   Click({50, 50});
   EXPECT_FALSE(taps.back().startedOverGui);
+}
+
+// A button that cannot be pressed now (a price out of reach) and listens for refusals tells the press it
+// refused, by the finger or by a test's press; it never clicks. One that does not listen stays silent.
+TEST_F(InputTest, ANonInteractableButtonReportsTheRefusedPress) {
+  int refused = 0;
+  button->interactable = false;
+  Click({50, 50});
+  EXPECT_EQ(refused, 0);
+  button->onRefused.Subscribe([&refused] { ++refused; });
+  Click({50, 50});
+  EXPECT_EQ(refused, 1);
+  EXPECT_FALSE(UiQuery::Press(button->gameObject()));
+  EXPECT_EQ(refused, 2);
+  button->Click();  // the handlers' own call does nothing
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(refused, 2);
+  button->interactable = true;
+  Click({50, 50});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(refused, 2);
+  button->interactable = false;
+  button->gameObject()->SetActive(false);
+  Click({50, 50});
+  EXPECT_EQ(refused, 2);
 }
 
 // A window shown while a finger is down, or a moment before it landed (a double tap's second press),
