@@ -89,7 +89,7 @@ void LegacyWindow::Build() {
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Fill(self);
   const ColorMgr* colors = ColorMgr::Instance();
   panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   Label(panel, "Title", {20, 10, 300, 60}, 36, colors->goldText, "传承");
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   Label(panel, "PointCaption", {20, 80, 140, 40}, 24, Color::white(), "传承点数：");
@@ -178,7 +178,7 @@ void AchivementWindow::Build() {
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Fill(self);
   const ColorMgr* colors = ColorMgr::Instance();
   panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   Label(panel, "Title", {20, 10, 300, 60}, 36, colors->goldText, "成就");
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   const auto line = [&](float y, const std::string& name, const std::string& caption) {

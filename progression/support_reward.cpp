@@ -158,7 +158,7 @@ void BuyRewardPanel::Build() {
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Fill(self);
   const ColorMgr* colors = ColorMgr::Instance();
   panel = ui::MakePanel(self, "Panel", {0, 0, 0, 0}, kPanel)->gameObject();
-  ui::Fill(panel, 10, 190, 10, 60);
+  ui::Fill(panel, 10, kWindowTop, 10, 60);
   ui::MakeText(panel, "Title", {20, 10, 400, 60}, "支持奖励", 36, colors->goldText, engine::TextAnchor::MiddleLeft);
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   supportPoint = ui::MakeText(panel, "SupportPoint", {20, 80, 660, 40}, "", 24, colors->goldText, engine::TextAnchor::MiddleLeft);
