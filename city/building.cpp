@@ -375,8 +375,27 @@ std::vector<Res> Building::CostLimit() {
   return out;
 }
 
-float Building::kyProductFixRate() const { return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID()); }
-float Building::manpowerFixRate() const { return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID()); }
+namespace {
+/// The kind's bonuses, read once per bucket of the pass (they change only between frames).
+const BuildingDef& PassFixes(const BuildingDef& def) {
+  const uint64_t bucket = GameTime::BucketSerial();
+  if (def.passFixBucket != bucket) {
+    def.passProfitFix = PlayerKyFix::GetFixRate(FixType::Profit, def.bulidngID);
+    def.passManpowerFix = PlayerKyFix::GetFixRate(FixType::Manpower, def.bulidngID);
+    def.passFixBucket = bucket;
+  }
+  return def;
+}
+}  // namespace
+
+float Building::kyProductFixRate() const {
+  if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID());
+  return PassFixes(*def).passProfitFix;
+}
+float Building::manpowerFixRate() const {
+  if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID());
+  return PassFixes(*def).passManpowerFix;
+}
 float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
 float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
 float Building::buildingPriceFixRate() const { return PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()); }

@@ -99,6 +99,19 @@ float WorkPlace::ProductIncomeFix(const std::string& resID) { return PlayerInfo:
 
 float WorkPlace::StabilityFix() { return PassStability(); }
 
+namespace {
+/// The player's bonus on a resource, read once per bucket of the pass (its sources change only between frames).
+float PassResourcesRate(ResInfo& r) {
+  const uint64_t bucket = GameTime::BucketSerial();
+  if (bucket == 0) return PlayerInfo::GetResourcesRate(*r.name);
+  if (r.rateBucket != bucket) {
+    r.rateFix = PlayerInfo::GetResourcesRate(*r.name);
+    r.rateBucket = bucket;
+  }
+  return r.rateFix;
+}
+}  // namespace
+
 void WorkPlace::Production(float productEffective, float stability) {
   PlayerInfo& player = Player();
   Ledger::Tally& stock = PassStock();
@@ -107,7 +120,7 @@ void WorkPlace::Production(float productEffective, float stability) {
   const size_t n = incomes.size();
   for (size_t i = 0; i < n; ++i) {
     // The exact kind's bonus without the virtual call where its rules say what it is.
-    const float fix = pass_ != nullptr && pass_->resourceRateFix ? PlayerInfo::GetResourcesRate(in[i].resID)
+    const float fix = pass_ != nullptr && pass_->resourceRateFix ? PassResourcesRate(*handles[i])
                                                                  : ProductIncomeFix(in[i].resID);
     const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(in[i].amount) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);

@@ -42,6 +42,9 @@ struct ResInfo {
   uint32_t productionSlot = UINT32_MAX;
   uint32_t costSlot = UINT32_MAX;
   uint32_t profitSlot = UINT32_MAX;
+  // The player's production bonus of the resource, as read in the bucket numbered rateBucket.
+  float rateFix = 0;
+  uint64_t rateBucket = 0;
 };
 
 /// The handle table's entry (a stable address); a shared blank entry for kNoRes.

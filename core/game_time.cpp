@@ -67,6 +67,8 @@ void Warm(const std::vector<BuildingAction>& list, size_t i, int stage) {
 
 void GameTime::RunBucket(size_t bucket) {
   walkBucket_ = static_cast<int>(bucket);
+  const uint64_t outer = bucketSerial_;
+  bucketSerial_ = ++lastBucketSerial_;
   // The size is read at every step: actions queued meanwhile run too.
   for (walkIndex_ = 0; walkIndex_ < buildingActions[bucket].size(); ++walkIndex_) {
     const std::vector<BuildingAction>& list = buildingActions[bucket];
@@ -82,6 +84,7 @@ void GameTime::RunBucket(size_t bucket) {
     }
   }
   walkBucket_ = -1;
+  bucketSerial_ = outer;
 }
 
 uint64_t GameTime::AddBuildingPass(BuildingAction action) {

@@ -73,6 +73,9 @@ class GameTime : public MonoSingleton<GameTime> {
 
   /// Runs every action of one bucket in order, as the pass does (an action may add or remove actions).
   void RunBucket(size_t bucket);
+  /// A number of the bucket being run, new for every run (0 outside one): what a step derives from state
+  /// no step changes may be kept for the rest of the bucket under it. No frame passes inside a bucket.
+  static uint64_t BucketSerial() { return bucketSerial_; }
 
  private:
   engine::Routine Running();
@@ -81,6 +84,8 @@ class GameTime : public MonoSingleton<GameTime> {
   void RemoveAt(size_t bucket, size_t index);
 
   uint64_t lastActionId_ = 0;
+  static inline uint64_t bucketSerial_ = 0;
+  static inline uint64_t lastBucketSerial_ = 0;
   // Position of the pass walking the buckets, so a removal during the walk skips nothing.
   int walkBucket_ = -1;
   size_t walkIndex_ = 0;
