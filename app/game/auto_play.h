@@ -1,0 +1,127 @@
+// The scripted player: plays a city from a new world (or a save) through the windows' own buttons, with a
+// simple fixed strategy, and keeps the figures a run reports.
+//
+// The strategy, once per economy pass, one action at a time:
+//  1. Answer what stands in the way: the first-run teaching is closed, the civilisation chooser picks
+//     China (the first board), the age-up presentation and the offline reward are confirmed.
+//  2. Hand in every age mission whose stock is held (the lord-hall window's row button).
+//  3. Put surplus on the market (the market window's sell toggles): a resource is sold while its stock
+//     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
+//     buildings still need is taken off.
+//  4. Build or upgrade for the most wanted resource: a resource the city consumes faster than it makes
+//     first, then the open mission that would take longest at today's rates. Its producers' inputs are
+//     followed down while an input runs short; short manpower asks for a camp. The cheaper of a new
+//     producer (on the free fitting cell nearest the centre, through the build list) and an upgrade of a
+//     placed one (the building window's upgrade button) is bought when the money allows.
+//  5. Research the cheapest technology the points allow, claim finished daily missions, deliver the trade
+//     orders the stock can fill, and accept a war offer the army's force beats (the war window's rows).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/game_records.h"
+#include "core/game_types.h"
+
+namespace game {
+
+/// A building the strategy may buy: a kind to build or a placed one to upgrade.
+struct BuildOption {
+  std::string id;
+  std::vector<Res> incomes;  ///< per pass
+  std::vector<Res> costs;    ///< per pass
+  int64_t price = 0;         ///< the build price, or the upgrade's
+  bool upgrade = false;      ///< an upgrade of a placed building, not a new one
+  bool camp = false;         ///< yields manpower
+};
+
+/// An age mission as the strategy sees it.
+struct MissionNeed {
+  std::string resID;
+  int64_t amount = 0;
+};
+
+/// The city's state as the strategy reads it.
+struct CityView {
+  std::map<std::string, int64_t> stock;
+  std::map<std::string, double> rate;  ///< per pass: what the open buildings make less what they consume
+  std::vector<MissionNeed> missions;   ///< the current age's open missions
+  bool manpowerShort = false;
+};
+
+/// The resource to work towards: the one the city runs out of soonest, else the open mission that takes
+/// longest at today's rate; "" when nothing is wanted.
+std::string WantedResource(const CityView& city);
+
+/// Follows a wanted resource down its producers' inputs while an input's rate does not cover them; the
+/// resource to buy a producer of.
+std::string ResolveInput(const CityView& city, const std::string& want, const std::vector<BuildOption>& kinds);
+
+/// The option to buy for a resource: the cheapest that makes it (a camp when manpower is short); nullopt
+/// when none does.
+std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want,
+                                        bool manpowerShort);
+
+/// The missions whose stock is held now, in order.
+std::vector<std::string> DeliverableMissions(const CityView& city);
+
+/// Whether a resource goes on sale: its stock passes what the open missions ask and a reserve of 60 passes
+/// of its consumption.
+bool ShouldSell(const CityView& city, const std::string& resID, double consumption);
+
+/// The figures of a run.
+struct AutoPlayStats {
+  std::map<std::string, double> ageHours;  ///< the game hour each age was reached
+  int64_t builds = 0, upgrades = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
+  std::string heldBack;  ///< what the last wanted step waited for
+};
+
+/// The player. Step it once per frame after `engine::FrameLoop::Step`.
+class AutoPlayer {
+ public:
+  void Step();
+  const AutoPlayStats& stats() const { return stats_; }
+
+ private:
+  void Think();
+  bool ClearTheWay();
+  bool Deliver();
+  bool Sell();
+  bool BuildOrUpgrade();
+  bool Research();
+  bool ClaimDaily();
+  bool DeliverOrders();
+  bool War();
+
+  AutoPlayStats stats_;
+  int64_t lastPass_ = -1;
+  int warFrames_ = 0;  ///< frames the war player still gets this turn
+};
+
+}  // namespace game
+
+namespace game {
+
+/// The options of `scripts/autoplay`.
+struct AutoplayOptions {
+  double hours = 48;
+  uint64_t seed = 1;
+  std::string dataDir;  ///< empty: a fresh temporary folder, removed at the end
+  AgeType until = AgeType::SteamAge;
+};
+
+/// Parses the tool's arguments; nullopt with a one-line error on a bad option or value.
+std::optional<AutoplayOptions> ParseAutoplayOptions(const std::vector<std::string>& args, std::string& error);
+
+/// Plays from a new world (or the save in the data folder) until the target age or the hours are up,
+/// printing one line each game hour and the summary JSON last; 0 when the target age was reached, else 1.
+int RunAutoplay(const AutoplayOptions& options, std::ostream& out);
+
+/// The summary JSON of a run.
+std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wallSeconds);
+
+}  // namespace game
