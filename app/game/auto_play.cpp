@@ -80,20 +80,8 @@ bool Makes(const BuildOption& o, const std::string& id) {
 }  // namespace
 
 std::string WantedResource(const CityView& city) {
-  // A resource that runs out within the reserve comes first: everything that consumes it stops.
-  std::string soonest;
-  double soonestPasses = kReservePasses;
-  for (const auto& [id, rate] : city.rate) {
-    if (rate >= 0) continue;
-    const double passes = static_cast<double>(Stock(city, id)) / -rate;
-    if (passes < soonestPasses) {
-      soonest = id;
-      soonestPasses = passes;
-    }
-  }
-  if (!soonest.empty()) return soonest;
   std::string longest;
-  double longestPasses = -1;
+  double longestPasses = kReservePasses;
   for (const MissionNeed& m : city.missions) {
     const int64_t missing = m.amount - Stock(city, m.resID);
     if (missing <= 0) continue;
@@ -107,23 +95,24 @@ std::string WantedResource(const CityView& city) {
   return longest;
 }
 
-std::string ResolveInput(const CityView& city, const std::string& want, const std::vector<BuildOption>& kinds) {
+std::string ResolveInput(const CityView& city, const std::string& want) {
   std::string current = want;
   std::set<std::string> seen{want};
-  for (int depth = 0; depth < 6; ++depth) {
-    // The cheapest kind that makes it; its inputs are what a new one would need.
-    const BuildOption* maker = nullptr;
-    for (const BuildOption& k : kinds)
-      if (!k.upgrade && Makes(k, current) && (maker == nullptr || k.price < maker->price)) maker = &k;
-    if (maker == nullptr) return current;
+  for (int depth = 0; depth < 8; ++depth) {
+    const auto it = city.producers.find(current);
+    if (it == city.producers.end()) return current;  // nothing makes it yet
+    const Producers& p = it->second;
+    if (p.made >= 0.9 * p.full) return current;  // they run at full rate: more of them
+    if (p.manpowerShort) return "";
     std::string next;
-    for (const Res& in : maker->costs) {
-      // An input that would not cover one more producer and has no stock to spare.
-      if (Rate(city, in.resID) < static_cast<double>(in.amount) &&
-          Stock(city, in.resID) < static_cast<int64_t>(kReservePasses) * in.amount + Asked(city, in.resID) &&
-          !seen.contains(in.resID)) {
-        next = in.resID;
-        break;
+    double worst = 1.0;
+    for (const auto& [id, full] : p.inputFull) {
+      const auto used = p.inputUsed.find(id);
+      const double share = full > 0 ? (used == p.inputUsed.end() ? 0.0 : used->second) / full : 1.0;
+      // An input with a pass's worth in stock is not what holds them back.
+      if (share < worst && Stock(city, id) < static_cast<int64_t>(full) && !seen.contains(id)) {
+        worst = share;
+        next = id;
       }
     }
     if (next.empty()) return current;
@@ -133,14 +122,21 @@ std::string ResolveInput(const CityView& city, const std::string& want, const st
   return current;
 }
 
-std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want,
-                                        bool manpowerShort) {
+std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want, Need need) {
   std::optional<BuildOption> best;
   for (const BuildOption& o : options) {
-    const bool fits = manpowerShort ? o.camp : Makes(o, want);
+    const bool fits = need == Need::Manpower ? o.camp : need == Need::Control ? o.control : Makes(o, want);
     if (fits && (!best || o.price < best->price)) best = o;
   }
   return best;
+}
+
+std::string ShortInput(const CityView& city, const BuildOption& option) {
+  for (const Res& in : option.costs)
+    if (Rate(city, in.resID) < static_cast<double>(in.amount) &&
+        Stock(city, in.resID) < static_cast<int64_t>(kReservePasses) * in.amount)
+      return in.resID;
+  return "";
 }
 
 std::vector<std::string> DeliverableMissions(const CityView& city) {
@@ -164,22 +160,45 @@ struct Reading {
   std::map<std::string, double> consumption;
 };
 
-Reading ReadCity() {
+/// The city as the last pass left it: what each building really made and consumed (a building that was
+/// just built or upgraded counts at its full figures, since no pass has shown them yet).
+Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pass) {
   Reading r;
   GameData& data = GameData::I();
   for (const auto& [id, amount] : data.playerRes) r.city.stock[id] = amount;
   int64_t asked = 0, got = 0;
+  bool campJustBuilt = false;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive) continue;
-    for (const Res& in : b->incomes) r.city.rate[in.resID] += static_cast<double>(in.amount);
-    for (const Res& out : b->maintainCosts) {
-      r.city.rate[out.resID] -= static_cast<double>(out.amount);
-      r.consumption[out.resID] += static_cast<double>(out.amount);
+    const auto changed = changedAt.find(b);
+    const bool fresh = changed != changedAt.end() && pass - changed->second < 3;
+    if (fresh && b->kind() == "Camp") campJustBuilt = true;
+    for (size_t i = 0; i < b->incomes.size(); ++i) {
+      const Res& made = !fresh && i < b->currentProfit.size() ? b->currentProfit[i] : b->incomes[i];
+      r.city.rate[b->incomes[i].resID] += static_cast<double>(made.amount);
+    }
+    for (size_t i = 0; i < b->maintainCosts.size(); ++i) {
+      const Res& used = !fresh && i < b->currentCost.size() ? b->currentCost[i] : b->maintainCosts[i];
+      r.city.rate[b->maintainCosts[i].resID] -= static_cast<double>(used.amount);
+      r.consumption[b->maintainCosts[i].resID] += static_cast<double>(b->maintainCosts[i].amount);
     }
     asked += b->workPowerCostFix;
     got += b->currentWorkPower;
+    for (size_t i = 0; i < b->incomes.size(); ++i) {
+      Producers& p = r.city.producers[b->incomes[i].resID];
+      p.full += static_cast<double>(b->incomes[i].amount);
+      p.made += static_cast<double>(!fresh && i < b->currentProfit.size() ? b->currentProfit[i].amount
+                                                                          : b->incomes[i].amount);
+      for (size_t k = 0; k < b->maintainCosts.size(); ++k) {
+        p.inputFull[b->maintainCosts[k].resID] += static_cast<double>(b->maintainCosts[k].amount);
+        p.inputUsed[b->maintainCosts[k].resID] += static_cast<double>(
+            !fresh && k < b->currentCost.size() ? b->currentCost[k].amount : b->maintainCosts[k].amount);
+      }
+      if (!fresh && b->currentWorkPower < b->workPowerCostFix) p.manpowerShort = true;
+    }
   }
-  r.city.manpowerShort = got < asked;
+  r.city.manpowerShort = got < asked && !campJustBuilt;
+  r.city.stabilityShort = PlayerInfo::Instance()->Stability() < 1.0f;
   AgeManager* ages = AgeManager::InstanceIfAny();
   if (ages != nullptr)
     for (const AgeMissonSO& m : ages->MissionsOf(PlayerInfo::currentAge()))
@@ -253,7 +272,7 @@ void AutoPlayer::Step() {
 }
 
 void AutoPlayer::Think() {
-  if (ClearTheWay()) { if (getenv("APDBG")) fprintf(stderr, "clear\n"); return; }
+  if (ClearTheWay()) return;
   if (Deliver()) return;
   if (lastPass_ % 5 == 0 && Sell()) return;
   if (lastPass_ % 10 == 3 && DeliverOrders()) return;
@@ -267,8 +286,7 @@ bool AutoPlayer::ClearTheWay() {
   if (Teach* teach = Teach::InstanceIfAny(); teach != nullptr && teach->teachPanel != nullptr &&
                                              teach->teachPanel->activeInHierarchy()) {
     teach->Done();
-    if (getenv("APDBG")) fprintf(stderr, "teach\n");
-    return true;
+      return true;
   }
   if (KyWindow* chooser = KyWindow::InstanceIfAny(); chooser != nullptr && chooser->OpenSelf()) {
     // China's board, then the panel's confirm.
@@ -297,7 +315,7 @@ bool AutoPlayer::ClearTheWay() {
 }
 
 bool AutoPlayer::Deliver() {
-  const Reading r = ReadCity();
+  const Reading r = ReadCity(changedAt_, lastPass_);
   if (DeliverableMissions(r.city).empty()) return false;
   UIManager::Instance()->OpenLongHouseUI();
   LongHouseWindow* hall = LongHouseWindow::InstanceIfAny();
@@ -320,7 +338,7 @@ bool AutoPlayer::Deliver() {
 }
 
 bool AutoPlayer::Sell() {
-  const Reading r = ReadCity();
+  const Reading r = ReadCity(changedAt_, lastPass_);
   Cell* marketCell = nullptr;
   for (Cell* c : Map::Instance()->mapCells)
     if (c->isMarket) marketCell = c;
@@ -347,7 +365,7 @@ bool AutoPlayer::Sell() {
 }
 
 bool AutoPlayer::BuildOrUpgrade() {
-  const Reading r = ReadCity();
+  const Reading r = ReadCity(changedAt_, lastPass_);
   std::vector<BuildOption> options;
   std::map<std::string, Cell*> cells;
   for (const std::string& id : UnlockedKinds()) {
@@ -356,14 +374,16 @@ bool AutoPlayer::BuildOrUpgrade() {
     Cell* cell = FreeCell(t->needCell());
     if (cell == nullptr) continue;
     cells[id] = cell;
-    options.push_back({id, t->baseIncomes(), t->baseMaintainCosts(), t->moneyCost(), false, t->kind() == "Camp"});
+    options.push_back({id, t->baseIncomes(), t->baseMaintainCosts(), t->moneyCost(), false, t->kind() == "Camp",
+                       t->kind() == "ControlForceBuilding"});
   }
   std::vector<BuildOption> kinds = options;
   std::map<const Building*, size_t> upgradeOf;
   std::vector<Building*> placed;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive || b->IsSold()) continue;
-    BuildOption o{b->bulidngID(), b->incomes, b->maintainCosts, 0, true, b->kind() == "Camp"};
+    BuildOption o{b->bulidngID(), b->incomes,          b->maintainCosts, 0, true, b->kind() == "Camp",
+                  b->kind() == "ControlForceBuilding"};
     // An upgrade raises a level's figures by about a level's worth.
     for (Res& in : o.incomes) in.amount /= std::max<int64_t>(b->level, 1);
     for (Res& out : o.costs) out.amount /= std::max<int64_t>(b->level, 1);
@@ -373,16 +393,32 @@ bool AutoPlayer::BuildOrUpgrade() {
     options.push_back(o);
   }
   std::string want = WantedResource(r.city);
-  if (want.empty() && !r.city.manpowerShort) return false;
-  if (!want.empty()) want = ResolveInput(r.city, want, kinds);
-  std::optional<BuildOption> choice = ChooseOption(options, want, r.city.manpowerShort);
+  if (want.empty()) return false;  // every open mission fills soon enough: the money waits
+  Need need = r.city.manpowerShort ? Need::Manpower : Need::Resource;
+  if (need == Need::Resource && !want.empty()) {
+    want = ResolveInput(r.city, want);
+    if (want.empty()) need = Need::Manpower;
+  }
+  if (need != Need::Resource) {
+    // A camp or a control-force building that cannot pay its upkeep yields nothing: its input first.
+    if (const std::optional<BuildOption> first = ChooseOption(kinds, "", need)) {
+      const std::string input = ShortInput(r.city, *first);
+      // Its producer itself: the camps that would staff it are the ones that go hungry.
+      if (!input.empty()) {
+        want = input;
+        need = Need::Resource;
+      }
+    }
+  }
+  if (want.empty() && need == Need::Resource) return false;
+  std::optional<BuildOption> choice = ChooseOption(options, want, need);
   if (!choice) {
     stats_.heldBack = "nothing makes " + want;
     return false;
   }
   if (PlayerInfo::money() < BigInteger(choice->price)) {
     stats_.heldBack = std::string("money for ") + (choice->upgrade ? "an upgrade of " : "") + choice->id +
-                      (r.city.manpowerShort ? " (manpower)" : " (" + want + ")");
+                      (need == Need::Manpower ? " (manpower)" : need == Need::Control ? " (stability)" : " (" + want + ")");
     return false;
   }
   stats_.heldBack.clear();
@@ -395,6 +431,7 @@ bool AutoPlayer::BuildOrUpgrade() {
     auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
     if (info != nullptr && info->up1 != nullptr) {
       info->up1->Click();
+      changedAt_[target] = lastPass_;
       ++stats_.upgrades;
     }
     CloseWindows();
@@ -413,6 +450,7 @@ bool AutoPlayer::BuildOrUpgrade() {
         if (auto* rowCell = view->GetComponent<BuildingListCell>(); rowCell != nullptr && rowCell->button != nullptr) {
           rowCell->button->Click();
           built = cell->currentBuilding != nullptr;
+          if (built) changedAt_[cell->currentBuilding] = lastPass_;
         }
     }
   }

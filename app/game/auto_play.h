@@ -8,11 +8,12 @@
 //  3. Put surplus on the market (the market window's sell toggles): a resource is sold while its stock
 //     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
 //     buildings still need is taken off.
-//  4. Build or upgrade for the most wanted resource: a resource the city consumes faster than it makes
-//     first, then the open mission that would take longest at today's rates. Its producers' inputs are
-//     followed down while an input runs short; short manpower asks for a camp. The cheaper of a new
+//  4. Build or upgrade for the open mission that would take longest at today's rates (when that is more
+//     than a minute of passes): while its producers run below their full rate, what holds them back is
+//     followed down (the input they got least of, or manpower, which asks for a camp). The cheaper of a new
 //     producer (on the free fitting cell nearest the centre, through the build list) and an upgrade of a
-//     placed one (the building window's upgrade button) is bought when the money allows.
+//     placed one (the building window's upgrade button) is bought when the money allows. Stability below 1
+//     (which truncates a building's small outputs to nothing) asks for a control-force building first.
 //  5. Research the cheapest technology the points allow, claim finished daily missions, deliver the trade
 //     orders the stock can fill, and accept a war offer the army's force beats (the war window's rows).
 #pragma once
@@ -27,6 +28,8 @@
 #include "core/game_records.h"
 #include "core/game_types.h"
 
+class Building;
+
 namespace game {
 
 /// A building the strategy may buy: a kind to build or a placed one to upgrade.
@@ -37,7 +40,11 @@ struct BuildOption {
   int64_t price = 0;         ///< the build price, or the upgrade's
   bool upgrade = false;      ///< an upgrade of a placed building, not a new one
   bool camp = false;         ///< yields manpower
+  bool control = false;      ///< yields control force (the city's stability)
 };
+
+/// What the strategy buys for.
+enum class Need { Resource, Manpower, Control };
 
 /// An age mission as the strategy sees it.
 struct MissionNeed {
@@ -45,26 +52,38 @@ struct MissionNeed {
   int64_t amount = 0;
 };
 
+/// How the placed producers of one resource did in the last pass.
+struct Producers {
+  double full = 0, made = 0;                       ///< of the resource: at full rate, and made
+  std::map<std::string, double> inputFull, inputUsed;  ///< of each input: at full rate, and consumed
+  bool manpowerShort = false;                      ///< one of them got less manpower than it asked
+};
+
 /// The city's state as the strategy reads it.
 struct CityView {
+  std::map<std::string, Producers> producers;  ///< by the resource they make
   std::map<std::string, int64_t> stock;
   std::map<std::string, double> rate;  ///< per pass: what the open buildings make less what they consume
   std::vector<MissionNeed> missions;   ///< the current age's open missions
   bool manpowerShort = false;
+  bool stabilityShort = false;  ///< below 1, which truncates the small outputs to nothing
 };
 
-/// The resource to work towards: the one the city runs out of soonest, else the open mission that takes
-/// longest at today's rate; "" when nothing is wanted.
+/// The resource to work towards: the open mission that takes longest at today's rate, when that is more than
+/// a minute of passes; "" when nothing is wanted.
 std::string WantedResource(const CityView& city);
 
-/// Follows a wanted resource down its producers' inputs while an input's rate does not cover them; the
-/// resource to buy a producer of.
-std::string ResolveInput(const CityView& city, const std::string& want, const std::vector<BuildOption>& kinds);
+/// Follows a wanted resource down to what holds its producers back: while they make less than their full
+/// rate, the input they got least of (or manpower, answered as ""). The resource to buy a producer of.
+std::string ResolveInput(const CityView& city, const std::string& want);
 
-/// The option to buy for a resource: the cheapest that makes it (a camp when manpower is short); nullopt
-/// when none does.
-std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want,
-                                        bool manpowerShort);
+/// The option to buy: the cheapest that makes the resource, or the cheapest camp, or the cheapest
+/// control-force building; nullopt when none does.
+std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want, Need need);
+
+/// The input of a camp or a control-force building that runs short (without it, it yields nothing); "" when
+/// none does.
+std::string ShortInput(const CityView& city, const BuildOption& option);
 
 /// The missions whose stock is held now, in order.
 std::vector<std::string> DeliverableMissions(const CityView& city);
@@ -98,6 +117,7 @@ class AutoPlayer {
   bool War();
 
   AutoPlayStats stats_;
+  std::map<const Building*, int64_t> changedAt_;  ///< the pass a building was built or upgraded in
   int64_t lastPass_ = -1;
   int warFrames_ = 0;  ///< frames the war player still gets this turn
 };
