@@ -123,10 +123,25 @@ std::string ResolveInput(const CityView& city, const std::string& want) {
 }
 
 std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want, Need need) {
+  // A producer is judged by its price per unit of the wanted resource: the cheapest building of the first age
+  // makes so little that the map fills with it.
+  auto perUnit = [&](const BuildOption& o) {
+    if (need != Need::Resource) return static_cast<double>(o.price);
+    int64_t amount = 0;
+    for (const Res& r : o.incomes)
+      if (r.resID == want) amount += r.amount;
+    return static_cast<double>(o.price) / static_cast<double>(std::max<int64_t>(amount, 1));
+  };
   std::optional<BuildOption> best;
+  double bestCost = 0;
   for (const BuildOption& o : options) {
     const bool fits = need == Need::Manpower ? o.camp : need == Need::Control ? o.control : Makes(o, want);
-    if (fits && (!best || o.price < best->price)) best = o;
+    if (!fits) continue;
+    const double cost = perUnit(o);
+    if (!best || cost < bestCost) {
+      best = o;
+      bestCost = cost;
+    }
   }
   return best;
 }

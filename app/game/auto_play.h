@@ -10,12 +10,13 @@
 //     buildings still need is taken off.
 //  4. Build or upgrade for the open mission that would take longest at today's rates (when that is more
 //     than a minute of passes): while its producers run below their full rate, what holds them back is
-//     followed down (the input they got least of, or manpower, which asks for a camp). The cheaper of a new
-//     producer (on the free fitting cell nearest the centre, through the build list) and an upgrade of a
-//     placed one (the building window's upgrade button) is bought when the money allows. Stability below 1
-//     (which truncates a building's small outputs to nothing) asks for a control-force building first.
-//  5. Research the cheapest technology the points allow, claim finished daily missions, deliver the trade
-//     orders the stock can fill, and accept a war offer the army's force beats (the war window's rows).
+//     followed down (the input they got least of, or manpower, which asks for a camp, whose own short
+//     input comes first). Of a new producer (on the free fitting cell nearest the lord hall, through the
+//     build list) and an upgrade of a placed one (the building window's upgrade button), the one cheapest
+//     per unit of that resource is bought when the money allows.
+//  5. Research what the points allow (the technology window), claim finished daily missions, deliver the
+//     trade orders the stock can fill (the market window's rows), and accept a war offer the army's force
+//     beats twice over (the war window's rows).
 #pragma once
 
 #include <cstdint>
@@ -77,7 +78,7 @@ std::string WantedResource(const CityView& city);
 /// rate, the input they got least of (or manpower, answered as ""). The resource to buy a producer of.
 std::string ResolveInput(const CityView& city, const std::string& want);
 
-/// The option to buy: the cheapest that makes the resource, or the cheapest camp, or the cheapest
+/// The option to buy: the cheapest per unit of the resource, or the cheapest camp, or the cheapest
 /// control-force building; nullopt when none does.
 std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want, Need need);
 
