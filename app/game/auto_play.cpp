@@ -647,6 +647,13 @@ std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wal
   j["builds"] = stats.builds;
   j["upgrades"] = stats.upgrades;
   j["heldBack"] = stats.heldBack;
+  // The current age's open missions with their stock: what the run stopped short of.
+  Json open = Json::object();
+  if (AgeManager* ages = AgeManager::InstanceIfAny())
+    for (const AgeMissonSO& m : ages->MissionsOf(data.currentAge))
+      if (!ages->IsMissionDone(m.id))
+        open[m.resID] = std::to_string(PlayerInfo::GetRes(m.resID)) + "/" + std::to_string(m.amount);
+  j["missionsOpen"] = open;
   j["wallSeconds"] = wallSeconds;
   return j.dump();
 }
