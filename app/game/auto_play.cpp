@@ -1,0 +1,716 @@
+// The scripted player (the strategy is described in auto_play.h).
+#include "app/game/auto_play.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+
+#include "app/game/auto_war.h"
+#include "app/game/game_scenes.h"
+#include "app/game/runner.h"
+#include "core/data_manager.h"
+#include "engine/datetime.h"
+#include "engine/frame_loop.h"
+#include "engine/json.h"
+#include "city/all_buildings.h"
+#include "city/building.h"
+#include "city/building_info.h"
+#include "city/building_list.h"
+#include "city/long_house_window.h"
+#include "city/map.h"
+#include "city/market.h"
+#include "city/market_window.h"
+#include "city/player_control.h"
+#include "core/game_data.h"
+#include "core/game_saver.h"
+#include "core/game_time.h"
+#include "core/player_info.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/ui_query.h"
+#include "military/battle_manager.h"
+#include "military/battle_result.h"
+#include "military/battle_window.h"
+#include "military/enemytroop_manager.h"
+#include "military/troop_manager.h"
+#include "military/war_window.h"
+#include "progression/age_manager.h"
+#include "progression/age_mission_ui.h"
+#include "progression/age_upgrade_fx.h"
+#include "progression/daily_mission_window.h"
+#include "progression/ky_window.h"
+#include "progression/mission_data_ui.h"
+#include "progression/teach.h"
+#include "progression/tech_window.h"
+#include "shell/offline_reward_window.h"
+#include "shell/ui_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr double kReservePasses = 60;  ///< passes of consumption kept back from the market
+constexpr int kResearchEvery = 20;     ///< passes between visits of the technology window
+constexpr int kWarFrames = 600;        ///< frames one war turn may take (the fight plays in real time)
+
+double Rate(const CityView& city, const std::string& id) {
+  const auto it = city.rate.find(id);
+  return it == city.rate.end() ? 0.0 : it->second;
+}
+int64_t Stock(const CityView& city, const std::string& id) {
+  const auto it = city.stock.find(id);
+  return it == city.stock.end() ? 0 : it->second;
+}
+int64_t Asked(const CityView& city, const std::string& id) {
+  int64_t n = 0;
+  for (const MissionNeed& m : city.missions)
+    if (m.resID == id) n += m.amount;
+  return n;
+}
+bool Makes(const BuildOption& o, const std::string& id) {
+  return std::any_of(o.incomes.begin(), o.incomes.end(), [&](const Res& r) { return r.resID == id; });
+}
+
+}  // namespace
+
+std::string WantedResource(const CityView& city) {
+  std::string longest;
+  double longestPasses = kReservePasses;
+  for (const MissionNeed& m : city.missions) {
+    const int64_t missing = m.amount - Stock(city, m.resID);
+    if (missing <= 0) continue;
+    const double rate = Rate(city, m.resID);
+    const double passes = rate > 0 ? static_cast<double>(missing) / rate : std::numeric_limits<double>::infinity();
+    if (passes > longestPasses) {
+      longest = m.resID;
+      longestPasses = passes;
+    }
+  }
+  return longest;
+}
+
+std::string ResolveInput(const CityView& city, const std::string& want) {
+  std::string current = want;
+  std::set<std::string> seen{want};
+  for (int depth = 0; depth < 8; ++depth) {
+    const auto it = city.producers.find(current);
+    if (it == city.producers.end()) return current;  // nothing makes it yet
+    const Producers& p = it->second;
+    if (p.made >= 0.9 * p.full) return current;  // they run at full rate: more of them
+    if (p.manpowerShort) return "";
+    std::string next;
+    double worst = 1.0;
+    for (const auto& [id, full] : p.inputFull) {
+      const auto used = p.inputUsed.find(id);
+      const double share = full > 0 ? (used == p.inputUsed.end() ? 0.0 : used->second) / full : 1.0;
+      // An input with a pass's worth in stock is not what holds them back.
+      if (share < worst && Stock(city, id) < static_cast<int64_t>(full) && !seen.contains(id)) {
+        worst = share;
+        next = id;
+      }
+    }
+    if (next.empty()) return current;
+    seen.insert(next);
+    current = next;
+  }
+  return current;
+}
+
+std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want, Need need) {
+  // A producer is judged by its price per unit of the wanted resource: the cheapest building of the first age
+  // makes so little that the map fills with it.
+  auto perUnit = [&](const BuildOption& o) {
+    if (need != Need::Resource) return static_cast<double>(o.price);
+    int64_t amount = 0;
+    for (const Res& r : o.incomes)
+      if (r.resID == want) amount += r.amount;
+    return static_cast<double>(o.price) / static_cast<double>(std::max<int64_t>(amount, 1));
+  };
+  std::optional<BuildOption> best;
+  double bestCost = 0;
+  for (const BuildOption& o : options) {
+    const bool fits = need == Need::Manpower ? o.camp : need == Need::Control ? o.control : Makes(o, want);
+    if (!fits) continue;
+    const double cost = perUnit(o);
+    if (!best || cost < bestCost) {
+      best = o;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
+std::string ShortInput(const CityView& city, const BuildOption& option) {
+  for (const Res& in : option.costs)
+    if (Rate(city, in.resID) < static_cast<double>(in.amount) &&
+        Stock(city, in.resID) < static_cast<int64_t>(kReservePasses) * in.amount)
+      return in.resID;
+  return "";
+}
+
+std::vector<std::string> DeliverableMissions(const CityView& city) {
+  std::vector<std::string> ids;
+  for (const MissionNeed& m : city.missions)
+    if (Stock(city, m.resID) >= m.amount) ids.push_back(m.resID);
+  return ids;
+}
+
+bool ShouldSell(const CityView& city, const std::string& resID, double consumption) {
+  const double keep = static_cast<double>(Asked(city, resID)) + kReservePasses * std::max(consumption, 1.0);
+  return static_cast<double>(Stock(city, resID)) > keep && Rate(city, resID) >= 0;
+}
+
+// ---- reading the city ----
+
+namespace {
+
+struct Reading {
+  CityView city;
+  std::map<std::string, double> consumption;
+};
+
+/// The city as the last pass left it: what each building really made and consumed (a building that was
+/// just built or upgraded counts at its full figures, since no pass has shown them yet).
+Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pass) {
+  Reading r;
+  GameData& data = GameData::I();
+  for (const auto& [id, amount] : data.playerRes) r.city.stock[id] = amount;
+  int64_t asked = 0, got = 0;
+  bool campJustBuilt = false;
+  for (Building* b : Building::allbuildings) {
+    if (b == nullptr || !b->isActive) continue;
+    const auto changed = changedAt.find(b);
+    const bool fresh = changed != changedAt.end() && pass - changed->second < 3;
+    if (fresh && b->kind() == "Camp") campJustBuilt = true;
+    for (size_t i = 0; i < b->incomes.size(); ++i) {
+      const Res& made = !fresh && i < b->currentProfit.size() ? b->currentProfit[i] : b->incomes[i];
+      r.city.rate[b->incomes[i].resID] += static_cast<double>(made.amount);
+    }
+    for (size_t i = 0; i < b->maintainCosts.size(); ++i) {
+      const Res& used = !fresh && i < b->currentCost.size() ? b->currentCost[i] : b->maintainCosts[i];
+      r.city.rate[b->maintainCosts[i].resID] -= static_cast<double>(used.amount);
+      r.consumption[b->maintainCosts[i].resID] += static_cast<double>(b->maintainCosts[i].amount);
+    }
+    asked += b->workPowerCostFix;
+    got += b->currentWorkPower;
+    for (size_t i = 0; i < b->incomes.size(); ++i) {
+      Producers& p = r.city.producers[b->incomes[i].resID];
+      p.full += static_cast<double>(b->incomes[i].amount);
+      p.made += static_cast<double>(!fresh && i < b->currentProfit.size() ? b->currentProfit[i].amount
+                                                                          : b->incomes[i].amount);
+      for (size_t k = 0; k < b->maintainCosts.size(); ++k) {
+        p.inputFull[b->maintainCosts[k].resID] += static_cast<double>(b->maintainCosts[k].amount);
+        p.inputUsed[b->maintainCosts[k].resID] += static_cast<double>(
+            !fresh && k < b->currentCost.size() ? b->currentCost[k].amount : b->maintainCosts[k].amount);
+      }
+      if (!fresh && b->currentWorkPower < b->workPowerCostFix) p.manpowerShort = true;
+    }
+  }
+  r.city.manpowerShort = got < asked && !campJustBuilt;
+  r.city.stabilityShort = PlayerInfo::Instance()->Stability() < 1.0f;
+  AgeManager* ages = AgeManager::InstanceIfAny();
+  if (ages != nullptr)
+    for (const AgeMissonSO& m : ages->MissionsOf(PlayerInfo::currentAge()))
+      if (!ages->IsMissionDone(m.id)) r.city.missions.push_back({m.resID, m.amount});
+  return r;
+}
+
+Building* TemplateOf(const std::string& id) {
+  engine::SceneObject* t = AllBuildings::Instance()->Template(id);
+  return t != nullptr ? t->GetComponent<Building>() : nullptr;
+}
+
+/// The unlocked kinds the build list offers.
+std::vector<std::string> UnlockedKinds() {
+  std::vector<std::string> ids = PlayerInfo::Instance()->allCanbuildID;
+  for (const std::string& id : AllBuildings::Instance()->GetKyBuildingByCurrentAge()) ids.push_back(id);
+  return ids;
+}
+
+/// The free cell of a type nearest the lord hall.
+Cell* FreeCell(CellType type) {
+  Map* map = Map::InstanceIfAny();
+  if (map == nullptr) return nullptr;
+  Cell* hall = nullptr;
+  for (Cell* c : map->mapCells)
+    if (c->isLongHouse) hall = c;
+  Cell* best = nullptr;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (Cell* c : map->mapCells) {
+    if (!c->isEmpty || c->type != type) continue;
+    const int d = hall != nullptr ? c->Distance(hall) : 0;
+    if (d < bestDistance) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+/// A tap on a cell, as the map's touch hands it on.
+void TapCell(Cell* cell) {
+  PlayerControl* control = PlayerControl::Instance();
+  control->OnCellClickDown(cell);
+  control->OnCellClick(cell);
+}
+
+void CloseWindows() {
+  if (UIManager* ui = UIManager::InstanceIfAny()) ui->CloseAll();
+}
+
+}  // namespace
+
+// ---- the player ----
+
+void AutoPlayer::Step() {
+  const GameSaver* saver = GameSaver::InstanceIfAny();
+  if (saver == nullptr || !saver->bootDone) return;
+  GameData& data = GameData::I();
+  const double hour = Time::time() / 3600.0;
+  const std::string age = ToString(data.currentAge);
+  if (!stats_.ageHours.contains(age)) stats_.ageHours[age] = hour;
+  if (warFrames_ > 0) {
+    --warFrames_;
+    AutoWarStep();
+    return;
+  }
+  GameTime* time = GameTime::InstanceIfAny();
+  if (time == nullptr || time->passesCompleted == lastPass_) return;
+  lastPass_ = time->passesCompleted;
+  Think();
+}
+
+void AutoPlayer::Think() {
+  if (ClearTheWay()) return;
+  if (Deliver()) return;
+  if (lastPass_ % 5 == 0 && Sell()) return;
+  if (lastPass_ % 10 == 3 && DeliverOrders()) return;
+  if (lastPass_ % kResearchEvery == 7 && Research()) return;
+  if (lastPass_ % 50 == 11 && ClaimDaily()) return;
+  if (lastPass_ % 10 == 5 && War()) return;
+  BuildOrUpgrade();
+}
+
+bool AutoPlayer::ClearTheWay() {
+  if (Teach* teach = Teach::InstanceIfAny(); teach != nullptr && teach->teachPanel != nullptr &&
+                                             teach->teachPanel->activeInHierarchy()) {
+    teach->Done();
+      return true;
+  }
+  if (KyWindow* chooser = KyWindow::InstanceIfAny(); chooser != nullptr && chooser->OpenSelf()) {
+    // China's board, then the panel's confirm.
+    KySettingPAnel* panel = chooser->panel;
+    engine::SceneObject* board = engine::UiQuery::Find("KyWindow/Panel/Boards/Board_China");
+    auto* china = board != nullptr ? board->GetComponent<CiviliztionBoard>() : nullptr;
+    if (china != nullptr && china->button != nullptr && PlayerInfo::kyType() == CiviliztionType::None &&
+        (panel == nullptr || panel->kyName == nullptr || panel->kyName->text != "中华"))
+      china->button->Click();
+    else if (panel != nullptr && panel->startButton != nullptr)
+      panel->startButton->Click();
+    return true;
+  }
+  if (AgeUpgradeFx* fx = AgeUpgradeFx::InstanceIfAny(); fx != nullptr && fx->go != nullptr && fx->go->activeSelf()) {
+    if (fx->ageReward != nullptr && fx->ageReward->enterButton != nullptr &&
+        fx->ageReward->enterButton->activeInHierarchy())
+      if (auto* b = fx->ageReward->enterButton->GetComponent<engine::Button>()) b->Click();
+    return true;
+  }
+  if (OfflineRewardWindow* offline = OfflineRewardWindow::InstanceIfAny();
+      offline != nullptr && offline->window != nullptr && offline->window->activeSelf()) {
+    offline->OnClickNormal();
+    return true;
+  }
+  return false;
+}
+
+bool AutoPlayer::Deliver() {
+  const Reading r = ReadCity(changedAt_, lastPass_);
+  if (DeliverableMissions(r.city).empty()) return false;
+  UIManager::Instance()->OpenLongHouseUI();
+  LongHouseWindow* hall = LongHouseWindow::InstanceIfAny();
+  bool any = false;
+  if (hall != nullptr && hall->agemissionRoot != nullptr) {
+    hall->Show();
+    const std::vector<engine::SceneObject*> rows = hall->agemissionRoot->children();
+    for (engine::SceneObject* o : rows) {
+      auto* row = o->GetComponent<AgeMissionUI>();
+      if (row == nullptr || !o->activeSelf() || row->isDoneButton == nullptr || !row->isDoneButton->interactable)
+        continue;
+      row->isDoneButton->Click();
+      ++stats_.delivered;
+      any = true;
+      break;  // the rows are shown afresh after a delivery
+    }
+  }
+  CloseWindows();
+  return any;
+}
+
+bool AutoPlayer::Sell() {
+  const Reading r = ReadCity(changedAt_, lastPass_);
+  Cell* marketCell = nullptr;
+  for (Cell* c : Map::Instance()->mapCells)
+    if (c->isMarket) marketCell = c;
+  if (marketCell == nullptr || MarketWindow::I.get() == nullptr) return false;
+  TapCell(marketCell);
+  MarketWindow* market = MarketWindow::I.get();
+  bool changed = false;
+  // Off first, so that the slots free up for what should be sold.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (engine::SceneObject* o : market->allSaleResUI) {
+      auto* row = o != nullptr ? o->GetComponent<SaleResUI>() : nullptr;
+      if (row == nullptr || row->sellBtn == nullptr) continue;
+      const auto c = r.consumption.find(row->resID);
+      const bool sell = ShouldSell(r.city, row->resID, c == r.consumption.end() ? 0.0 : c->second);
+      if ((pass == 0 && row->isOpen && !sell) || (pass == 1 && !row->isOpen && sell &&
+                                                  Market::CurrentSaleAmount() < (Market::Instance ? Market::Instance->lengthSale : 0))) {
+        row->sellBtn->Click();
+        changed = true;
+      }
+    }
+  }
+  CloseWindows();
+  return changed;
+}
+
+bool AutoPlayer::BuildOrUpgrade() {
+  const Reading r = ReadCity(changedAt_, lastPass_);
+  std::vector<BuildOption> options;
+  std::map<std::string, Cell*> cells;
+  for (const std::string& id : UnlockedKinds()) {
+    Building* t = TemplateOf(id);
+    if (t == nullptr || cells.contains(id)) continue;
+    Cell* cell = FreeCell(t->needCell());
+    if (cell == nullptr) continue;
+    cells[id] = cell;
+    options.push_back({id, t->baseIncomes(), t->baseMaintainCosts(), t->moneyCost(), false, t->kind() == "Camp",
+                       t->kind() == "ControlForceBuilding"});
+  }
+  std::vector<BuildOption> kinds = options;
+  std::map<const Building*, size_t> upgradeOf;
+  std::vector<Building*> placed;
+  for (Building* b : Building::allbuildings) {
+    if (b == nullptr || !b->isActive || b->IsSold()) continue;
+    BuildOption o{b->bulidngID(), b->incomes,          b->maintainCosts, 0, true, b->kind() == "Camp",
+                  b->kind() == "ControlForceBuilding"};
+    // An upgrade raises a level's figures by about a level's worth.
+    for (Res& in : o.incomes) in.amount /= std::max<int64_t>(b->level, 1);
+    for (Res& out : o.costs) out.amount /= std::max<int64_t>(b->level, 1);
+    const BigInteger cost = b->upGradeCost;
+    o.price = cost.ToInt64Saturated();
+    placed.push_back(b);
+    options.push_back(o);
+  }
+  std::string want = WantedResource(r.city);
+  if (want.empty()) return false;  // every open mission fills soon enough: the money waits
+  Need need = r.city.manpowerShort ? Need::Manpower : Need::Resource;
+  if (need == Need::Resource && !want.empty()) {
+    want = ResolveInput(r.city, want);
+    if (want.empty()) need = Need::Manpower;
+  }
+  if (need != Need::Resource) {
+    // A camp or a control-force building that cannot pay its upkeep yields nothing: its input first.
+    if (const std::optional<BuildOption> first = ChooseOption(kinds, "", need)) {
+      const std::string input = ShortInput(r.city, *first);
+      // Its producer itself: the camps that would staff it are the ones that go hungry.
+      if (!input.empty()) {
+        want = input;
+        need = Need::Resource;
+      }
+    }
+  }
+  if (want.empty() && need == Need::Resource) return false;
+  std::optional<BuildOption> choice = ChooseOption(options, want, need);
+  if (!choice) {
+    stats_.heldBack = "nothing makes " + want;
+    return false;
+  }
+  if (PlayerInfo::money() < BigInteger(choice->price)) {
+    stats_.heldBack = std::string("money for ") + (choice->upgrade ? "an upgrade of " : "") + choice->id +
+                      (need == Need::Manpower ? " (manpower)" : need == Need::Control ? " (stability)" : " (" + want + ")");
+    return false;
+  }
+  stats_.heldBack.clear();
+  if (choice->upgrade) {
+    Building* target = nullptr;
+    for (Building* b : placed)
+      if (b->bulidngID() == choice->id && b->upGradeCost.ToInt64Saturated() == choice->price) target = b;
+    if (target == nullptr || target->cell == nullptr) return false;
+    TapCell(target->cell);
+    auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+    if (info != nullptr && info->up1 != nullptr) {
+      info->up1->Click();
+      changedAt_[target] = lastPass_;
+      ++stats_.upgrades;
+    }
+    CloseWindows();
+    return true;
+  }
+  Cell* cell = cells[choice->id];
+  TapCell(cell);
+  BuildingListWindow* list = BuildingListWindow::I;
+  bool built = false;
+  if (list != nullptr && list->OpenSelf() && list->scroller != nullptr) {
+    const auto it = std::find(list->_data.begin(), list->_data.end(), choice->id);
+    if (it != list->_data.end()) {
+      const int row = static_cast<int>(it - list->_data.begin());
+      list->scroller->SetScrollPosition(static_cast<float>(row) * list->cellSize);
+      if (engine::SceneObject* view = list->scroller->ViewForRow(row))
+        if (auto* rowCell = view->GetComponent<BuildingListCell>(); rowCell != nullptr && rowCell->button != nullptr) {
+          rowCell->button->Click();
+          built = cell->currentBuilding != nullptr;
+          if (built) changedAt_[cell->currentBuilding] = lastPass_;
+        }
+    }
+  }
+  if (built) ++stats_.builds;
+  CloseWindows();
+  return built;
+}
+
+bool AutoPlayer::Research() {
+  TechWindow* window = TechWindow::Instance;
+  if (window == nullptr) return false;
+  window->Open();
+  bool any = false;
+  if (window->showRoot != nullptr) {
+    const std::vector<engine::SceneObject*> rows = window->showRoot->children();
+    for (engine::SceneObject* o : rows) {
+      auto* row = o->GetComponent<TechnologyButton>();
+      if (row == nullptr || !o->activeSelf() || row->button == nullptr) continue;
+      const size_t before = GameData::I().allUnLockTechsID.size();
+      row->button->Click();
+      if (window->detial != nullptr && window->detial->reserchButton != nullptr) window->detial->reserchButton->Click();
+      if (GameData::I().allUnLockTechsID.size() > before) {
+        ++stats_.researched;
+        any = true;
+        break;
+      }
+    }
+  }
+  window->Close();
+  return any;
+}
+
+bool AutoPlayer::ClaimDaily() {
+  bool any = false;
+  for (DailyMissonContent* row : engine::FindObjectsOfType<DailyMissonContent>()) {
+    if (row->button == nullptr || !row->gameObject()->activeInHierarchy() || !row->button->interactable) continue;
+    const int64_t before = GameData::I().legacyData.missionCompletTime;
+    row->button->Click();
+    if (GameData::I().legacyData.missionCompletTime != before) {
+      ++stats_.claims;
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool AutoPlayer::DeliverOrders() {
+  Cell* marketCell = nullptr;
+  for (Cell* c : Map::Instance()->mapCells)
+    if (c->isMarket) marketCell = c;
+  if (marketCell == nullptr) return false;
+  TapCell(marketCell);
+  bool any = false;
+  for (MissionDataUI* row : engine::FindObjectsOfType<MissionDataUI>()) {
+    if (row->button == nullptr || !row->gameObject()->activeInHierarchy() || !row->button->interactable) continue;
+    const int64_t before = GameData::I().legacyData.tradeMissionCount;
+    row->button->Click();
+    if (GameData::I().legacyData.tradeMissionCount != before) {
+      ++stats_.orders;
+      any = true;
+      break;
+    }
+  }
+  CloseWindows();
+  return any;
+}
+
+bool AutoPlayer::War() {
+  EnemytroopManager* offers = EnemytroopManager::InstanceIfAny();
+  if (offers == nullptr || offers->warWindow.get() == nullptr || TroopManager::TotalTroopAmount() <= 0) return false;
+  const int64_t force = TroopManager::ArmyBattleForce();
+  bool winnable = false;
+  for (const WarMission& m : EnemytroopManager::missions())
+    if (BigInteger::Parse(m.battleforce) * BigInteger(2) < BigInteger(force)) winnable = true;
+  if (!winnable) return false;
+  AtWarWindow* war = offers->warWindow.get();
+  if (war->warButton != nullptr) war->warButton->Click();
+  for (WarMissionUI* row : war->allMission) {
+    if (row == nullptr || row->btn == nullptr || !row->gameObject()->activeInHierarchy()) continue;
+    if (BigInteger::Parse(row->currnet.battleforce) * BigInteger(2) >= BigInteger(force)) continue;
+    row->btn->Click();
+    ++stats_.wars;
+    warFrames_ = kWarFrames;
+    return true;
+  }
+  war->Close();
+  return false;
+}
+
+}  // namespace game
+
+// ---- the run ----
+
+
+namespace game {
+
+namespace {
+
+/// 2024-01-01 00:00:00 UTC, as a seeded headless run starts.
+constexpr int64_t kStartTicks = DateTime::kUnixEpochTicks + 1'704'067'200LL * DateTime::kTicksPerSecond;
+
+bool ParseDouble(const std::string& text, double& out) {
+  try {
+    size_t used = 0;
+    out = std::stod(text, &used);
+    return used == text.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string HourLine(double hour) {
+  GameData& data = GameData::I();
+  const PlayerInfo* player = PlayerInfo::InstanceIfAny();
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "hour %.0f  %s  money %s  gdp %s  population %lld  buildings %zu  troops %lld  techs %zu",
+                hour, ToString(data.currentAge), data.Money().ToString().c_str(),
+                player != nullptr ? player->lastGdp.ToString().c_str() : "0",
+                static_cast<long long>(player != nullptr ? player->population : 0), Building::allbuildings.size(),
+                static_cast<long long>(TroopManager::TotalTroopAmount()), data.allUnLockTechsID.size());
+  return buf;
+}
+
+}  // namespace
+
+std::optional<AutoplayOptions> ParseAutoplayOptions(const std::vector<std::string>& args, std::string& error) {
+  AutoplayOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) {
+      error = a.rfind("--", 0) == 0 ? "missing value for " + a : "unknown option " + a;
+      return std::nullopt;
+    }
+    const std::string& v = args[++i];
+    if (a == "--hours") {
+      if (!ParseDouble(v, o.hours) || !(o.hours > 0) || o.hours > 10000) {
+        error = "bad value for --hours: " + v;
+        return std::nullopt;
+      }
+    } else if (a == "--seed") {
+      double seed = 0;
+      if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos || !ParseDouble(v, seed)) {
+        error = "bad value for --seed: " + v;
+        return std::nullopt;
+      }
+      o.seed = std::stoull(v);
+    } else if (a == "--data-dir") {
+      o.dataDir = v;
+    } else if (a == "--until") {
+      if (!TryParse(v, o.until)) {
+        error = "bad value for --until: " + v;
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wallSeconds) {
+  GameData& data = GameData::I();
+  const PlayerInfo* player = PlayerInfo::InstanceIfAny();
+  Json j;
+  j["hours"] = hours;
+  j["age"] = ToString(data.currentAge);
+  Json ages = Json::object();
+  for (const auto& [age, hour] : stats.ageHours) ages[age] = hour;
+  j["ageHours"] = ages;
+  j["money"] = data.Money().ToString();
+  j["gdp"] = player != nullptr ? player->lastGdp.ToString() : "0";
+  j["buildings"] = static_cast<int64_t>(Building::allbuildings.size());
+  j["battlesWon"] = data.legacyData.warWinCount;
+  j["techsResearched"] = data.allUnLockTechsID.size();
+  j["ordersDelivered"] = data.legacyData.tradeMissionCount;
+  j["dailyClaimed"] = data.legacyData.missionCompletTime;
+  j["missionsDone"] = data.savedAgeMission.size();
+  j["builds"] = stats.builds;
+  j["upgrades"] = stats.upgrades;
+  j["heldBack"] = stats.heldBack;
+  // The current age's open missions with their stock: what the run stopped short of.
+  Json open = Json::object();
+  if (AgeManager* ages = AgeManager::InstanceIfAny())
+    for (const AgeMissonSO& m : ages->MissionsOf(data.currentAge))
+      if (!ages->IsMissionDone(m.id))
+        open[m.resID] = std::to_string(PlayerInfo::GetRes(m.resID)) + "/" + std::to_string(m.amount);
+  j["missionsOpen"] = open;
+  j["wallSeconds"] = wallSeconds;
+  return j.dump();
+}
+
+int RunAutoplay(const AutoplayOptions& options, std::ostream& out) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  std::filesystem::path dir = options.dataDir;
+  const bool temporary = dir.empty();
+  if (temporary) {
+    dir = std::filesystem::temp_directory_path() / ("civ_autoplay_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+  }
+  Options game;
+  game.headless = true;
+  game.dataDir = dir.string();
+  game.seed = options.seed;
+  if (!PrepareGame(game)) return 2;
+  int64_t startTicks = kStartTicks;
+  if (const int64_t newest = DataManager::NewestSaveTicks(); newest > 0)
+    startTicks = std::max(startTicks, newest + DateTime::kTicksPerSecond);
+  auto clock = std::make_shared<engine::VirtualWallClock>(startTicks);
+  engine::SetWallClock(clock);
+  engine::SceneManager::LoadSceneNow(kFirstScene);
+
+  // One bucket of the economy pass runs per frame: a frame of a twentieth of the pass keeps the pass at its
+  // own length.
+  constexpr float dt = 1.25f / 20.0f;
+  AutoPlayer player;
+  const double seconds = options.hours * 3600.0;
+  double nextHour = 1;
+  bool reached = false;
+  while (Time::time() < seconds) {
+    engine::FrameLoop::Step(dt);
+    clock->Advance(dt);
+    player.Step();
+    if (GameData::IsBound() && GameData::I().currentAge >= options.until && player.stats().ageHours.contains(ToString(options.until))) {
+      reached = true;
+      break;
+    }
+    if (Time::time() >= nextHour * 3600.0) {
+      if (GameData::IsBound()) out << HourLine(nextHour) << std::endl;
+      ++nextHour;
+    }
+    if (Time::realtimeSinceStartup() > seconds * 4 + 600) break;  // the game clock stopped
+  }
+  const double hours = Time::time() / 3600.0;
+  engine::FrameLoop::SendApplicationPause(true);
+  engine::FrameLoop::SendApplicationQuit();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  out << AutoplaySummary(player.stats(), hours, wall) << std::endl;
+  engine::FrameLoop::Reset();
+  engine::SetWallClock(nullptr);
+  if (temporary) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  return reached ? 0 : 1;
+}
+
+}  // namespace game

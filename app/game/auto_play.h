@@ -1,0 +1,148 @@
+// The scripted player: plays a city from a new world (or a save) through the windows' own buttons, with a
+// simple fixed strategy, and keeps the figures a run reports.
+//
+// The strategy, once per economy pass, one action at a time:
+//  1. Answer what stands in the way: the first-run teaching is closed, the civilisation chooser picks
+//     China (the first board), the age-up presentation and the offline reward are confirmed.
+//  2. Hand in every age mission whose stock is held (the lord-hall window's row button).
+//  3. Put surplus on the market (the market window's sell toggles): a resource is sold while its stock
+//     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
+//     buildings still need is taken off.
+//  4. Build or upgrade for the open mission that would take longest at today's rates (when that is more
+//     than a minute of passes): while its producers run below their full rate, what holds them back is
+//     followed down (the input they got least of, or manpower, which asks for a camp, whose own short
+//     input comes first). Of a new producer (on the free fitting cell nearest the lord hall, through the
+//     build list) and an upgrade of a placed one (the building window's upgrade button), the one cheapest
+//     per unit of that resource is bought when the money allows.
+//  5. Research what the points allow (the technology window), claim finished daily missions, deliver the
+//     trade orders the stock can fill (the market window's rows), and accept a war offer the army's force
+//     beats twice over (the war window's rows).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/game_records.h"
+#include "core/game_types.h"
+
+class Building;
+
+namespace game {
+
+/// A building the strategy may buy: a kind to build or a placed one to upgrade.
+struct BuildOption {
+  std::string id;
+  std::vector<Res> incomes;  ///< per pass
+  std::vector<Res> costs;    ///< per pass
+  int64_t price = 0;         ///< the build price, or the upgrade's
+  bool upgrade = false;      ///< an upgrade of a placed building, not a new one
+  bool camp = false;         ///< yields manpower
+  bool control = false;      ///< yields control force (the city's stability)
+};
+
+/// What the strategy buys for.
+enum class Need { Resource, Manpower, Control };
+
+/// An age mission as the strategy sees it.
+struct MissionNeed {
+  std::string resID;
+  int64_t amount = 0;
+};
+
+/// How the placed producers of one resource did in the last pass.
+struct Producers {
+  double full = 0, made = 0;                       ///< of the resource: at full rate, and made
+  std::map<std::string, double> inputFull, inputUsed;  ///< of each input: at full rate, and consumed
+  bool manpowerShort = false;                      ///< one of them got less manpower than it asked
+};
+
+/// The city's state as the strategy reads it.
+struct CityView {
+  std::map<std::string, Producers> producers;  ///< by the resource they make
+  std::map<std::string, int64_t> stock;
+  std::map<std::string, double> rate;  ///< per pass: what the open buildings make less what they consume
+  std::vector<MissionNeed> missions;   ///< the current age's open missions
+  bool manpowerShort = false;
+  bool stabilityShort = false;  ///< below 1, which truncates the small outputs to nothing
+};
+
+/// The resource to work towards: the open mission that takes longest at today's rate, when that is more than
+/// a minute of passes; "" when nothing is wanted.
+std::string WantedResource(const CityView& city);
+
+/// Follows a wanted resource down to what holds its producers back: while they make less than their full
+/// rate, the input they got least of (or manpower, answered as ""). The resource to buy a producer of.
+std::string ResolveInput(const CityView& city, const std::string& want);
+
+/// The option to buy: the cheapest per unit of the resource, or the cheapest camp, or the cheapest
+/// control-force building; nullopt when none does.
+std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options, const std::string& want, Need need);
+
+/// The input of a camp or a control-force building that runs short (without it, it yields nothing); "" when
+/// none does.
+std::string ShortInput(const CityView& city, const BuildOption& option);
+
+/// The missions whose stock is held now, in order.
+std::vector<std::string> DeliverableMissions(const CityView& city);
+
+/// Whether a resource goes on sale: its stock passes what the open missions ask and a reserve of 60 passes
+/// of its consumption.
+bool ShouldSell(const CityView& city, const std::string& resID, double consumption);
+
+/// The figures of a run.
+struct AutoPlayStats {
+  std::map<std::string, double> ageHours;  ///< the game hour each age was reached
+  int64_t builds = 0, upgrades = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
+  std::string heldBack;  ///< what the last wanted step waited for
+};
+
+/// The player. Step it once per frame after `engine::FrameLoop::Step`.
+class AutoPlayer {
+ public:
+  void Step();
+  const AutoPlayStats& stats() const { return stats_; }
+
+ private:
+  void Think();
+  bool ClearTheWay();
+  bool Deliver();
+  bool Sell();
+  bool BuildOrUpgrade();
+  bool Research();
+  bool ClaimDaily();
+  bool DeliverOrders();
+  bool War();
+
+  AutoPlayStats stats_;
+  std::map<const Building*, int64_t> changedAt_;  ///< the pass a building was built or upgraded in
+  int64_t lastPass_ = -1;
+  int warFrames_ = 0;  ///< frames the war player still gets this turn
+};
+
+}  // namespace game
+
+namespace game {
+
+/// The options of `scripts/autoplay`.
+struct AutoplayOptions {
+  double hours = 48;
+  uint64_t seed = 1;
+  std::string dataDir;  ///< empty: a fresh temporary folder, removed at the end
+  AgeType until = AgeType::SteamAge;
+};
+
+/// Parses the tool's arguments; nullopt with a one-line error on a bad option or value.
+std::optional<AutoplayOptions> ParseAutoplayOptions(const std::vector<std::string>& args, std::string& error);
+
+/// Plays from a new world (or the save in the data folder) until the target age or the hours are up,
+/// printing one line each game hour and the summary JSON last; 0 when the target age was reached, else 1.
+int RunAutoplay(const AutoplayOptions& options, std::ostream& out);
+
+/// The summary JSON of a run.
+std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wallSeconds);
+
+}  // namespace game

@@ -1,0 +1,145 @@
+// The scripted player: its choices on small cities, its options, and a short run from a new world to the
+// Stone age.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game/auto_play.h"
+#include "engine/json.h"
+
+namespace {
+
+using game::BuildOption;
+using game::CityView;
+using game::Need;
+
+std::vector<BuildOption> Kinds() {
+  return {
+      {"采集营地", {{"食物", 5}}, {}, 6},
+      {"农场", {{"食物", 12}}, {}, 40},
+      {"屠宰场", {{"肉", 2}, {"兽皮", 2}}, {{"牲畜", 1}}, 75},
+      {"牧场", {{"牲畜", 3}}, {}, 45},
+      {"弓坊", {{"弓", 2}}, {{"木板", 2}, {"兽皮", 4}}, 75},
+      {"帐篷", {}, {{"食物", 2}}, 8, false, true},
+      {"投石营", {}, {{"石头", 2}}, 15, false, false, true},
+  };
+}
+
+TEST(AutoplayStrategy, ChoosesTheCheapestOptionForTheNeed) {
+  std::vector<BuildOption> options = Kinds();
+  options.push_back({"农场", {{"食物", 12}}, {}, 3, true});  // an upgrade cheaper than any new building
+  struct Case {
+    std::string want;
+    Need need;
+    std::string id;
+    bool upgrade;
+  } cases[] = {
+      {"食物", Need::Resource, "农场", true},
+      {"兽皮", Need::Resource, "屠宰场", false},
+      {"", Need::Manpower, "帐篷", false},
+      {"", Need::Control, "投石营", false},
+  };
+  for (const Case& c : cases) {
+    const auto choice = game::ChooseOption(options, c.want, c.need);
+    ASSERT_TRUE(choice) << c.want;
+    EXPECT_EQ(choice->id, c.id) << c.want;
+    EXPECT_EQ(choice->upgrade, c.upgrade) << c.want;
+  }
+  EXPECT_FALSE(game::ChooseOption(options, "铁锭", Need::Resource)) << "nothing makes it";
+}
+
+TEST(AutoplayStrategy, WantsTheSlowestMissionAndFollowsWhatHoldsItsProducersBack) {
+  CityView city;
+  city.stock = {{"弓", 10}, {"肉", 140}, {"兽皮", 0}, {"牲畜", 0}};
+  city.rate = {{"弓", 0.5}, {"肉", 2}};
+  city.missions = {{"肉", 150}, {"弓", 60}};
+  // 10 meat at 2 a pass comes within the minute's passes; 50 bows at half a pass do not.
+  EXPECT_EQ(game::WantedResource(city), "弓");
+  city.stock["肉"] = 0;
+  city.rate["肉"] = 1;
+  EXPECT_EQ(game::WantedResource(city), "肉") << "150 meat at 1 a pass is slower than 50 bows at 0.5";
+
+  // No producer yet: build one of the resource itself.
+  EXPECT_EQ(game::ResolveInput(city, "弓"), "弓");
+  // The bow workshop gets no hides, the slaughterhouse no cattle: the pasture is what is missing.
+  city.producers["弓"] = {2, 0, {{"木板", 2}, {"兽皮", 4}}, {{"木板", 0}, {"兽皮", 0}}, false};
+  city.stock["木板"] = 50;  // planks in stock are not what holds it back
+  city.producers["兽皮"] = {2, 0, {{"牲畜", 1}}, {{"牲畜", 0}}, false};
+  EXPECT_EQ(game::ResolveInput(city, "弓"), "牲畜");
+  // Slaughterhouses at full rate: more of them.
+  city.producers["兽皮"] = {2, 2, {{"牲畜", 1}}, {{"牲畜", 1}}, false};
+  EXPECT_EQ(game::ResolveInput(city, "弓"), "兽皮");
+  // Short of manpower: answered as "" (a camp).
+  city.producers["兽皮"].made = 0;
+  city.producers["兽皮"].manpowerShort = true;
+  EXPECT_EQ(game::ResolveInput(city, "弓"), "");
+
+  // A mission that fills within the minute wants nothing.
+  CityView done;
+  done.stock = {{"食物", 290}};
+  done.rate = {{"食物", 5}};
+  done.missions = {{"食物", 300}};
+  EXPECT_EQ(game::WantedResource(done), "");
+}
+
+TEST(AutoplayStrategy, DeliversHeldMissionsSellsOnlySurplusAndFeedsTheCamp) {
+  CityView city;
+  city.stock = {{"食物", 300}, {"木材", 199}, {"石头", 5000}, {"石器", 0}};
+  city.rate = {{"食物", 3}, {"石头", 4}, {"木材", -1}};
+  city.missions = {{"食物", 300}, {"木材", 200}};
+  EXPECT_EQ(game::DeliverableMissions(city), std::vector<std::string>{"食物"});
+  EXPECT_TRUE(game::ShouldSell(city, "石头", 2)) << "far past 60 passes of its consumption";
+  EXPECT_FALSE(game::ShouldSell(city, "食物", 2)) << "the mission asks for all of it";
+  EXPECT_FALSE(game::ShouldSell(city, "木材", 0)) << "consumed faster than made";
+  EXPECT_FALSE(game::ShouldSell(city, "石头", 100)) << "kept for its consumers";
+
+  const BuildOption camp = Kinds()[5];
+  EXPECT_EQ(game::ShortInput(city, camp), "") << "food stock covers the camp";
+  city.stock["食物"] = 10;
+  city.rate["食物"] = -1;
+  EXPECT_EQ(game::ShortInput(city, camp), "食物");
+}
+
+TEST(AutoplayOptions, ParsesTheToolsOptionsAndRefusesBadOnes) {
+  std::string error;
+  const auto o = game::ParseAutoplayOptions({"--hours", "2.5", "--seed", "7", "--until", "IronAge", "--data-dir", "d"},
+                                            error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_DOUBLE_EQ(o->hours, 2.5);
+  EXPECT_EQ(o->seed, 7u);
+  EXPECT_EQ(o->until, AgeType::IronAge);
+  EXPECT_EQ(o->dataDir, "d");
+  const auto defaults = game::ParseAutoplayOptions({}, error);
+  ASSERT_TRUE(defaults);
+  EXPECT_DOUBLE_EQ(defaults->hours, 48);
+  EXPECT_EQ(defaults->until, AgeType::SteamAge);
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--hours", "-1"}, {"--hours", "x"}, {"--seed", "-3"}, {"--until", "Bronze"},
+        {"--speed", "2"}, {"--hours"}}) {
+    error.clear();
+    EXPECT_FALSE(game::ParseAutoplayOptions(bad, error)) << bad.front();
+    EXPECT_FALSE(error.empty()) << bad.front();
+  }
+}
+
+// A change that breaks the first ages' progression fails here: a new world reaches the Stone age within the
+// first game hour.
+TEST(AutoplayRun, ANewWorldReachesTheStoneAgeWithinAnHour) {
+  game::AutoplayOptions o;
+  o.hours = 2;
+  o.until = AgeType::StoneAge;
+  std::ostringstream out;
+  ASSERT_EQ(game::RunAutoplay(o, out), 0) << out.str();
+  const std::string text = out.str();
+  const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+  const Json summary = Json::parse(last);
+  EXPECT_EQ(summary["age"], "StoneAge");
+  ASSERT_TRUE(summary["ageHours"].contains("StoneAge"));
+  EXPECT_LT(summary["ageHours"]["StoneAge"].get<double>(), 1.0);
+  EXPECT_GE(summary["missionsDone"].get<int>(), 4);
+  EXPECT_GT(summary["buildings"].get<int>(), 2);
+}
+
+}  // namespace
