@@ -342,7 +342,7 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
       p->SetInfo(costs[i], now, true);
     }
   }
-  // 18, 19.
+  // A gap, then the page's foot with the sale price, the multiplier and the level.
   AddRow(space);
   Last(downPage);
   SetText(sellPrice, FormatEx::Format(b->sellPrice));

@@ -12,17 +12,19 @@
 #include "progression/age_manager.h"
 #include "progression/legacy.h"
 #include "shell/sound_manager.h"
+#include "progression/progression_ui.h"
 #include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
 namespace {
 
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
-const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
-const Color kBuy = Color::FromBytes(0x3F, 0x9B, 0x4A);
-const Color kSell = Color::FromBytes(0xB0, 0x45, 0x3A);
-const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
+// The progression windows' one palette.
+using progui::kGrey;
+using progui::kPanel;
+using progui::kRow;
+const Color& kBuy = progui::kGreen;
+const Color& kSell = progui::kRed;
 constexpr float kRowHeight = 88;
 
 void SetText(engine::Text* t, const std::string& s) {

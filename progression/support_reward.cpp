@@ -13,16 +13,18 @@
 #include "engine/ui_build.h"
 #include "progression/legacy.h"
 #include "shell/massage_window.h"
+#include "progression/progression_ui.h"
 #include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
 namespace {
 
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
-const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
-const Color kBuy = Color::FromBytes(0x3F, 0x9B, 0x4A);
-const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
+// The progression windows' one palette.
+using progui::kGrey;
+using progui::kPanel;
+using progui::kRow;
+const Color& kBuy = progui::kGreen;
 
 BuildingSReward ReadReward(const Json& j, const std::string& where) {
   engine::RecordReader r(j, where);
