@@ -60,6 +60,20 @@ void Component::SetEnabled(bool on) {
   }
 }
 
+void Component::SetUpdating(bool on) {
+  if (!updates_ || on == updating_ || object_ == nullptr || object_->scene() == nullptr) return;
+  Scene* scene = object_->scene();
+  updating_ = on;
+  if (!on) {
+    ++scene->idleUpdaters_;
+  } else if (listed_) {
+    if (scene->idleUpdaters_ > 0) --scene->idleUpdaters_;
+  } else {
+    scene->updaters_.push_back(this);
+    listed_ = true;
+  }
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ != nullptr && object_->activeInHierarchy();
 }
@@ -216,7 +230,10 @@ SceneObject* Scene::Find(const std::string& objectName) const {
 }
 
 void Scene::Enqueue(Component* c, bool updates) {
-  if (updates) updaters_.push_back(c);
+  if (updates) {
+    updaters_.push_back(c);
+    c->updating_ = c->listed_ = true;
+  }
   if (!building_ && c->object_->activeInHierarchy()) Awaken(c);
 }
 
@@ -254,10 +271,18 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunUpdates() {
+  if (idleUpdaters_ > 64 && idleUpdaters_ * 2 > updaters_.size()) {
+    std::erase_if(updaters_, [](Component* c) {
+      if (c->updating_) return false;
+      c->listed_ = false;
+      return true;
+    });
+    idleUpdaters_ = 0;
+  }
   const size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = updaters_[i];
-    if (c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+    if (!c->updating_ || c->destroyed_ || !c->started_ || !c->isActiveAndEnabled()) continue;
     Guarded("Update", c->name(), [&] { c->Update(); });
   }
 }
@@ -265,7 +290,11 @@ void Scene::RunUpdates() {
 void Scene::Sweep() {
   if (!hasDead_) return;
   hasDead_ = false;
-  std::erase_if(updaters_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(updaters_, [this](Component* c) {
+    if (!c->destroyed_) return false;
+    if (!c->updating_ && idleUpdaters_ > 0) --idleUpdaters_;
+    return true;
+  });
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
   std::vector<std::unique_ptr<SceneObject>> dead;
   for (auto& o : objects_) {
@@ -324,6 +353,7 @@ void Scene::DestroyAll() {
       if (c->awoken_) Guarded("OnDestroy", o->name_, [&] { c->OnDestroy(); });
   }
   updaters_.clear();
+  idleUpdaters_ = 0;
   pendingStart_.clear();
   // Free children before parents would not matter: objects hold no ownership of each other.
   while (!objects_.empty()) {

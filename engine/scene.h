@@ -60,6 +60,11 @@ class Component {
   void StopCoroutine(RoutineHandle handle) { Scheduler::Stop(handle); }
   void StopAllCoroutines() { Scheduler::StopOwnedBy(this); }
 
+ protected:
+  /// Whether Update runs each frame (for a class that overrides it): a component with nothing to do
+  /// leaves the frame's list, so that thousands of idle ones cost nothing.
+  void SetUpdating(bool on);
+
  private:
   friend class SceneObject;
   friend class Scene;
@@ -69,7 +74,9 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
-  bool updates_ = false;
+  bool updates_ = false;   ///< the class overrides Update
+  bool updating_ = false;  ///< Update runs each frame
+  bool listed_ = false;    ///< on the scene's list of updaters
 };
 
 /// A pointer to a component that reads as null once the component is destroyed.
@@ -211,6 +218,7 @@ class Scene {
 
  private:
   friend class SceneObject;
+  friend class Component;
   void Awaken(Component* c);
   void Enqueue(Component* c, bool updates);
 
@@ -218,6 +226,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updaters_;
+  size_t idleUpdaters_ = 0;  ///< listed updaters that stopped updating (dropped from the list in bulk)
   bool building_ = true;
   bool hasDead_ = false;
 };

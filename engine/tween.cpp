@@ -34,7 +34,7 @@ void Tween::Restart() {
   elapsed_ = 0;
   wait_ = delay;
   backwards_ = false;
-  playing_ = true;
+  SetPlaying(true);
   Capture();
   ApplyAt();
 }
@@ -45,31 +45,31 @@ void Tween::PlayForward() {
     return;
   }
   backwards_ = false;
-  playing_ = elapsed_ < duration;
+  SetPlaying(elapsed_ < duration);
 }
 
 void Tween::PlayBackwards() {
   backwards_ = true;
   wait_ = 0;
-  playing_ = elapsed_ > 0;
+  SetPlaying(elapsed_ > 0);
 }
 
 void Tween::Rewind() {
-  playing_ = false;
+  SetPlaying(false);
   backwards_ = false;
   elapsed_ = 0;
   ApplyAt();
 }
 
 void Tween::Complete() {
-  playing_ = false;
+  SetPlaying(false);
   elapsed_ = duration;
   ApplyAt();
 }
 
 void Tween::Kill(bool complete) {
   if (complete) Complete();
-  playing_ = false;
+  SetPlaying(false);
 }
 
 void Tween::ApplyAt() {
@@ -89,14 +89,14 @@ void Tween::Advance(float seconds) {
     elapsed_ = std::max(0.0f, elapsed_ - seconds);
     ApplyAt();
     if (elapsed_ <= 0) {
-      playing_ = false;
+      SetPlaying(false);
       onRewind.Invoke();
     }
   } else {
     elapsed_ = std::min(duration, elapsed_ + seconds);
     ApplyAt();
     if (elapsed_ >= duration) {
-      playing_ = false;
+      SetPlaying(false);
       onComplete.Invoke();
     }
   }
@@ -104,6 +104,12 @@ void Tween::Advance(float seconds) {
 
 void Tween::Start() {
   if (autoPlay) Restart();
+  SetUpdating(playing_);
+}
+
+void Tween::SetPlaying(bool on) {
+  playing_ = on;
+  SetUpdating(on);
 }
 
 void Tween::Update() { Advance(realTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }

@@ -28,7 +28,7 @@ class Tween : public Component {
   void Restart();
   void PlayForward();
   void PlayBackwards();
-  void Pause() { playing_ = false; }
+  void Pause() { SetPlaying(false); }
   /// Jumps to the start (or end) and stops, applying that pose.
   void Rewind();
   void Complete();
@@ -53,6 +53,7 @@ class Tween : public Component {
 
  private:
   void ApplyAt();
+  void SetPlaying(bool on);
   float elapsed_ = 0;
   float wait_ = 0;
   bool playing_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -50,6 +51,8 @@
 #include "progression/tech_window.h"
 #include "shell/offline_reward_window.h"
 #include "shell/ui_manager.h"
+#include "shell/warning_window.h"
+#include "city/building_kinds.h"
 
 namespace game {
 
@@ -57,7 +60,8 @@ namespace {
 
 constexpr double kReservePasses = 60;  ///< passes of consumption kept back from the market
 constexpr int kResearchEvery = 20;     ///< passes between visits of the technology window
-constexpr int kWarFrames = 600;        ///< frames one war turn may take (the fight plays in real time)
+constexpr int kWarFrames = 600;
+constexpr int kMaxIdlePasses = 4;  ///< the longest wait between visits of a city with nothing to do        ///< frames one war turn may take (the fight plays in real time)
 
 double Rate(const CityView& city, const std::string& id) {
   const auto it = city.rate.find(id);
@@ -170,49 +174,72 @@ bool ShouldSell(const CityView& city, const std::string& resID, double consumpti
 
 namespace {
 
-struct Reading {
-  CityView city;
-  std::map<std::string, double> consumption;
-};
-
 /// The city as the last pass left it: what each building really made and consumed (a building that was
 /// just built or upgraded counts at its full figures, since no pass has shown them yet).
 Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pass) {
   Reading r;
   GameData& data = GameData::I();
   for (const auto& [id, amount] : data.playerRes) r.city.stock[id] = amount;
-  int64_t asked = 0, got = 0;
+  // Summed by kind first (the buildings of one kind list the same resources in the same order), so that
+  // the resource tables are touched once per kind rather than once per building.
+  struct Kind {
+    const Building* first = nullptr;
+    std::vector<double> incomeFull, incomeMade, costFull, costUsed;
+    bool manpowerShort = false;
+  };
+  std::unordered_map<std::string, Kind> kinds;
+  int64_t asked = 0, got = 0, given = 0;
   bool campJustBuilt = false;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive) continue;
     const auto changed = changedAt.find(b);
     const bool fresh = changed != changedAt.end() && pass - changed->second < 3;
-    if (fresh && b->kind() == "Camp") campJustBuilt = true;
-    for (size_t i = 0; i < b->incomes.size(); ++i) {
-      const Res& made = !fresh && i < b->currentProfit.size() ? b->currentProfit[i] : b->incomes[i];
-      r.city.rate[b->incomes[i].resID] += static_cast<double>(made.amount);
-    }
-    for (size_t i = 0; i < b->maintainCosts.size(); ++i) {
-      const Res& used = !fresh && i < b->currentCost.size() ? b->currentCost[i] : b->maintainCosts[i];
-      r.city.rate[b->maintainCosts[i].resID] -= static_cast<double>(used.amount);
-      r.consumption[b->maintainCosts[i].resID] += static_cast<double>(b->maintainCosts[i].amount);
-    }
+    const bool camp = b->kind() == "Camp";
+    if (fresh && camp) campJustBuilt = true;
+    if (camp)
+      if (const auto* c = dynamic_cast<const Camp*>(b)) given += c->pointProfit;
     asked += b->workPowerCostFix;
     got += b->currentWorkPower;
-    for (size_t i = 0; i < b->incomes.size(); ++i) {
+    Kind& k = kinds[b->bulidngID()];
+    if (k.first == nullptr) {
+      k.first = b;
+      k.incomeFull.assign(b->incomes.size(), 0.0);
+      k.incomeMade.assign(b->incomes.size(), 0.0);
+      k.costFull.assign(b->maintainCosts.size(), 0.0);
+      k.costUsed.assign(b->maintainCosts.size(), 0.0);
+    }
+    for (size_t i = 0; i < b->incomes.size() && i < k.incomeFull.size(); ++i) {
+      k.incomeFull[i] += static_cast<double>(b->incomes[i].amount);
+      k.incomeMade[i] += static_cast<double>(!fresh && i < b->currentProfit.size() ? b->currentProfit[i].amount
+                                                                                   : b->incomes[i].amount);
+    }
+    for (size_t i = 0; i < b->maintainCosts.size() && i < k.costFull.size(); ++i) {
+      k.costFull[i] += static_cast<double>(b->maintainCosts[i].amount);
+      k.costUsed[i] += static_cast<double>(!fresh && i < b->currentCost.size() ? b->currentCost[i].amount
+                                                                               : b->maintainCosts[i].amount);
+    }
+    if (!b->incomes.empty() && !fresh && b->currentWorkPower < b->workPowerCostFix) k.manpowerShort = true;
+  }
+  for (const auto& [id, k] : kinds) {
+    const Building* b = k.first;
+    for (size_t i = 0; i < k.incomeFull.size(); ++i) r.city.rate[b->incomes[i].resID] += k.incomeMade[i];
+    for (size_t i = 0; i < k.costFull.size(); ++i) {
+      r.city.rate[b->maintainCosts[i].resID] -= k.costUsed[i];
+      r.consumption[b->maintainCosts[i].resID] += k.costFull[i];
+    }
+    for (size_t i = 0; i < k.incomeFull.size(); ++i) {
       Producers& p = r.city.producers[b->incomes[i].resID];
-      p.full += static_cast<double>(b->incomes[i].amount);
-      p.made += static_cast<double>(!fresh && i < b->currentProfit.size() ? b->currentProfit[i].amount
-                                                                          : b->incomes[i].amount);
-      for (size_t k = 0; k < b->maintainCosts.size(); ++k) {
-        p.inputFull[b->maintainCosts[k].resID] += static_cast<double>(b->maintainCosts[k].amount);
-        p.inputUsed[b->maintainCosts[k].resID] += static_cast<double>(
-            !fresh && k < b->currentCost.size() ? b->currentCost[k].amount : b->maintainCosts[k].amount);
+      p.full += k.incomeFull[i];
+      p.made += k.incomeMade[i];
+      for (size_t c = 0; c < k.costFull.size(); ++c) {
+        p.inputFull[b->maintainCosts[c].resID] += k.costFull[c];
+        p.inputUsed[b->maintainCosts[c].resID] += k.costUsed[c];
       }
-      if (!fresh && b->currentWorkPower < b->workPowerCostFix) p.manpowerShort = true;
+      if (k.manpowerShort) p.manpowerShort = true;
     }
   }
   r.city.manpowerShort = got < asked && !campJustBuilt;
+  r.city.manpowerSpare = static_cast<double>(given) - static_cast<double>(asked);
   r.city.stabilityShort = PlayerInfo::Instance()->Stability() < 1.0f;
   AgeManager* ages = AgeManager::InstanceIfAny();
   if (ages != nullptr)
@@ -233,21 +260,58 @@ std::vector<std::string> UnlockedKinds() {
   return ids;
 }
 
-/// The free cell of a type nearest the lord hall.
-Cell* FreeCell(CellType type) {
+/// The free cell of each type nearest the lord hall (one walk over the map serves every kind).
+std::map<CellType, Cell*> FreeCells() {
+  std::map<CellType, Cell*> best;
   Map* map = Map::InstanceIfAny();
-  if (map == nullptr) return nullptr;
+  if (map == nullptr) return best;
   Cell* hall = nullptr;
   for (Cell* c : map->mapCells)
     if (c->isLongHouse) hall = c;
-  Cell* best = nullptr;
-  int bestDistance = std::numeric_limits<int>::max();
+  std::map<CellType, int> bestDistance;
   for (Cell* c : map->mapCells) {
-    if (!c->isEmpty || c->type != type) continue;
+    if (!c->isEmpty) continue;
     const int d = hall != nullptr ? c->Distance(hall) : 0;
-    if (d < bestDistance) {
-      best = c;
-      bestDistance = d;
+    const auto it = bestDistance.find(c->type);
+    if (it == bestDistance.end() || d < it->second) {
+      best[c->type] = c;
+      bestDistance[c->type] = d;
+    }
+  }
+  return best;
+}
+
+/// A building that may give up its cell of a type: one whose every output is made in surplus (the city's
+/// rate stays at or above zero without it) and asked by no open mission, or a camp while the manpower has
+/// room to spare; of those, the one cheapest to put back. Null when none may.
+Building* Victim(const CityView& city, CellType type, const std::string& except) {
+  Building* best = nullptr;
+  double bestCost = 0;
+  for (Building* b : Building::allbuildings) {
+    if (b == nullptr || !b->isActive || b->IsSold() || b->cell == nullptr || b->cell->type != type ||
+        b->bulidngID() == except)
+      continue;
+    bool spare = true;
+    if (b->kind() == "Camp") {
+      const auto* camp = dynamic_cast<const Camp*>(b);
+      spare = camp != nullptr && city.manpowerSpare > 2 * camp->point;
+    } else if (b->kind() == "WorkPlace" && !b->incomes.empty()) {
+      for (size_t i = 0; i < b->incomes.size() && spare; ++i) {
+        const std::string& id = b->incomes[i].resID;
+        const double made = i < b->currentProfit.size() ? static_cast<double>(b->currentProfit[i].amount) : 0.0;
+        const auto rate = city.rate.find(id);
+        spare = rate != city.rate.end() && rate->second - made >= 0 &&
+                std::none_of(city.missions.begin(), city.missions.end(),
+                             [&](const MissionNeed& m) { return m.resID == id; });
+      }
+    } else {
+      spare = false;  // the lord hall, the market, control force, research, money: kept
+    }
+    if (!spare) continue;
+    const double cost = static_cast<double>(b->moneyCost()) * static_cast<double>(std::max<int64_t>(b->level, 1));
+    if (best == nullptr || cost < bestCost) {
+      best = b;
+      bestCost = cost;
     }
   }
   return best;
@@ -262,6 +326,22 @@ void TapCell(Cell* cell) {
 
 void CloseWindows() {
   if (UIManager* ui = UIManager::InstanceIfAny()) ui->CloseAll();
+}
+
+/// Sells a building through its window's sale button and the confirmation box.
+bool SellBuilding(Building* b) {
+  Cell* cell = b->cell;
+  TapCell(cell);
+  auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  bool sold = false;
+  if (info != nullptr && info->sell != nullptr && info->sell->activeInHierarchy())
+    if (auto* button = info->sell->GetComponent<engine::Button>()) {
+      button->Click();
+      if (WarningUI* box = WarningUI::InstanceIfAny(); box != nullptr && box->enter != nullptr) box->enter->Click();
+      sold = cell->isEmpty;
+    }
+  CloseWindows();
+  return sold;
 }
 
 }  // namespace
@@ -287,14 +367,37 @@ void AutoPlayer::Step() {
 }
 
 void AutoPlayer::Think() {
-  if (ClearTheWay()) return;
-  if (Deliver()) return;
-  if (lastPass_ % 5 == 0 && Sell()) return;
-  if (lastPass_ % 10 == 3 && DeliverOrders()) return;
-  if (lastPass_ % kResearchEvery == 7 && Research()) return;
-  if (lastPass_ % 50 == 11 && ClaimDaily()) return;
-  if (lastPass_ % 10 == 5 && War()) return;
-  BuildOrUpgrade();
+  // A visit that found nothing to do waits a little longer before the next (up to kMaxIdlePasses), so that
+  // a settled city does not read itself every pass.
+  if (lastPass_ < nextThink_) return;
+  const bool acted = Act();
+  idlePasses_ = acted ? 0 : std::min(kMaxIdlePasses, std::max(1, idlePasses_ * 2));
+  nextThink_ = lastPass_ + (acted ? 1 : idlePasses_);
+}
+
+bool AutoPlayer::Due(int64_t& last, int every) {
+  if (lastPass_ - last < every) return false;
+  last = lastPass_;
+  return true;
+}
+
+const Reading& AutoPlayer::Read() {
+  if (readAt_ != lastPass_) {
+    reading_ = ReadCity(changedAt_, lastPass_);
+    readAt_ = lastPass_;
+  }
+  return reading_;
+}
+
+bool AutoPlayer::Act() {
+  if (ClearTheWay()) return true;
+  if (Deliver()) return true;
+  if (Due(lastSell_, 5) && Sell()) return true;
+  if (Due(lastOrders_, 10) && DeliverOrders()) return true;
+  if (Due(lastResearch_, kResearchEvery) && Research()) return true;
+  if (Due(lastDaily_, 50) && ClaimDaily()) return true;
+  if (Due(lastWar_, 10) && War()) return true;
+  return BuildOrUpgrade();
 }
 
 bool AutoPlayer::ClearTheWay() {
@@ -330,7 +433,7 @@ bool AutoPlayer::ClearTheWay() {
 }
 
 bool AutoPlayer::Deliver() {
-  const Reading r = ReadCity(changedAt_, lastPass_);
+  const Reading& r = Read();
   if (DeliverableMissions(r.city).empty()) return false;
   UIManager::Instance()->OpenLongHouseUI();
   LongHouseWindow* hall = LongHouseWindow::InstanceIfAny();
@@ -353,7 +456,7 @@ bool AutoPlayer::Deliver() {
 }
 
 bool AutoPlayer::Sell() {
-  const Reading r = ReadCity(changedAt_, lastPass_);
+  const Reading& r = Read();
   Cell* marketCell = nullptr;
   for (Cell* c : Map::Instance()->mapCells)
     if (c->isMarket) marketCell = c;
@@ -380,14 +483,20 @@ bool AutoPlayer::Sell() {
 }
 
 bool AutoPlayer::BuildOrUpgrade() {
-  const Reading r = ReadCity(changedAt_, lastPass_);
+  const Reading& r = Read();
   std::vector<BuildOption> options;
   std::map<std::string, Cell*> cells;
+  const std::map<CellType, Cell*> free = FreeCells();
+  std::vector<std::string> crowded;  // unlocked kinds without a free fitting cell
   for (const std::string& id : UnlockedKinds()) {
     Building* t = TemplateOf(id);
     if (t == nullptr || cells.contains(id)) continue;
-    Cell* cell = FreeCell(t->needCell());
-    if (cell == nullptr) continue;
+    const auto at = free.find(t->needCell());
+    Cell* cell = at == free.end() ? nullptr : at->second;
+    if (cell == nullptr) {
+      crowded.push_back(id);
+      continue;
+    }
     cells[id] = cell;
     options.push_back({id, t->baseIncomes(), t->baseMaintainCosts(), t->moneyCost(), false, t->kind() == "Camp",
                        t->kind() == "ControlForceBuilding"});
@@ -415,8 +524,9 @@ bool AutoPlayer::BuildOrUpgrade() {
     if (want.empty()) need = Need::Manpower;
   }
   if (need != Need::Resource) {
-    // A camp or a control-force building that cannot pay its upkeep yields nothing: its input first.
-    if (const std::optional<BuildOption> first = ChooseOption(kinds, "", need)) {
+    // A camp or a control-force building that cannot pay its upkeep yields nothing: its input first. The
+    // camp judged is the one that would be bought (an upgrade raises the upkeep as much as a new one).
+    if (const std::optional<BuildOption> first = ChooseOption(options, "", need)) {
       const std::string input = ShortInput(r.city, *first);
       // Its producer itself: the camps that would staff it are the ones that go hungry.
       if (!input.empty()) {
@@ -427,6 +537,20 @@ bool AutoPlayer::BuildOrUpgrade() {
   }
   if (want.empty() && need == Need::Resource) return false;
   std::optional<BuildOption> choice = ChooseOption(options, want, need);
+  if (!choice && need == Need::Resource) {
+    // Nothing placed or placeable makes it: a kind that would, on the cell of a building the city can
+    // spare (sold now, built on at a later pass).
+    for (const std::string& id : crowded) {
+      Building* t = TemplateOf(id);
+      if (t == nullptr || !Makes(BuildOption{id, t->baseIncomes(), {}}, want)) continue;
+      Building* victim = Victim(r.city, t->needCell(), id);
+      if (victim == nullptr) continue;
+      if (!SellBuilding(victim)) return false;
+      ++stats_.sales;
+      stats_.heldBack.clear();
+      return true;
+    }
+  }
   if (!choice) {
     stats_.heldBack = "nothing makes " + want;
     return false;

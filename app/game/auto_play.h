@@ -67,6 +67,7 @@ struct CityView {
   std::map<std::string, double> rate;  ///< per pass: what the open buildings make less what they consume
   std::vector<MissionNeed> missions;   ///< the current age's open missions
   bool manpowerShort = false;
+  double manpowerSpare = 0;  ///< the manpower the camps give beyond what the buildings ask
   bool stabilityShort = false;  ///< below 1, which truncates the small outputs to nothing
 };
 
@@ -93,10 +94,16 @@ std::vector<std::string> DeliverableMissions(const CityView& city);
 /// of its consumption.
 bool ShouldSell(const CityView& city, const std::string& resID, double consumption);
 
+/// The city as the strategy reads it, with what its buildings consume at full rate.
+struct Reading {
+  CityView city;
+  std::map<std::string, double> consumption;
+};
+
 /// The figures of a run.
 struct AutoPlayStats {
   std::map<std::string, double> ageHours;  ///< the game hour each age was reached
-  int64_t builds = 0, upgrades = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
+  int64_t builds = 0, upgrades = 0, sales = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
   std::string heldBack;  ///< what the last wanted step waited for
 };
 
@@ -108,6 +115,11 @@ class AutoPlayer {
 
  private:
   void Think();
+  bool Act();
+  /// True (and the pass noted) when at least `every` passes went by since `last`.
+  bool Due(int64_t& last, int every);
+  /// The city at this pass, read once.
+  const Reading& Read();
   bool ClearTheWay();
   bool Deliver();
   bool Sell();
@@ -120,6 +132,11 @@ class AutoPlayer {
   AutoPlayStats stats_;
   std::map<const Building*, int64_t> changedAt_;  ///< the pass a building was built or upgraded in
   int64_t lastPass_ = -1;
+  int64_t nextThink_ = 0;
+  int idlePasses_ = 0;
+  int64_t lastSell_ = -1000, lastOrders_ = -1000, lastResearch_ = -1000, lastDaily_ = -1000, lastWar_ = -1000;
+  Reading reading_;
+  int64_t readAt_ = -1;
   int warFrames_ = 0;  ///< frames the war player still gets this turn
 };
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
@@ -107,4 +109,36 @@ TEST_F(TweenTest, PunchEndsAtRestAndARepunchRestartsFromRest) {
   }
   EXPECT_EQ(b->transform.localScale, (Vec2{2, 2}));
   EXPECT_FALSE(again->isPlaying());
+}
+
+TEST_F(TweenTest, IdleTweensLeaveTheFrameAndComeBackWhenPlayedAgain) {
+  // Enough finished tweens that the frame drops them from its list in bulk.
+  std::vector<MoveTween*> tweens;
+  for (int i = 0; i < 200; ++i) {
+    SceneObject* o = CreateObject("Cell" + std::to_string(i));
+    auto* t = o->AddComponent<MoveTween>();
+    t->ease = Ease::Linear;
+    t->duration = 0.5f;
+    t->from = {0, 0};
+    t->to = {10, 0};
+    tweens.push_back(t);
+  }
+  Frames(1);
+  for (MoveTween* t : tweens) t->Restart();
+  Frames(10);
+  for (MoveTween* t : tweens) EXPECT_FALSE(t->isPlaying());
+  Destroy(tweens[5]->gameObject());
+  Frames(2);  // the idle ones are dropped, the destroyed one swept
+
+  tweens[7]->to = {20, 0};
+  tweens[7]->Restart();
+  tweens[9]->Restart();
+  tweens[9]->Pause();
+  Frames(2);
+  EXPECT_NEAR(tweens[7]->gameObject()->transform.position.x, 8, 1e-3);
+  EXPECT_EQ(tweens[9]->gameObject()->transform.position.x, 0);
+  tweens[9]->PlayForward();
+  Frames(10);
+  EXPECT_EQ(tweens[7]->gameObject()->transform.position.x, 20);
+  EXPECT_EQ(tweens[9]->gameObject()->transform.position.x, 10);
 }
