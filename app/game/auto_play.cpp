@@ -44,7 +44,9 @@
 #include "progression/age_manager.h"
 #include "progression/age_mission_ui.h"
 #include "progression/age_upgrade_fx.h"
+#include "progression/daily_mission_mgr.h"
 #include "progression/daily_mission_window.h"
+#include "shell/window_controls.h"
 #include "progression/ky_window.h"
 #include "progression/mission_data_ui.h"
 #include "progression/teach.h"
@@ -60,7 +62,7 @@ namespace {
 
 constexpr double kReservePasses = 60;  ///< passes of consumption kept back from the market
 constexpr int kResearchEvery = 20;     ///< passes between visits of the technology window
-constexpr int kWarFrames = 600;
+constexpr int kWarFrames = 6000;
 constexpr int kMaxIdlePasses = 4;  ///< the longest wait between visits of a city with nothing to do        ///< frames one war turn may take (the fight plays in real time)
 
 double Rate(const CityView& city, const std::string& id) {
@@ -168,6 +170,14 @@ std::vector<std::string> DeliverableMissions(const CityView& city) {
 bool ShouldSell(const CityView& city, const std::string& resID, double consumption) {
   const double keep = static_cast<double>(Asked(city, resID)) + kReservePasses * std::max(consumption, 1.0);
   return static_cast<double>(Stock(city, resID)) > keep && Rate(city, resID) >= 0;
+}
+
+bool MaySpare(const CityView& city, const PlacedView& b) {
+  if (b.camp) return city.manpowerSpare > 2 * static_cast<double>(b.points);
+  if (!b.producer) return false;  // the lord hall, the market, control force, research, money: kept
+  return std::all_of(b.made.begin(), b.made.end(), [&](const Res& made) {
+    return Rate(city, made.resID) - static_cast<double>(made.amount) >= 0 && Asked(city, made.resID) == 0;
+  });
 }
 
 // ---- reading the city ----
@@ -281,9 +291,8 @@ std::map<CellType, Cell*> FreeCells() {
   return best;
 }
 
-/// A building that may give up its cell of a type: one whose every output is made in surplus (the city's
-/// rate stays at or above zero without it) and asked by no open mission, or a camp while the manpower has
-/// room to spare; of those, the one cheapest to put back. Null when none may.
+/// Of the buildings on cells of a type, the one the city can spare (see MaySpare) that is cheapest to put
+/// back; null when none may go.
 Building* Victim(const CityView& city, CellType type, const std::string& except) {
   Building* best = nullptr;
   double bestCost = 0;
@@ -291,23 +300,11 @@ Building* Victim(const CityView& city, CellType type, const std::string& except)
     if (b == nullptr || !b->isActive || b->IsSold() || b->cell == nullptr || b->cell->type != type ||
         b->bulidngID() == except)
       continue;
-    bool spare = true;
-    if (b->kind() == "Camp") {
-      const auto* camp = dynamic_cast<const Camp*>(b);
-      spare = camp != nullptr && city.manpowerSpare > 2 * camp->point;
-    } else if (b->kind() == "WorkPlace" && !b->incomes.empty()) {
-      for (size_t i = 0; i < b->incomes.size() && spare; ++i) {
-        const std::string& id = b->incomes[i].resID;
-        const double made = i < b->currentProfit.size() ? static_cast<double>(b->currentProfit[i].amount) : 0.0;
-        const auto rate = city.rate.find(id);
-        spare = rate != city.rate.end() && rate->second - made >= 0 &&
-                std::none_of(city.missions.begin(), city.missions.end(),
-                             [&](const MissionNeed& m) { return m.resID == id; });
-      }
-    } else {
-      spare = false;  // the lord hall, the market, control force, research, money: kept
-    }
-    if (!spare) continue;
+    PlacedView view{b->bulidngID(), {}, 0, b->kind() == "Camp", b->kind() == "WorkPlace" && !b->incomes.empty()};
+    for (size_t i = 0; i < b->incomes.size(); ++i)
+      view.made.push_back({b->incomes[i].resID, i < b->currentProfit.size() ? b->currentProfit[i].amount : 0});
+    if (const auto* camp = dynamic_cast<const Camp*>(b)) view.points = camp->point;
+    if (!MaySpare(city, view)) continue;
     const double cost = static_cast<double>(b->moneyCost()) * static_cast<double>(std::max<int64_t>(b->level, 1));
     if (best == nullptr || cost < bestCost) {
       best = b;
@@ -326,6 +323,12 @@ void TapCell(Cell* cell) {
 
 void CloseWindows() {
   if (UIManager* ui = UIManager::InstanceIfAny()) ui->CloseAll();
+}
+
+/// After the press that opens a window: the opening itself runs at the next frame, which a decision taken
+/// within one frame cannot wait for, so it is run now (a close cancels the pending one).
+void OpenNow(WindowUI* window) {
+  if (!window->openSelf) window->WindowOpen();
 }
 
 /// Sells a building through its window's sale button and the confirmation box.
@@ -356,8 +359,19 @@ void AutoPlayer::Step() {
   const std::string age = ToString(data.currentAge);
   if (!stats_.ageHours.contains(age)) stats_.ageHours[age] = hour;
   if (warFrames_ > 0) {
+    // The fight plays in real time: the war player has the frames until the result is dismissed (the
+    // frame budget only guards against a fight that never ends).
     --warFrames_;
-    AutoWarStep();
+    const BattleManager* battle = BattleManager::InstanceIfAny();
+    const bool fighting = battle != nullptr && (battle->isBattle || (battle->battleResultUI != nullptr &&
+                                                                   battle->battleResultUI->shown()));
+    if (fighting) warSeen_ = true;
+    if (warSeen_ && !fighting) {
+      warFrames_ = 0;
+      CloseWindows();
+    } else {
+      AutoWarStep();
+    }
     return;
   }
   GameTime* time = GameTime::InstanceIfAny();
@@ -397,6 +411,7 @@ bool AutoPlayer::Act() {
   if (Due(lastResearch_, kResearchEvery) && Research()) return true;
   if (Due(lastDaily_, 50) && ClaimDaily()) return true;
   if (Due(lastWar_, 10) && War()) return true;
+  if (Due(lastSupport_, 30) && BuildSupport()) return true;
   return BuildOrUpgrade();
 }
 
@@ -517,7 +532,10 @@ bool AutoPlayer::BuildOrUpgrade() {
     options.push_back(o);
   }
   std::string want = WantedResource(r.city);
-  if (want.empty()) return false;  // every open mission fills soon enough: the money waits
+  if (want.empty()) {
+    stats_.heldBack.clear();
+    return false;  // every open mission fills soon enough: the money waits
+  }
   Need need = r.city.manpowerShort ? Need::Manpower : Need::Resource;
   if (need == Need::Resource && !want.empty()) {
     want = ResolveInput(r.city, want);
@@ -565,23 +583,35 @@ bool AutoPlayer::BuildOrUpgrade() {
     Building* target = nullptr;
     for (Building* b : placed)
       if (b->bulidngID() == choice->id && b->upGradeCost.ToInt64Saturated() == choice->price) target = b;
-    if (target == nullptr || target->cell == nullptr) return false;
-    TapCell(target->cell);
-    auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
-    if (info != nullptr && info->up1 != nullptr) {
-      info->up1->Click();
-      changedAt_[target] = lastPass_;
-      ++stats_.upgrades;
-    }
-    CloseWindows();
+    if (target == nullptr) return false;
+    UpgradeOnce(target);
     return true;
   }
-  Cell* cell = cells[choice->id];
+  return BuildAt(choice->id, cells[choice->id]);
+}
+
+bool AutoPlayer::UpgradeOnce(Building* target) {
+  if (target->cell == nullptr) return false;
+  TapCell(target->cell);
+  auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  const int64_t before = target->level;
+  if (info != nullptr && info->up1 != nullptr) info->up1->Click();
+  const bool raised = target->level > before;
+  if (raised) {
+    changedAt_[target] = lastPass_;
+    ++stats_.upgrades;
+  }
+  CloseWindows();
+  return raised;
+}
+
+bool AutoPlayer::BuildAt(const std::string& id, Cell* cell) {
+  if (cell == nullptr) return false;
   TapCell(cell);
   BuildingListWindow* list = BuildingListWindow::I;
   bool built = false;
   if (list != nullptr && list->OpenSelf() && list->scroller != nullptr) {
-    const auto it = std::find(list->_data.begin(), list->_data.end(), choice->id);
+    const auto it = std::find(list->_data.begin(), list->_data.end(), id);
     if (it != list->_data.end()) {
       const int row = static_cast<int>(it - list->_data.begin());
       list->scroller->SetScrollPosition(static_cast<float>(row) * list->cellSize);
@@ -598,10 +628,55 @@ bool AutoPlayer::BuildOrUpgrade() {
   return built;
 }
 
+bool AutoPlayer::BuildSupport() {
+  // One research building, and a training ground of the latest age the money allows (troops of a later
+  // age fight far better), each when it costs a fifth of the money at most and its upkeep is made in
+  // surplus: the points that research spends and the troops that wars are fought with come from nothing
+  // else.
+  for (const char* kind : {"TechBuilding", "ControlForceBuilding"}) {
+    const bool training = std::string(kind) == "ControlForceBuilding";
+    Building* newest = nullptr;
+    for (Building* b : Building::allbuildings)
+      if (b != nullptr && b->isActive && !b->IsSold() && b->kind() == kind &&
+          (newest == nullptr || b->buildingAge() > newest->buildingAge()))
+        newest = b;
+    if (newest != nullptr && !training) continue;
+    // The training ground grows with the money (a twentieth of it per level), and the army with it.
+    if (newest != nullptr && newest->upGradeCost * BigInteger(20) <= PlayerInfo::money() && UpgradeOnce(newest))
+      return true;
+    const std::map<CellType, Cell*> free = FreeCells();
+    const Building* best = nullptr;
+    Cell* bestCell = nullptr;
+    for (const std::string& id : UnlockedKinds()) {
+      const Building* t = TemplateOf(id);
+      if (t == nullptr || t->kind() != kind || PlayerInfo::money() < BigInteger(t->moneyCost()) * BigInteger(5))
+        continue;
+      if (newest != nullptr && t->buildingAge() <= newest->buildingAge()) continue;
+      // Its upkeep must be made in surplus already and not be what the age's missions ask for.
+      const Reading& r = Read();
+      if (std::any_of(t->baseMaintainCosts().begin(), t->baseMaintainCosts().end(), [&](const Res& in) {
+            return Asked(r.city, in.resID) > 0 || Rate(r.city, in.resID) < static_cast<double>(in.amount);
+          }))
+        continue;
+      const auto at = free.find(t->needCell());
+      if (at == free.end()) continue;
+      const bool better = best == nullptr || (training && t->buildingAge() > best->buildingAge()) ||
+                          ((!training || t->buildingAge() == best->buildingAge()) && t->moneyCost() < best->moneyCost());
+      if (better) {
+        best = t;
+        bestCell = at->second;
+      }
+    }
+    if (best != nullptr && BuildAt(best->bulidngID(), bestCell)) return true;
+  }
+  return false;
+}
+
 bool AutoPlayer::Research() {
   TechWindow* window = TechWindow::Instance;
   if (window == nullptr) return false;
   window->Open();
+  OpenNow(window);
   bool any = false;
   if (window->showRoot != nullptr) {
     const std::vector<engine::SceneObject*> rows = window->showRoot->children();
@@ -623,16 +698,27 @@ bool AutoPlayer::Research() {
 }
 
 bool AutoPlayer::ClaimDaily() {
+  DailyMissionMgr* daily = DailyMissionMgr::InstanceIfAny();
+  if (daily == nullptr || daily->window == nullptr) return false;
+  daily->Show();  // what the 每日任务 button does
+  OpenNow(daily->window);
   bool any = false;
-  for (DailyMissonContent* row : engine::FindObjectsOfType<DailyMissonContent>()) {
-    if (row->button == nullptr || !row->gameObject()->activeInHierarchy() || !row->button->interactable) continue;
-    const int64_t before = GameData::I().legacyData.missionCompletTime;
-    row->button->Click();
-    if (GameData::I().legacyData.missionCompletTime != before) {
-      ++stats_.claims;
-      any = true;
+  std::vector<MarkButton*> tabs;
+  for (const auto& [group, tab] : daily->markButtonByGroup) tabs.push_back(tab);
+  for (MarkButton* tab : tabs) {
+    if (tab == nullptr || tab->button == nullptr) continue;
+    tab->button->Click();
+    for (DailyMissonContent* row : engine::FindObjectsOfType<DailyMissonContent>()) {
+      if (row->button == nullptr || !row->gameObject()->activeInHierarchy() || !row->button->interactable) continue;
+      const int64_t before = GameData::I().legacyData.missionCompletTime;
+      row->button->Click();
+      if (GameData::I().legacyData.missionCompletTime != before) {
+        ++stats_.claims;
+        any = true;
+      }
     }
   }
+  daily->window->Close();
   return any;
 }
 
@@ -667,12 +753,14 @@ bool AutoPlayer::War() {
   if (!winnable) return false;
   AtWarWindow* war = offers->warWindow.get();
   if (war->warButton != nullptr) war->warButton->Click();
+  OpenNow(war);
   for (WarMissionUI* row : war->allMission) {
     if (row == nullptr || row->btn == nullptr || !row->gameObject()->activeInHierarchy()) continue;
     if (BigInteger::Parse(row->currnet.battleforce) * BigInteger(2) >= BigInteger(force)) continue;
     row->btn->Click();
     ++stats_.wars;
     warFrames_ = kWarFrames;
+    warSeen_ = false;
     return true;
   }
   war->Close();

@@ -30,6 +30,7 @@
 #include "core/game_types.h"
 
 class Building;
+class Cell;
 
 namespace game {
 
@@ -100,6 +101,20 @@ struct Reading {
   std::map<std::string, double> consumption;
 };
 
+/// A placed building as the rule that frees cells sees it.
+struct PlacedView {
+  std::string id;
+  std::vector<Res> made;  ///< what it made in the last pass
+  int64_t points = 0;     ///< the manpower it gives at full rate (a camp)
+  bool camp = false;      ///< a manpower camp
+  bool producer = false;  ///< a work place with outputs
+};
+
+/// Whether a building may be sold for its cell: a work place whose every output is made in surplus (the
+/// city's rate stays at or above zero without it) and asked by no open mission, or a camp while the
+/// manpower has twice its points to spare. Anything else is kept.
+bool MaySpare(const CityView& city, const PlacedView& b);
+
 /// The figures of a run.
 struct AutoPlayStats {
   std::map<std::string, double> ageHours;  ///< the game hour each age was reached
@@ -124,6 +139,10 @@ class AutoPlayer {
   bool Deliver();
   bool Sell();
   bool BuildOrUpgrade();
+  bool BuildAt(const std::string& id, Cell* cell);
+  bool BuildSupport();
+  /// One level through the building window's upgrade button; false when the press changed nothing.
+  bool UpgradeOnce(Building* target);
   bool Research();
   bool ClaimDaily();
   bool DeliverOrders();
@@ -134,10 +153,11 @@ class AutoPlayer {
   int64_t lastPass_ = -1;
   int64_t nextThink_ = 0;
   int idlePasses_ = 0;
-  int64_t lastSell_ = -1000, lastOrders_ = -1000, lastResearch_ = -1000, lastDaily_ = -1000, lastWar_ = -1000;
+  int64_t lastSell_ = -1000, lastOrders_ = -1000, lastResearch_ = -1000, lastDaily_ = -1000, lastWar_ = -1000, lastSupport_ = -1000;
   Reading reading_;
   int64_t readAt_ = -1;
-  int warFrames_ = 0;  ///< frames the war player still gets this turn
+  int warFrames_ = 0;     ///< frames the war player still gets this turn
+  bool warSeen_ = false;  ///< the turn's fight has begun
 };
 
 }  // namespace game

@@ -102,6 +102,27 @@ TEST(AutoplayStrategy, DeliversHeldMissionsSellsOnlySurplusAndFeedsTheCamp) {
   EXPECT_EQ(game::ShortInput(city, camp), "食物");
 }
 
+TEST(AutoplayStrategy, SellsForItsCellOnlyWhatTheCityCanSpare) {
+  CityView city;
+  city.rate = {{"食物", 40}, {"木材", 3}, {"石头", 10}};
+  city.missions = {{"石头", 200}};
+  city.manpowerSpare = 50;
+  struct Case {
+    game::PlacedView building;
+    bool spare;
+    const char* why;
+  } cases[] = {
+      {{"采集营地", {{"食物", 5}}, 0, false, true}, true, "food stays in surplus without it"},
+      {{"伐木场", {{"木材", 4}}, 0, false, true}, false, "without it wood runs short"},
+      {{"采石场", {{"石头", 4}}, 0, false, true}, false, "the age's mission asks for stone"},
+      {{"屠宰场", {{"食物", 5}, {"木材", 4}}, 0, false, true}, false, "one of its outputs would run short"},
+      {{"帐篷", {}, 20, true, false}, true, "the manpower has twice its points to spare"},
+      {{"泥屋", {}, 40, true, false}, false, "the manpower would run short"},
+      {{"长老会", {}, 0, false, false}, false, "research, control force and money are kept"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::MaySpare(city, c.building), c.spare) << c.building.id << ": " << c.why;
+}
+
 TEST(AutoplayOptions, ParsesTheToolsOptionsAndRefusesBadOnes) {
   std::string error;
   const auto o = game::ParseAutoplayOptions({"--hours", "2.5", "--seed", "7", "--until", "IronAge", "--data-dir", "d"},
