@@ -858,6 +858,7 @@ std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wal
   j["missionsDone"] = data.savedAgeMission.size();
   j["builds"] = stats.builds;
   j["upgrades"] = stats.upgrades;
+  j["buildingsSold"] = stats.sales;
   j["heldBack"] = stats.heldBack;
   // The current age's open missions with their stock: what the run stopped short of.
   Json open = Json::object();

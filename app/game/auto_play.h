@@ -1,22 +1,29 @@
 // The scripted player: plays a city from a new world (or a save) through the windows' own buttons, with a
 // simple fixed strategy, and keeps the figures a run reports.
 //
-// The strategy, once per economy pass, one action at a time:
+// The strategy, once per economy pass (a visit that finds nothing to do waits up to 4 passes before the
+// next), one action at a time:
 //  1. Answer what stands in the way: the first-run teaching is closed, the civilisation chooser picks
 //     China (the first board), the age-up presentation and the offline reward are confirmed.
 //  2. Hand in every age mission whose stock is held (the lord-hall window's row button).
 //  3. Put surplus on the market (the market window's sell toggles): a resource is sold while its stock
 //     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
 //     buildings still need is taken off.
-//  4. Build or upgrade for the open mission that would take longest at today's rates (when that is more
+//  4. Deliver the trade orders the stock can fill (the market window's rows), research what the points
+//     allow (the technology window), claim finished daily missions (the daily-missions window, tab by tab)
+//     and accept a war offer the army's force beats twice over (the war window's rows), fighting it
+//     through the battle window until its result is dismissed.
+//  5. Keep one research building and a training ground of the latest age it can afford (each at most a
+//     fifth of the money, with an upkeep already made in surplus that no mission asks for), and upgrade
+//     the training ground while a level costs at most a twentieth of the money.
+//  6. Build or upgrade for the open mission that would take longest at today's rates (when that is more
 //     than a minute of passes): while its producers run below their full rate, what holds them back is
-//     followed down (the input they got least of, or manpower, which asks for a camp, whose own short
-//     input comes first). Of a new producer (on the free fitting cell nearest the lord hall, through the
-//     build list) and an upgrade of a placed one (the building window's upgrade button), the one cheapest
-//     per unit of that resource is bought when the money allows.
-//  5. Research what the points allow (the technology window), claim finished daily missions, deliver the
-//     trade orders the stock can fill (the market window's rows), and accept a war offer the army's force
-//     beats twice over (the war window's rows).
+//     followed down (the input they got least of, or manpower, which asks for a camp; when the camp it
+//     would buy or upgrade cannot be fed, its food comes first). Of a new producer (on the free fitting
+//     cell nearest the lord hall, through the build list) and an upgrade of a placed one (the building
+//     window's upgrade button), the one cheapest per unit of that resource is bought when the money
+//     allows. When no cell is left for the only kinds that make it, the cheapest building the city can
+//     spare on that kind of cell is sold (the building window's sale button and its confirmation).
 #pragma once
 
 #include <cstdint>
