@@ -52,6 +52,7 @@ const std::string& Component::name() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && object_ != nullptr && object_->scene() != nullptr) object_->scene()->startsDue_ = true;
   if (!awoken_ || destroyed_ || object_ == nullptr || !object_->activeInHierarchy()) return;
   if (on) {
     Guarded("OnEnable", name(), [&] { OnEnable(); });
@@ -131,6 +132,7 @@ void SceneObject::SetActive(bool on) {
 }
 
 void SceneObject::ActivationChanged(bool nowActive) {
+  if (nowActive) scene_->startsDue_ = true;
   if (!scene_->building_) {
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i].get();
@@ -243,6 +245,7 @@ void Scene::Awaken(Component* c) {
   Guarded("Awake", c->name(), [&] { c->Awake(); });
   if (c->enabled_ && !c->destroyed_) Guarded("OnEnable", c->name(), [&] { c->OnEnable(); });
   pendingStart_.push_back(c);
+  startsDue_ = true;
 }
 
 void Scene::AwakeAll() {
@@ -256,7 +259,9 @@ void Scene::AwakeAll() {
 }
 
 void Scene::RunPendingStarts() {
-  if (pendingStart_.empty()) return;
+  // A component left waiting can only become startable when something is enabled or activated.
+  if (pendingStart_.empty() || !startsDue_) return;
+  startsDue_ = false;
   std::vector<Component*> batch;
   batch.swap(pendingStart_);
   for (Component* c : batch) {

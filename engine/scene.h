@@ -225,6 +225,7 @@ class Scene {
   std::string name_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> pendingStart_;
+  bool startsDue_ = false;  ///< something was awoken, enabled or activated since the waiting ones were tried
   std::vector<Component*> updaters_;
   size_t idleUpdaters_ = 0;  ///< listed updaters that stopped updating (dropped from the list in bulk)
   bool building_ = true;

@@ -499,6 +499,11 @@ bool AutoPlayer::Sell() {
 
 bool AutoPlayer::BuildOrUpgrade() {
   const Reading& r = Read();
+  std::string want = WantedResource(r.city);
+  if (want.empty()) {
+    stats_.heldBack.clear();
+    return false;  // every open mission fills soon enough: the money waits
+  }
   std::vector<BuildOption> options;
   std::map<std::string, Cell*> cells;
   const std::map<CellType, Cell*> free = FreeCells();
@@ -516,8 +521,6 @@ bool AutoPlayer::BuildOrUpgrade() {
     options.push_back({id, t->baseIncomes(), t->baseMaintainCosts(), t->moneyCost(), false, t->kind() == "Camp",
                        t->kind() == "ControlForceBuilding"});
   }
-  std::vector<BuildOption> kinds = options;
-  std::map<const Building*, size_t> upgradeOf;
   std::vector<Building*> placed;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive || b->IsSold()) continue;
@@ -530,11 +533,6 @@ bool AutoPlayer::BuildOrUpgrade() {
     o.price = cost.ToInt64Saturated();
     placed.push_back(b);
     options.push_back(o);
-  }
-  std::string want = WantedResource(r.city);
-  if (want.empty()) {
-    stats_.heldBack.clear();
-    return false;  // every open mission fills soon enough: the money waits
   }
   Need need = r.city.manpowerShort ? Need::Manpower : Need::Resource;
   if (need == Need::Resource && !want.empty()) {

@@ -211,3 +211,30 @@ TEST_F(SceneFixture, SetAsLastSiblingReordersWithoutActivationChanges) {
   EXPECT_TRUE(g_log.empty());
   (void)probe;
 }
+
+TEST_F(SceneFixture, AWaitingComponentStartsWhenItsParentIsActivatedOrItIsEnabledFramesLater) {
+  SceneObject* parent = CreateObject("window");
+  parent->SetActive(false);
+  SceneObject* child = CreateObject("row", parent);
+  child->AddComponent<Probe>("row");
+  SceneObject* other = CreateObject("label");
+  auto* label = other->AddComponent<Counter>();
+  label->SetEnabled(false);
+  SceneObject* panel = CreateObject("panel");
+  auto* shown = panel->AddComponent<Counter>();  // awoken at once, then hidden before its start
+  panel->SetActive(false);
+  Frames(5);  // nothing changes in these: the waiting ones are not started
+  EXPECT_EQ(g_log, std::vector<std::string>{"ctor row"});
+  EXPECT_EQ(label->updates, 0);
+  panel->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(shown->updates, 1);
+
+  parent->SetActive(true);  // the parent, not the waiting component's own object
+  Frames(1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"ctor row", "awake row", "start row"}));
+  Frames(3);
+  label->SetEnabled(true);
+  Frames(2);
+  EXPECT_EQ(label->updates, 2);
+}
