@@ -45,6 +45,8 @@
 #include "progression/age_mission_ui.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/daily_mission_mgr.h"
+#include "progression/guide_manager.h"
+#include "progression/guide_ui.h"
 #include "progression/daily_mission_window.h"
 #include "shell/window_controls.h"
 #include "progression/ky_window.h"
@@ -406,6 +408,7 @@ const Reading& AutoPlayer::Read() {
 bool AutoPlayer::Act() {
   if (ClearTheWay()) return true;
   if (Deliver()) return true;
+  if (FollowGuide()) return true;
   if (Due(lastSell_, 5) && Sell()) return true;
   if (Due(lastOrders_, 10) && DeliverOrders()) return true;
   if (Due(lastResearch_, kResearchEvery) && Research()) return true;
@@ -445,6 +448,46 @@ bool AutoPlayer::ClearTheWay() {
     return true;
   }
   return false;
+}
+
+bool AutoPlayer::FollowGuide() {
+  // The tutorial's step is handed in (its reward taken) as soon as its panel shows the goal met; a step
+  // that asks for a building, or for a level of one, is done when the money allows a tenth of it.
+  GuideManager* guide = GuideManager::InstanceIfAny();
+  if (guide == nullptr || guide->current == nullptr || guide->ui == nullptr) return false;
+  if (!guide->ui->currentSign) return WorkOnGuide(*guide->current);
+  engine::Button* done = guide->ui->doneMission;
+  if (done == nullptr || !done->gameObject()->activeInHierarchy() || !done->interactable) return false;
+  const std::string before = guide->CurrentId();
+  done->Click();
+  if (guide->CurrentId() == before) return false;
+  ++stats_.guideSteps;
+  return true;
+}
+
+bool AutoPlayer::WorkOnGuide(const Guide& step) {
+  if (const auto* build = dynamic_cast<const BuildGuide*>(&step)) {
+    const std::vector<std::string> kinds = UnlockedKinds();
+    const Building* t = TemplateOf(build->buildingID);
+    if (t == nullptr || std::find(kinds.begin(), kinds.end(), build->buildingID) == kinds.end() ||
+        PlayerInfo::money() < BigInteger(t->moneyCost()) * BigInteger(10))
+      return false;
+    const std::map<CellType, Cell*> free = FreeCells();
+    const auto at = free.find(t->needCell());
+    return at != free.end() && BuildAt(build->buildingID, at->second);
+  }
+  if (const auto* level = dynamic_cast<const LevelGuide*>(&step)) {
+    Building* highest = nullptr;
+    for (Building* b : Building::allbuildings)
+      if (b != nullptr && b->isActive && !b->IsSold() && b->bulidngID() == level->buildingID &&
+          (highest == nullptr || b->level > highest->level))
+        highest = b;
+    if (highest == nullptr || highest->level >= level->requirelevel ||
+        PlayerInfo::money() < highest->upGradeCost * BigInteger(10))
+      return false;
+    return UpgradeOnce(highest);
+  }
+  return false;  // production, ages, research and wars come of the rest of the play
 }
 
 bool AutoPlayer::Deliver() {
@@ -857,6 +900,7 @@ std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wal
   j["builds"] = stats.builds;
   j["upgrades"] = stats.upgrades;
   j["buildingsSold"] = stats.sales;
+  j["tutorialSteps"] = stats.guideSteps;
   j["heldBack"] = stats.heldBack;
   // The current age's open missions with their stock: what the run stopped short of.
   Json open = Json::object();

@@ -5,7 +5,9 @@
 // next), one action at a time:
 //  1. Answer what stands in the way: the first-run teaching is closed, the civilisation chooser picks
 //     China (the first board), the age-up presentation and the offline reward are confirmed.
-//  2. Hand in every age mission whose stock is held (the lord-hall window's row button).
+//  2. Hand in every age mission whose stock is held (the lord-hall window's row button), and the
+//     tutorial's step once its panel shows the goal met (the panel's done button); a step that asks for
+//     a building or a level of one is done when that costs a tenth of the money at most.
 //  3. Put surplus on the market (the market window's sell toggles): a resource is sold while its stock
 //     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
 //     buildings still need is taken off.
@@ -38,6 +40,7 @@
 
 class Building;
 class Cell;
+class Guide;
 
 namespace game {
 
@@ -125,7 +128,7 @@ bool MaySpare(const CityView& city, const PlacedView& b);
 /// The figures of a run.
 struct AutoPlayStats {
   std::map<std::string, double> ageHours;  ///< the game hour each age was reached
-  int64_t builds = 0, upgrades = 0, sales = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
+  int64_t builds = 0, upgrades = 0, sales = 0, guideSteps = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
   std::string heldBack;  ///< what the last wanted step waited for
 };
 
@@ -144,6 +147,8 @@ class AutoPlayer {
   const Reading& Read();
   bool ClearTheWay();
   bool Deliver();
+  bool FollowGuide();
+  bool WorkOnGuide(const Guide& step);
   bool Sell();
   bool BuildOrUpgrade();
   bool BuildAt(const std::string& id, Cell* cell);
