@@ -1,5 +1,5 @@
 // The scripted player: its choices on small cities, its options, and a short run from a new world to the
-// Stone age.
+// Copper age.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -146,21 +146,24 @@ TEST(AutoplayOptions, ParsesTheToolsOptionsAndRefusesBadOnes) {
 }
 
 // A change that breaks the first ages' progression fails here: a new world reaches the Stone age within the
-// first game hour.
-TEST(AutoplayRun, ANewWorldReachesTheStoneAgeWithinAnHour) {
+// first game hour, and the Copper age after it.
+TEST(AutoplayRun, ANewWorldReachesTheStoneAgeWithinAnHourAndTheCopperAgeFollowingTheTutorial) {
   game::AutoplayOptions o;
   o.hours = 2;
-  o.until = AgeType::StoneAge;
+  o.until = AgeType::CopperAge;
   std::ostringstream out;
   ASSERT_EQ(game::RunAutoplay(o, out), 0) << out.str();
   const std::string text = out.str();
   const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
   const Json summary = Json::parse(last);
-  EXPECT_EQ(summary["age"], "StoneAge");
+  EXPECT_EQ(summary["age"], "CopperAge");
   ASSERT_TRUE(summary["ageHours"].contains("StoneAge"));
   EXPECT_LT(summary["ageHours"]["StoneAge"].get<double>(), 1.0);
-  EXPECT_GE(summary["missionsDone"].get<int>(), 4);
+  EXPECT_GE(summary["missionsDone"].get<int>(), 8);
   EXPECT_GT(summary["buildings"].get<int>(), 2);
+  // The tutorial's building steps are done and handed in, and the research building pays for research.
+  EXPECT_GE(summary["tutorialSteps"].get<int>(), 5);
+  EXPECT_GE(summary["techsResearched"].get<int>(), 1);
 }
 
 }  // namespace
