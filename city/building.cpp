@@ -41,6 +41,25 @@ struct StabilityKey {
 StabilityKey g_stabilityKey{nullptr, 0, 0, false};
 float g_stability = 1;
 
+/// The stock entries GetProduceRate found for a building's maintenance, for the CalculateProduction that
+/// follows it: the same entries as long as the stock's entries have neither moved nor changed in number
+/// (nothing between the two adds or removes a resource).
+struct FoundStock {
+  static constexpr size_t kMax = 4;
+  const void* owner = nullptr;
+  const Ledger::Tally* map = nullptr;
+  const void* entries = nullptr;
+  size_t size = 0;
+  size_t n = 0;
+  int64_t* entry[kMax] = {};
+
+  static const void* EntriesOf(Ledger::Tally& m) { return m.empty() ? nullptr : &*m.begin(); }
+  bool Holds(const void* b, Ledger::Tally& m, size_t count) const {
+    return owner == b && map == &m && n == count && size == m.size() && entries == EntriesOf(m);
+  }
+};
+FoundStock g_found;
+
 }  // namespace
 
 Building::Building() = default;
@@ -170,7 +189,17 @@ void Building::PassWarm(const void* self, int stage) {
   __builtin_prefetch(b->profiFromStability.data(), 1);
 }
 
-void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(PlayerInfo::Instance()); }
+void Building::PassStep(void* self) {
+  // The player is looked up once per bucket: no step of a bucket makes or removes one.
+  static uint64_t bucket = 0;
+  static PlayerInfo* player = nullptr;
+  const uint64_t now = GameTime::BucketSerial();
+  if (now == 0 || now != bucket) {
+    player = PlayerInfo::Instance();
+    bucket = now;
+  }
+  static_cast<Building*>(self)->OnPass(player);
+}
 
 float Building::PassStability() {
   PlayerInfo& p = Player();
@@ -189,11 +218,22 @@ float Building::GetProduceRate() {
   Ledger::Tally& held = PassStock();
   const Res* costs = maintainCosts.data();
   const size_t n = maintainCosts.size();
+  g_found.owner = nullptr;
   for (size_t i = 0; i < n; ++i) {
-    const int64_t stock = Ledger::GetRes(held, *costRes_[i]);
+    ResInfo& r = *costRes_[i];
+    int64_t* entry = Ledger::Find(held, *r.name, r.stockSlot);
+    if (i < FoundStock::kMax) g_found.entry[i] = entry;
+    const int64_t stock = entry != nullptr ? *entry : 0;
     const float full = (1.0f + a) * static_cast<float>(costs[i].amount);
     const int64_t need = SatI64(full);
     if (stock < need) rate = std::min(rate, static_cast<float>(stock) / full);
+  }
+  if (n <= FoundStock::kMax) {
+    g_found.owner = this;
+    g_found.map = &held;
+    g_found.entries = FoundStock::EntriesOf(held);
+    g_found.size = held.size();
+    g_found.n = n;
   }
   if (rate < 0) return 0;
   ControlAnim(rate != 0);
@@ -241,6 +281,8 @@ void Building::CalculateProduction(float produceRate) {
   const size_t n = maintainCosts.size();
   size_t recorded = currentCost.size();
   int64_t sum = 0;
+  const bool found = g_found.Holds(this, stock, n);
+  g_found.owner = nullptr;
   for (size_t i = 0; i < n; ++i) {
     ResInfo& h = *costRes_[i];
     const int64_t amount = costs[i].amount;
@@ -251,7 +293,7 @@ void Building::CalculateProduction(float produceRate) {
       SetRecord(currentCost, i, costs[i].resID, c);
       recorded = currentCost.size();
     }
-    Ledger::MinusRes(stock, h, c);
+    Ledger::MinusAt(found ? g_found.entry[i] : Ledger::Find(stock, *h.name, h.stockSlot), c);
     const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
     Ledger::AddResCost(player, h, booked);
     sum = SatAdd(sum, SatMul(h.basePrice, c));
