@@ -34,11 +34,13 @@ Int2 KeyOf(const Cell* c) { return c != nullptr ? Int2(c->location) : Int2(); }
 /// What the stability of the last pass step was computed from, and its value.
 struct StabilityKey {
   const PlayerInfo* player;
-  int64_t income, cost;
-  bool unlimited;
+  // What ControlForceIncome, ControlForceCost and Unlimited are made of (read here without their calls).
+  int64_t incomeSum, costSum;
+  int baseIncome;
+  bool startProtect, fixOldVersion;
   bool operator==(const StabilityKey&) const = default;
 };
-StabilityKey g_stabilityKey{nullptr, 0, 0, false};
+StabilityKey g_stabilityKey{nullptr, 0, 0, 0, false, false};
 float g_stability = 1;
 
 /// The stock entries GetProduceRate found for a building's maintenance, for the CalculateProduction that
@@ -59,6 +61,25 @@ struct FoundStock {
   }
 };
 FoundStock g_found;
+
+/// A lookup kept for the rest of the bucket it was made in: no step of a bucket makes another player or
+/// binds another record.
+template <class T>
+struct BucketCache {
+  uint64_t bucket = 0;
+  T* value = nullptr;
+  template <class Find>
+  T* Get(Find find) {
+    const uint64_t now = GameTime::BucketSerial();
+    if (now == 0 || now != bucket) {
+      value = find();
+      bucket = now;
+    }
+    return value;
+  }
+};
+BucketCache<PlayerInfo> g_stepPlayer;
+BucketCache<Ledger::Tally> g_stepStock;
 
 }  // namespace
 
@@ -150,7 +171,7 @@ void Building::OnPass(PlayerInfo* info) {
   if (!isActive) return;
   SyncSums();
   passPlayer_ = info;
-  passStock_ = &Ledger::Stock();
+  passStock_ = g_stepStock.Get([] { return &Ledger::Stock(); });
   CalculateProduction(GetProduceRate());
   passPlayer_ = nullptr;
   passStock_ = nullptr;
@@ -190,21 +211,14 @@ void Building::PassWarm(const void* self, int stage) {
 }
 
 void Building::PassStep(void* self) {
-  // The player is looked up once per bucket: no step of a bucket makes or removes one.
-  static uint64_t bucket = 0;
-  static PlayerInfo* player = nullptr;
-  const uint64_t now = GameTime::BucketSerial();
-  if (now == 0 || now != bucket) {
-    player = PlayerInfo::Instance();
-    bucket = now;
-  }
-  static_cast<Building*>(self)->OnPass(player);
+  static_cast<Building*>(self)->OnPass(g_stepPlayer.Get([] { return PlayerInfo::Instance(); }));
 }
 
 float Building::PassStability() {
   PlayerInfo& p = Player();
   // Stability is a power of the control-force sums: the same sums give the same value (and side effect).
-  const StabilityKey now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
+  const StabilityKey now{&p,           controlIncomeSum,        controlCostSum, p.baseControlForceIncome,
+                         GameTime::startProtect, p.fixOldVersion};
   if (!(now == g_stabilityKey)) {
     g_stability = p.Stability();
     g_stabilityKey = now;
@@ -746,7 +760,7 @@ void ResetState() {
   Building::updateOffset = 0;
   MoneyBuilding::allProfit = 0;
   MoneyBuilding::lastAllProfit = 0;
-  g_stabilityKey = StabilityKey{nullptr, 0, 0, false};
+  g_stabilityKey = StabilityKey{nullptr, 0, 0, 0, false, false};
   g_stability = 1;
 }
 const bool kReset = engine::RegisterReset(engine::ResetStage::State,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/city_math.h"
 #include "city/city_types.h"
 #include "core/game_records.h"
 #include "engine/mono_singleton.h"
@@ -89,5 +90,5 @@ class ResMgr : public MonoSingleton<ResMgr> {
   }
 
  private:
-  static int64_t SatUsage(float perUnit, int64_t amount);
+  static int64_t SatUsage(float perUnit, int64_t amount) { return citymath::SatI64(perUnit * static_cast<float>(amount)); }
 };

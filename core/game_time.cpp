@@ -85,8 +85,9 @@ void GameTime::RunBucket(size_t bucket) {
     }
   }
   walkBucket_ = -1;
-  // The pass's accounting of this bucket goes into the player's maps before anything else can read them.
+  // The pass's accounting and money text of this bucket are written before anything else can read them.
   Ledger::PublishTallyIfDirty();
+  if (GameData::IsBound()) GameData::I().FinishMoneyText();
   bucketSerial_ = outer;
 }
 
