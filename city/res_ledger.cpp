@@ -37,8 +37,10 @@ void PublishTally() {
   for (ResInfo* r : passTally::dirty) {
     r->tallyDirty = false;
     if (r->tallyEpoch != passTally::epoch || p == nullptr) continue;
-    for (const uint8_t figure : {passTally::kProduction, passTally::kCost, passTally::kProfit})
-      if (r->tallyHeld & figure) passTally::MapEntry(*p, *r, figure) = r->*passTally::HeldValue(figure);
+    const uint8_t held = r->tallyHeld;
+    if (held & passTally::kProduction) Get(p->resProduction, *r->name, r->productionSlot) = r->tallyProduction;
+    if (held & passTally::kCost) Get(p->resCost, *r->name, r->costSlot) = r->tallyCost;
+    if (held & passTally::kProfit) Get(p->allResporfit, *r->name, r->profitSlot) = r->tallyProfit;
   }
   passTally::dirty.clear();
 }
