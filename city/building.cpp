@@ -34,12 +34,52 @@ Int2 KeyOf(const Cell* c) { return c != nullptr ? Int2(c->location) : Int2(); }
 /// What the stability of the last pass step was computed from, and its value.
 struct StabilityKey {
   const PlayerInfo* player;
-  int64_t income, cost;
-  bool unlimited;
+  // What ControlForceIncome, ControlForceCost and Unlimited are made of (read here without their calls).
+  int64_t incomeSum, costSum;
+  int baseIncome;
+  bool startProtect, fixOldVersion;
   bool operator==(const StabilityKey&) const = default;
 };
-StabilityKey g_stabilityKey{nullptr, 0, 0, false};
+StabilityKey g_stabilityKey{nullptr, 0, 0, 0, false, false};
 float g_stability = 1;
+
+/// The stock entries GetProduceRate found for a building's maintenance, for the CalculateProduction that
+/// follows it: the same entries as long as the stock's entries have neither moved nor changed in number
+/// (nothing between the two adds or removes a resource).
+struct FoundStock {
+  static constexpr size_t kMax = 4;
+  const void* owner = nullptr;
+  const Ledger::Tally* map = nullptr;
+  const void* entries = nullptr;
+  size_t size = 0;
+  size_t n = 0;
+  int64_t* entry[kMax] = {};
+
+  static const void* EntriesOf(Ledger::Tally& m) { return m.empty() ? nullptr : &*m.begin(); }
+  bool Holds(const void* b, Ledger::Tally& m, size_t count) const {
+    return owner == b && map == &m && n == count && size == m.size() && entries == EntriesOf(m);
+  }
+};
+FoundStock g_found;
+
+/// A lookup kept for the rest of the bucket it was made in: no step of a bucket makes another player or
+/// binds another record.
+template <class T>
+struct BucketCache {
+  uint64_t bucket = 0;
+  T* value = nullptr;
+  template <class Find>
+  T* Get(Find find) {
+    const uint64_t now = GameTime::BucketSerial();
+    if (now == 0 || now != bucket) {
+      value = find();
+      bucket = now;
+    }
+    return value;
+  }
+};
+BucketCache<PlayerInfo> g_stepPlayer;
+BucketCache<Ledger::Tally> g_stepStock;
 
 }  // namespace
 
@@ -131,7 +171,7 @@ void Building::OnPass(PlayerInfo* info) {
   if (!isActive) return;
   SyncSums();
   passPlayer_ = info;
-  passStock_ = &Ledger::Stock();
+  passStock_ = g_stepStock.Get([] { return &Ledger::Stock(); });
   CalculateProduction(GetProduceRate());
   passPlayer_ = nullptr;
   passStock_ = nullptr;
@@ -170,12 +210,15 @@ void Building::PassWarm(const void* self, int stage) {
   __builtin_prefetch(b->profiFromStability.data(), 1);
 }
 
-void Building::PassStep(void* self) { static_cast<Building*>(self)->OnPass(PlayerInfo::Instance()); }
+void Building::PassStep(void* self) {
+  static_cast<Building*>(self)->OnPass(g_stepPlayer.Get([] { return PlayerInfo::Instance(); }));
+}
 
 float Building::PassStability() {
   PlayerInfo& p = Player();
   // Stability is a power of the control-force sums: the same sums give the same value (and side effect).
-  const StabilityKey now{&p, p.ControlForceIncome(), PlayerInfo::ControlForceCost(), p.Unlimited()};
+  const StabilityKey now{&p,           controlIncomeSum,        controlCostSum, p.baseControlForceIncome,
+                         GameTime::startProtect, p.fixOldVersion};
   if (!(now == g_stabilityKey)) {
     g_stability = p.Stability();
     g_stabilityKey = now;
@@ -189,11 +232,22 @@ float Building::GetProduceRate() {
   Ledger::Tally& held = PassStock();
   const Res* costs = maintainCosts.data();
   const size_t n = maintainCosts.size();
+  g_found.owner = nullptr;
   for (size_t i = 0; i < n; ++i) {
-    const int64_t stock = Ledger::GetRes(held, *costRes_[i]);
+    ResInfo& r = *costRes_[i];
+    int64_t* entry = Ledger::Find(held, *r.name, r.stockSlot);
+    if (i < FoundStock::kMax) g_found.entry[i] = entry;
+    const int64_t stock = entry != nullptr ? *entry : 0;
     const float full = (1.0f + a) * static_cast<float>(costs[i].amount);
     const int64_t need = SatI64(full);
     if (stock < need) rate = std::min(rate, static_cast<float>(stock) / full);
+  }
+  if (n <= FoundStock::kMax) {
+    g_found.owner = this;
+    g_found.map = &held;
+    g_found.entries = FoundStock::EntriesOf(held);
+    g_found.size = held.size();
+    g_found.n = n;
   }
   if (rate < 0) return 0;
   ControlAnim(rate != 0);
@@ -241,6 +295,8 @@ void Building::CalculateProduction(float produceRate) {
   const size_t n = maintainCosts.size();
   size_t recorded = currentCost.size();
   int64_t sum = 0;
+  const bool found = g_found.Holds(this, stock, n);
+  g_found.owner = nullptr;
   for (size_t i = 0; i < n; ++i) {
     ResInfo& h = *costRes_[i];
     const int64_t amount = costs[i].amount;
@@ -251,7 +307,7 @@ void Building::CalculateProduction(float produceRate) {
       SetRecord(currentCost, i, costs[i].resID, c);
       recorded = currentCost.size();
     }
-    Ledger::MinusRes(stock, h, c);
+    Ledger::MinusAt(found ? g_found.entry[i] : Ledger::Find(stock, *h.name, h.stockSlot), c);
     const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
     Ledger::AddResCost(player, h, booked);
     sum = SatAdd(sum, SatMul(h.basePrice, c));
@@ -704,7 +760,7 @@ void ResetState() {
   Building::updateOffset = 0;
   MoneyBuilding::allProfit = 0;
   MoneyBuilding::lastAllProfit = 0;
-  g_stabilityKey = StabilityKey{nullptr, 0, 0, false};
+  g_stabilityKey = StabilityKey{nullptr, 0, 0, 0, false, false};
   g_stability = 1;
 }
 const bool kReset = engine::RegisterReset(engine::ResetStage::State,

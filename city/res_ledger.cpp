@@ -3,23 +3,13 @@
 
 #include "city/resources_price.h"
 #include "core/game_data.h"
+#include "engine/process_state.h"
 
 namespace Ledger {
 
 Tally& Stock() { return GameData::I().playerRes; }
 
-int64_t* FindSlow(Tally& m, const std::string& id, uint32_t& slot) {
-  int64_t* v = m.find(id);
-  if (v == nullptr) return nullptr;
-  uint32_t i = 0;
-  for (auto it = m.begin(); it != m.end(); ++it, ++i) {
-    if (&it->second == v) {
-      slot = i;
-      break;
-    }
-  }
-  return v;
-}
+int64_t* FindSlow(Tally& m, const std::string& id, uint32_t& slot) { return FindSlowIn(m, id, slot); }
 
 int64_t& Append(Tally& m, const std::string& id, uint32_t& slot) {
   const size_t before = m.size();
@@ -32,6 +22,29 @@ int64_t& Append(Tally& m, const std::string& id, uint32_t& slot) {
   return v;
 }
 
+namespace passTally {
+
+bool TakePlayer(PlayerInfo& p) {
+  ReleaseTally();
+  player = &p;
+  return true;
+}
+
+}  // namespace passTally
+
+void PublishTally() {
+  PlayerInfo* p = passTally::player;
+  for (ResInfo* r : passTally::dirty) {
+    r->tallyDirty = false;
+    if (r->tallyEpoch != passTally::epoch || p == nullptr) continue;
+    const uint8_t held = r->tallyHeld;
+    if (held & passTally::kProduction) Get(p->resProduction, *r->name, r->productionSlot) = r->tallyProduction;
+    if (held & passTally::kCost) Get(p->resCost, *r->name, r->costSlot) = r->tallyCost;
+    if (held & passTally::kProfit) Get(p->allResporfit, *r->name, r->profitSlot) = r->tallyProfit;
+  }
+  passTally::dirty.clear();
+}
+
 int64_t GetRes(ResHandle h) { return GetRes(InfoOf(h)); }
 void MinusRes(ResHandle h, int64_t amount) { MinusRes(InfoOf(h), amount); }
 void AddRes(ResHandle h, int64_t amount) { AddRes(InfoOf(h), amount); }
@@ -41,10 +54,23 @@ void AddResCost(PlayerInfo& p, ResHandle h, int64_t amount) { AddResCost(p, Info
 int64_t BasePrice(ResHandle h) { return InfoOf(h).basePrice; }
 
 void RefreshBasePrices() {
+  auto& prices = GameData::I().resPrice;
   for (size_t i = 0; i < ResIds::Count(); ++i) {
     ResInfo& info = InfoOf(static_cast<ResHandle>(i));
-    info.basePrice = ResourcesPrice::GetBasePrice(*info.name);
+    // What ResourcesPrice::GetBasePrice reads, through the entry's remembered position.
+    const Price* p = FindIn(prices, *info.name, info.priceSlot);
+    info.basePrice = p != nullptr ? p->basePrice : 0;
   }
 }
 
 }  // namespace Ledger
+
+namespace {
+void ResetState() {
+  // The resource entries go with the handle table: nothing may stay listed or held.
+  Ledger::passTally::dirty.clear();
+  Ledger::passTally::player = nullptr;
+  ++Ledger::passTally::epoch;
+}
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the pass's held accounting", ResetState);
+}  // namespace

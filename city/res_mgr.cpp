@@ -131,8 +131,6 @@ int64_t ResMgr::GetWorkerUsage(const std::string& resID, int64_t amount) {
   return u != nullptr ? citymath::SatI64(*u * static_cast<float>(amount)) : 0;
 }
 
-int64_t ResMgr::SatUsage(float perUnit, int64_t amount) { return citymath::SatI64(perUnit * static_cast<float>(amount)); }
-
 int64_t ResMgr::EnergyUsage(ResHandle h, int64_t amount) { return EnergyUsage(InfoOf(h), amount); }
 
 int64_t ResMgr::WorkerUsage(ResHandle h, int64_t amount) { return WorkerUsage(InfoOf(h), amount); }

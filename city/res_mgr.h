@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/city_math.h"
 #include "city/city_types.h"
 #include "core/game_records.h"
 #include "engine/mono_singleton.h"
@@ -42,9 +43,19 @@ struct ResInfo {
   uint32_t productionSlot = UINT32_MAX;
   uint32_t costSlot = UINT32_MAX;
   uint32_t profitSlot = UINT32_MAX;
+  uint32_t priceSlot = UINT32_MAX;  ///< in the record's market prices
   // The player's production bonus of the resource, as read in the bucket numbered rateBucket.
   float rateFix = 0;
   uint64_t rateBucket = 0;
+  // The resource's per-pass accounting as the pass adds it up, written into the player's maps at the end
+  // of every bucket (see Ledger::PublishTally): valid while tallyEpoch is the ledger's epoch, each of the
+  // three figures only with its bit in tallyHeld; tallyDirty while it holds what the maps do not show yet.
+  uint64_t tallyEpoch = 0;
+  uint8_t tallyHeld = 0;
+  bool tallyDirty = false;
+  int64_t tallyProduction = 0;
+  int64_t tallyCost = 0;
+  int64_t tallyProfit = 0;
 };
 
 /// The handle table's entry (a stable address); a shared blank entry for kNoRes.
@@ -79,5 +90,5 @@ class ResMgr : public MonoSingleton<ResMgr> {
   }
 
  private:
-  static int64_t SatUsage(float perUnit, int64_t amount);
+  static int64_t SatUsage(float perUnit, int64_t amount) { return citymath::SatI64(perUnit * static_cast<float>(amount)); }
 };

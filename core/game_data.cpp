@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "city/res_mgr.h"
+#include "core/game_time.h"
 #include "core/get_time.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
@@ -49,6 +50,8 @@ void GameData::Bind(GameData* record) { g_bound = record; }
 BigInteger GameData::Money() {
   if (money.empty()) money = "0";
   if (money == moneyText_) return moneyValue_;
+  // A text written over is the money again, whatever was added to the number since.
+  moneyTextDue_ = false;
   BigInteger value;
   if (BigInteger::TryParse(money, value)) {
     moneyValue_ = value;
@@ -78,10 +81,15 @@ void GameData::AddMoney(const BigInteger& amount) {
   }
   moneyValue_ += amount;  // in place: an add per money building a pass makes no new number
   if (moneyValue_.Sign() < 0) moneyValue_ = 0;
+  if (GameTime::BucketSerial() != 0) {
+    moneyTextDue_ = true;  // written when the bucket ends: its money buildings add one after another
+    return;
+  }
   WriteMoneyText();
 }
 
 void GameData::WriteMoneyText() {
+  moneyTextDue_ = false;
   // The same text as ToString(), written into the strings' own storage.
   const mpz_srcptr z = moneyValue_.mpz().get_mpz_t();
   if (mpz_fits_slong_p(z)) {

@@ -93,8 +93,14 @@ class GameData {
   /// error logged, the text kept.
   BigInteger Money();
   void SetMoney(const BigInteger& value);
-  /// SetMoney(Money() + amount), floored at 0 (the player's money never goes below 0).
+  /// SetMoney(Money() + amount), floored at 0 (the player's money never goes below 0). Inside a bucket of
+  /// the economy pass the text is written once, when the bucket ends (FinishMoneyText): Money() reads the
+  /// number meanwhile.
   void AddMoney(const BigInteger& amount);
+  /// Writes the text of the adds made since it was last written (the end of every bucket of the pass).
+  void FinishMoneyText() {
+    if (moneyTextDue_) WriteMoneyText();
+  }
 
  private:
   // The money as a number together with the text it stands for: the economy adds to the money many times a
@@ -103,6 +109,9 @@ class GameData {
   // is still exactly moneyText_ ("" = nothing cached; money is never empty when compared).
   BigInteger moneyValue_;
   std::string moneyText_;
+  /// moneyValue_ is ahead of the text (and of moneyText_) by the adds of the bucket now running; a text
+  /// written meanwhile still counts unless it is the very text from before those adds.
+  bool moneyTextDue_ = false;
   /// Writes money and moneyText_ as the decimal text of moneyValue_.
   void WriteMoneyText();
 

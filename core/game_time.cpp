@@ -4,6 +4,7 @@
 #include "city/building.h"
 #include "city/building_kinds.h"
 #include "city/city_scene.h"
+#include "city/res_ledger.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
@@ -84,6 +85,9 @@ void GameTime::RunBucket(size_t bucket) {
     }
   }
   walkBucket_ = -1;
+  // The pass's accounting and money text of this bucket are written before anything else can read them.
+  Ledger::PublishTallyIfDirty();
+  if (GameData::IsBound()) GameData::I().FinishMoneyText();
   bucketSerial_ = outer;
 }
 

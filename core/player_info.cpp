@@ -6,6 +6,7 @@
 #include "city/building.h"
 #include "city/building_kinds.h"
 #include "city/market.h"
+#include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "city/resources_price.h"
 #include "core/format_ex.h"
@@ -40,6 +41,11 @@ void PlayerInfo::Start() {
 }
 
 void PlayerInfo::OnDestroy() {
+  // Figures the pass holds for this player go into its maps, and none stays bound to it.
+  if (Ledger::passTally::player == this) {
+    Ledger::ReleaseTally();
+    Ledger::passTally::player = nullptr;
+  }
   if (GameTime* t = GameTime::InstanceIfAny()) t->OnBuildingProfitRefreshDone.UnsubscribeOwner(this);
 }
 
@@ -111,6 +117,7 @@ void PlayerInfo::SetKyType(CiviliztionType t) { GameData::I().kyType = t; }
 // ---- per-pass accounting ----
 
 void PlayerInfo::OnBuildingRefreshBegin() {
+  Ledger::ReleaseTally();
   resProduction.clear();
   resCost.clear();
   allResporfit.clear();
@@ -122,6 +129,7 @@ void PlayerInfo::OnBuildingRefreshBegin() {
 }
 
 void PlayerInfo::OnBuildingRefreshOver() {
+  Ledger::ReleaseTally();
   for (const auto& [resID, net] : allResporfit)
     if (net < 0) resLoss[resID] = net;
   std::string line;
@@ -180,11 +188,13 @@ void PlayerInfo::RefreshTroopIncome() {
 }
 
 void PlayerInfo::AddResProduction(const std::string& resID, int64_t amount) {
+  Ledger::ReleaseTally();
   resProduction[resID] += amount;
   allResporfit[resID] += amount;
 }
 
 void PlayerInfo::AddResCost(const std::string& resID, int64_t amount) {
+  Ledger::ReleaseTally();
   resCost[resID] += amount;
   allResporfit[resID] -= amount;
 }
@@ -207,11 +217,13 @@ int64_t PlayerInfo::GetProfit(const std::string& resID) {
 }
 
 int64_t PlayerInfo::GetProduce(const std::string& resID) const {
+  Ledger::PublishTallyIfDirty();
   const int64_t* v = resProduction.find(resID);
   return v ? *v : 0;
 }
 
 int64_t PlayerInfo::GetKeep(const std::string& resID) const {
+  Ledger::PublishTallyIfDirty();
   const int64_t* v = resCost.find(resID);
   return v ? *v : 0;
 }
@@ -324,6 +336,7 @@ void PlayerInfo::RefreshGDP() {
 }
 
 void PlayerInfo::DoRefreshGDP() {
+  Ledger::PublishTallyIfDirty();
   BigInteger g;
   for (const auto& [resID, amount] : resProduction)
     g += BigInteger(amount) * BigInteger(ResourcesPrice::GetBasePrice(resID));

@@ -1,6 +1,7 @@
 // The resource catalogue and the pass's handle-based view of the stock, checked against PlayerInfo's own rules.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_data.h"
+#include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
 #include "engine/scene.h"
@@ -110,6 +112,61 @@ TEST_F(ResTest, TheHandleViewFollowsPlayerInfosStockRules) {
     }
   }
   GameData::Bind(&record);
+}
+
+struct PassOp {
+  char kind;  // p: production, c: cost (both through the handles), s: PlayerInfo's own cost, g: read GetProduce
+  const char* id;
+  int64_t amount;
+};
+void ApplyPassOp(PlayerInfo& p, const PassOp& op, std::vector<int64_t>& seen) {
+  switch (op.kind) {
+    case 'p': Ledger::AddResProduction(p, ResIds::Intern(op.id), op.amount); break;
+    case 'c': Ledger::AddResCost(p, ResIds::Intern(op.id), op.amount); break;
+    case 's': p.AddResCost(op.id, op.amount); break;
+    case 'g':
+      seen.push_back(p.GetProduce(op.id));
+      seen.push_back(p.GetKeep(op.id));
+      break;
+  }
+}
+
+TEST_F(ResTest, APassBucketLeavesTheAccountingMapsAsAddingToThemDirectlyDoes) {
+  // The same adds once outside any bucket (straight into the maps) and once as the steps of a bucket of the
+  // pass (held, and written into the maps when the bucket ends): the maps must end equal, entry order
+  // included, and a read or one of PlayerInfo's own writes in the middle must see and keep every add.
+  PlayerInfo* direct = engine::CreateObject("direct")->AddComponent<PlayerInfo>();
+  PlayerInfo* inPass = engine::CreateObject("inPass")->AddComponent<PlayerInfo>();
+  GameTime* time = engine::CreateObject("time")->AddComponent<GameTime>();
+  time->defaultAmount = 1;  // every step in one bucket
+  const std::vector<PassOp> ops = {
+      {'c', "B", 3},         {'p', "A", 4},         {'p', "C", INT64_MAX}, {'g', "A", 0},  {'p', "A", 2},
+      {'s', "A", 5},         {'c', "A", 1},         {'p', "C", 9},         {'c', "C", -7}, {'s', "D", 2},
+      {'p', "D", 1},         {'g', "D", 0},         {'c', "B", INT64_MAX}, {'c', "B", 4},  {'p', "B", 6}};
+  std::vector<int64_t> seenDirect;
+  std::vector<int64_t> seenInPass;
+  for (const PassOp& op : ops) {
+    ApplyPassOp(*direct, op, seenDirect);
+    BuildingAction step;
+    step.action = [inPass, op, &seenInPass] { ApplyPassOp(*inPass, op, seenInPass); };
+    time->AddBuildingPass(std::move(step));
+  }
+  ASSERT_EQ(time->buildingActions.size(), 1u);
+  time->RunBucket(0);
+  EXPECT_EQ(seenInPass, seenDirect);
+  EXPECT_EQ(inPass->resProduction, direct->resProduction);
+  EXPECT_EQ(inPass->resCost, direct->resCost);
+  EXPECT_EQ(inPass->allResporfit, direct->allResporfit);
+
+  // A second bucket goes on from what the first left, also after a write between the buckets.
+  direct->AddResCost("C", 11);
+  inPass->AddResCost("C", 11);
+  for (const PassOp& op : ops) ApplyPassOp(*direct, op, seenDirect);
+  time->RunBucket(0);
+  EXPECT_EQ(seenInPass, seenDirect);
+  EXPECT_EQ(inPass->resProduction, direct->resProduction);
+  EXPECT_EQ(inPass->resCost, direct->resCost);
+  EXPECT_EQ(inPass->allResporfit, direct->allResporfit);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "city/res_mgr.h"
 #include "core/game_data.h"
+#include "core/game_time.h"
 #include "core/get_time.h"
 #include "engine/process_state.h"
 #include "engine/random.h"
@@ -470,6 +471,44 @@ TEST_F(GameDataTest, MoneyReadsBadTextAsZero) {
   GameData d;
   d.SetMoney(BigInteger::Parse("-98765432109876543210"));
   EXPECT_EQ(d.money, "-98765432109876543210");
+}
+
+TEST_F(GameDataTest, MoneyAddedInAPassBucketIsReadAtOnceAndItsTextWrittenByTheBucketsEnd) {
+  GameData d;
+  GameData::Bind(&d);
+  d.SetMoney(BigInteger(100));
+  GameTime* time = engine::CreateObject("time")->AddComponent<GameTime>();
+  time->defaultAmount = 1;  // every step in one bucket
+  std::vector<std::string> seen;
+  const auto step = [time](std::function<void()> f) {
+    BuildingAction a;
+    a.action = std::move(f);
+    time->AddBuildingPass(std::move(a));
+  };
+  step([&] { d.AddMoney(BigInteger(5)); });
+  step([&] {
+    seen.push_back(d.Money().ToString());
+    d.AddMoney(BigInteger(7));
+  });
+  step([&] {
+    seen.push_back(d.Money().ToString());
+    d.money = "1000";  // a text written over is the money from then on
+  });
+  step([&] {
+    d.AddMoney(BigInteger(1));
+    seen.push_back(d.Money().ToString());
+    d.AddMoney(BigInteger(-2000));  // floored at 0
+    seen.push_back(d.Money().ToString());
+    d.AddMoney(BigInteger(30));
+  });
+  time->RunBucket(0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"105", "112", "1001", "0"}));
+  EXPECT_EQ(d.money, "30");
+  EXPECT_EQ(d.Money().ToString(), "30");
+  // Outside a bucket the text follows every add.
+  d.AddMoney(BigInteger(12));
+  EXPECT_EQ(d.money, "42");
+  GameData::Bind(nullptr);
 }
 
 TEST_F(GameDataTest, IFollowsTheBoundRecordAndIsAnErrorWithoutOne) {
