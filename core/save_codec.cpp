@@ -1,6 +1,6 @@
 // The save codec: a game record to the text of a save file and back. Reading checks the values, reads the
 // cells of the record straight from the file's text, and recovers what can be recovered of a damaged record
-// field by field; writing writes the cells without making a document of them.
+// field by field; writing writes the record's text without making a document of it.
 #include "core/save_codec.h"
 
 #include <algorithm>
@@ -178,8 +178,6 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   if (d.gdps.size() != gdps) problems.push_back("gdps: entries of more digits than any amount can have dropped");
 }
 
-bool IsPlainText(std::string_view s);
-
 /// The key of the marker cell put in place of a cell list read aside: not a field of any cell.
 constexpr std::string_view kSpliceKey = "#";
 constexpr std::string_view kSplice = "[{\"#\":null}]";
@@ -284,7 +282,7 @@ class CellListText {
     while (q < end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
     if (q >= end_ || *q != '"') return false;
     const std::string_view text(p_ + 1, static_cast<size_t>(q - p_ - 1));
-    if (!IsPlainText(text)) return false;
+    if (!engine::IsPlainJsonText(text)) return false;
     v.assign(text);
     p_ = q + 1;
     return true;
@@ -633,56 +631,6 @@ std::unique_ptr<GameData> RecordFromParts(Json j, std::vector<std::shared_ptr<Ce
 
 // ---- the record writer ----
 
-/// JSON text of a value as the save library writes it (text that is not UTF-8 replaced, not lost).
-void AppendDump(std::string& out, const Json& j) { out += j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-/// Text that goes into a JSON string as it is: well-formed UTF-8 without quotes, backslashes or control
-/// characters. Anything else is escaped by the document's writer.
-bool IsPlainText(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == '"' || c == '\\') return false;
-      ++i;
-      continue;
-    }
-    // The well-formed sequences: the second byte's range depends on the first, the others are 80-BF.
-    size_t more = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-    } else {
-      return false;
-    }
-    if (s.size() - i <= more) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += more + 1;
-  }
-  return true;
-}
-
-void AppendString(std::string& out, const std::string& text) {
-  if (!IsPlainText(text)) {
-    AppendDump(out, Json(text));
-    return;
-  }
-  out += '"';
-  out += text;
-  out += '"';
-}
-
 template <class N>
 void AppendInt(std::string& out, N v) {
   char buf[24];
@@ -716,7 +664,7 @@ void AppendCell(std::string& out, const CellData& c) {
   out += "},\"buildingType\":";
   AppendInt(out, static_cast<int32_t>(c.buildingType));
   out += ",\"buildingID\":";
-  AppendString(out, c.buildingID);
+  engine::AppendJsonString(out, c.buildingID);
   out += ",\"buildingLevel\":";
   AppendInt(out, c.buildingLevel);
   out += c.isBuildingOpen ? ",\"isBuildingOpen\":true" : ",\"isBuildingOpen\":false";
@@ -725,32 +673,37 @@ void AppendCell(std::string& out, const CellData& c) {
   out += c.isIndustry ? ",\"isIndustry\":true}" : ",\"isIndustry\":false}";
 }
 
-/// The record's JSON text: its document but for the cell list, which is written from the cell records.
-void AppendRecord(std::string& out, const GameData& record) {
-  GameData rest = record;
-  rest.cellDataListNew.clear();
-  const Json doc = rest;
-  out += '{';
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it != doc.begin()) out += ',';
-    AppendString(out, it.key());
-    out += ':';
-    if (it.key() != "cellDataListNew") {
-      AppendDump(out, *it);
-      continue;
+/// The record's JSON text, as its document would be written, without building the document; the cell list
+/// is written from cells when given (the live map's records, in its order), else from the record's own.
+void AppendRecord(std::string& out, const GameData& record, const GameData::CellMap* cells) {
+  using CellList = std::vector<std::shared_ptr<CellData>>;
+  const auto cell = [&out](const std::shared_ptr<CellData>& c) {
+    if (c) {
+      AppendCell(out, *c);
+    } else {
+      out += "null";
     }
-    out += '[';
-    for (size_t i = 0; i < record.cellDataListNew.size(); ++i) {
-      if (i > 0) out += ',';
-      if (const auto& cell = record.cellDataListNew[i]) {
-        AppendCell(out, *cell);
+  };
+  engine::AppendJsonRecord(out, record, [&](std::string& o, const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, CellList>) {
+      o += '[';
+      bool first = true;
+      if (cells != nullptr) {
+        for (const auto& [at, c] : *cells) {
+          if (!std::exchange(first, false)) o += ',';
+          cell(c);
+        }
       } else {
-        out += "null";
+        for (const auto& c : value) {
+          if (!std::exchange(first, false)) o += ',';
+          cell(c);
+        }
       }
+      o += ']';
+    } else {
+      engine::AppendJson(o, value);
     }
-    out += ']';
-  }
-  out += '}';
+  });
 }
 
 }  // namespace
@@ -806,6 +759,10 @@ std::unique_ptr<GameData> SaveCodec::FromJson(Json j, std::vector<std::string>& 
 // ---- writing ----
 
 void SaveCodec::WriteFile(const stdfs::path& path, const GameData& record) {
-  SaveFile::SaveText(kRecordKey, [&](std::string& out) { AppendRecord(out, record); }, FileSettings(path));
+  SaveFile::SaveText(kRecordKey, [&](std::string& out) { AppendRecord(out, record, nullptr); }, FileSettings(path));
+}
+
+void SaveCodec::WriteFile(const stdfs::path& path, const GameData& record, const GameData::CellMap& cells) {
+  SaveFile::SaveText(kRecordKey, [&](std::string& out) { AppendRecord(out, record, &cells); }, FileSettings(path));
 }
 
