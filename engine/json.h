@@ -51,6 +51,18 @@ struct JsonLimits {
 /// Throws Json::parse_error when text is longer than limits.maxBytes or nests objects and lists deeper than
 /// limits.maxDepth. Anything else (malformed text included) is left to the parser.
 void CheckJsonLimits(std::string_view text, const JsonLimits& limits = {});
+/// The first half of CheckJsonLimits: throws Json::parse_error when text is longer than limits.maxBytes.
+void CheckJsonSize(std::string_view text, const JsonLimits& limits = {});
+
+/// text is one JSON value of the plain kind the game writes, nesting no deeper than maxDepth: texts whose only
+/// escapes are the one-letter ones (no \u), integers within 64 bits, numbers with a fraction or an exponent
+/// within the range of a double. Such a text is read by SaxParsePlain; any other is left to the parser, which
+/// also reports what is wrong with it.
+bool IsPlainJsonDocument(std::string_view text, int maxDepth);
+
+/// Passes the events of a text IsPlainJsonDocument accepted to sax, exactly as Json::sax_parse does (the one
+/// value, then only whitespace), but several times faster; false when sax stopped the read.
+bool SaxParsePlain(std::string_view text, nlohmann::json_sax<Json>& sax);
 
 /// Json::parse of text within limits (see CheckJsonLimits); throws Json::parse_error.
 Json ParseJson(std::string_view text, const JsonLimits& limits = {});

@@ -457,9 +457,16 @@ bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, co
   KeyFilter filter(key, sax, path);
   bool completed = false;
   try {
-    engine::CheckJsonLimits(content, kContentLimits);
+    engine::CheckJsonSize(content, kContentLimits);
     if (edit) edit(content);
-    completed = Json::sax_parse(content.begin(), content.end(), &filter);
+    // The nesting is checked on the text as it is parsed. A plain text (all the game writes) is read by the
+    // quick reader, whose check of the text is its check of the nesting too.
+    if (engine::IsPlainJsonDocument(content, kContentLimits.maxDepth)) {
+      completed = engine::SaxParsePlain(content, filter);
+    } else {
+      engine::CheckJsonLimits(content, kContentLimits);
+      completed = Json::sax_parse(content.begin(), content.end(), &filter);
+    }
   } catch (const nlohmann::json::exception& e) {
     // The handler's own conversions failing: the value is not what the file should hold.
     Fail(Kind::Damaged, path, e.what());
