@@ -631,55 +631,75 @@ std::unique_ptr<GameData> RecordFromParts(Json j, std::vector<std::shared_ptr<Ce
 
 // ---- the record writer ----
 
-template <class N>
-void AppendInt(std::string& out, N v) {
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  out.append(buf, end);
-}
-
-/// A float field as its document holds it, a double: the shortest text that reads back to the same
-/// value, kept a float in the text ("1.0", not "1"); not finite is null, as the document writes it.
-void AppendFloat(std::string& out, float f) {
-  const double v = f;
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
+/// The text of a cell's float field as its document holds it, a double: the shortest text that reads back to
+/// the same value, kept a float in the text ("1.0", not "1"); not finite is null, as the document writes it.
+/// The last value's text is kept: the cells of a map share a few values, and working out the shortest text
+/// costs more than writing the rest of the cell.
+class CellFloatText {
+ public:
+  std::string_view Of(float f) {
+    if (len_ > 0 && std::memcmp(&f, &last_, sizeof f) == 0) return {buf_, len_};
+    last_ = f;
+    const double v = f;
+    if (!std::isfinite(v)) {
+      std::memcpy(buf_, "null", 4);
+      len_ = 4;
+      return {buf_, len_};
+    }
+    char* end = std::to_chars(buf_, buf_ + sizeof buf_ - 2, v).ptr;
+    if (std::string_view(buf_, static_cast<size_t>(end - buf_)).find_first_of(".e") == std::string_view::npos) {
+      *end++ = '.';
+      *end++ = '0';
+    }
+    len_ = static_cast<size_t>(end - buf_);
+    return {buf_, len_};
   }
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  const std::string_view text(buf, static_cast<size_t>(end - buf));
-  out += text;
-  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
 
-/// A cell record as its document would be written, field for field, without building the document.
-void AppendCell(std::string& out, const CellData& c) {
-  out += "{\"cellType\":";
-  AppendInt(out, static_cast<int32_t>(c.cellType));
-  out += ",\"location\":{\"x\":";
-  AppendInt(out, c.location.x);
-  out += ",\"y\":";
-  AppendInt(out, c.location.y);
-  out += "},\"buildingType\":";
-  AppendInt(out, static_cast<int32_t>(c.buildingType));
-  out += ",\"buildingID\":";
+ private:
+  float last_ = 0.0f;
+  size_t len_ = 0;  ///< 0 until a value is kept
+  char buf_[40];
+};
+
+/// A cell record as its document would be written, field for field, without building the document. The
+/// fields around the building's id are put together aside and appended at once.
+void AppendCell(std::string& out, const CellData& c, CellFloatText& floats) {
+  char buf[192];
+  char* p = buf;
+  const auto text = [&p](std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  };
+  const auto number = [&p, &buf](auto v) { p = std::to_chars(p, buf + sizeof buf, v).ptr; };
+  text("{\"cellType\":");
+  number(static_cast<int32_t>(c.cellType));
+  text(",\"location\":{\"x\":");
+  number(c.location.x);
+  text(",\"y\":");
+  number(c.location.y);
+  text("},\"buildingType\":");
+  number(static_cast<int32_t>(c.buildingType));
+  text(",\"buildingID\":");
+  out.append(buf, p);
   engine::AppendJsonString(out, c.buildingID);
-  out += ",\"buildingLevel\":";
-  AppendInt(out, c.buildingLevel);
-  out += c.isBuildingOpen ? ",\"isBuildingOpen\":true" : ",\"isBuildingOpen\":false";
-  out += ",\"adjoinAddtional\":";
-  AppendFloat(out, c.adjoinAddtional);
-  out += c.isIndustry ? ",\"isIndustry\":true}" : ",\"isIndustry\":false}";
+  p = buf;
+  text(",\"buildingLevel\":");
+  number(c.buildingLevel);
+  text(c.isBuildingOpen ? ",\"isBuildingOpen\":true" : ",\"isBuildingOpen\":false");
+  text(",\"adjoinAddtional\":");
+  text(floats.Of(c.adjoinAddtional));
+  text(c.isIndustry ? ",\"isIndustry\":true}" : ",\"isIndustry\":false}");
+  out.append(buf, p);
 }
 
 /// The record's JSON text, as its document would be written, without building the document; the cell list
 /// is written from cells when given (the live map's records, in its order), else from the record's own.
 void AppendRecord(std::string& out, const GameData& record, const GameData::CellMap* cells) {
   using CellList = std::vector<std::shared_ptr<CellData>>;
-  const auto cell = [&out](const std::shared_ptr<CellData>& c) {
+  CellFloatText floats;
+  const auto cell = [&out, &floats](const std::shared_ptr<CellData>& c) {
     if (c) {
-      AppendCell(out, *c);
+      AppendCell(out, *c, floats);
     } else {
       out += "null";
     }
