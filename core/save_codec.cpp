@@ -215,9 +215,12 @@ class CellListText {
   }
 
  private:
-  bool Lit(std::string_view s) {
-    if (static_cast<size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
-    p_ += s.size();
+  /// The literal at p_, passed over (its length known here, so that the comparison is made in place).
+  template <size_t N>
+  bool Lit(const char (&s)[N]) {
+    constexpr size_t n = N - 1;
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, s, n) != 0) return false;
+    p_ += n;
     return true;
   }
   static bool Digit(char c) { return c >= '0' && c <= '9'; }
@@ -258,10 +261,16 @@ class CellListText {
       fraction = true;
     }
     if (!fraction) return false;
-    double d = 0;
-    const auto r = std::from_chars(p_, e, d);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d) || (d == 0 && HasNonZeroDigit(p_, e))) return false;
-    v = static_cast<float>(ClampFloat(d));
+    const std::string_view text(p_, static_cast<size_t>(e - p_));
+    if (text != lastFraction_) {
+      // The cells of a map share a few values: the last one read is kept.
+      double d = 0;
+      const auto r = std::from_chars(p_, e, d);
+      if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d) || (d == 0 && HasNonZeroDigit(p_, e))) return false;
+      lastFraction_ = text;
+      lastFractionValue_ = static_cast<float>(ClampFloat(d));
+    }
+    v = lastFractionValue_;
     p_ = e;
     return true;
   }
@@ -290,6 +299,8 @@ class CellListText {
 
   const char* p_;
   const char* end_;
+  std::string_view lastFraction_;  ///< the text of the last fraction read ("" before the first)
+  float lastFractionValue_ = 0.0f;
 };
 
 /// Reads the first list of cells under "cellDataListNew" aside when it is written as the game writes it,

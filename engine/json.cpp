@@ -260,9 +260,14 @@ class PlainJsonPass {
     if (sax_ != nullptr) text_.clear();
     for (;;) {
       const char* run = p_;
-      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      bool ascii = true;  // a run of ASCII needs no check of its sequences
+      for (; p_ < end_; ++p_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c >= 0x80) ascii = false;
+      }
       const std::string_view plain(run, static_cast<size_t>(p_ - run));
-      if (!IsPlainJsonText(plain) || p_ == end_) return false;
+      if ((!ascii && !IsPlainJsonText(plain)) || p_ == end_) return false;
       if (sax_ != nullptr) text_ += plain;
       if (*p_ == '"') {
         ++p_;
