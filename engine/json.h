@@ -61,7 +61,7 @@ void CheckJsonSize(std::string_view text, const JsonLimits& limits = {});
 bool IsPlainJsonDocument(std::string_view text, int maxDepth);
 
 /// Passes the events of a text IsPlainJsonDocument accepted to sax, exactly as Json::sax_parse does (the one
-/// value, then only whitespace), but several times faster; false when sax stopped the read.
+/// value, then only whitespace), without the parser's cost per character; false when sax stopped the read.
 bool SaxParsePlain(std::string_view text, nlohmann::json_sax<Json>& sax);
 
 /// Json::parse of text within limits (see CheckJsonLimits); throws Json::parse_error.

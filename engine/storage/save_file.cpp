@@ -462,9 +462,8 @@ void SaveFile::SaveText(const std::string& key, const std::function<void(std::st
 bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s,
                        const std::function<void(std::string&)>& edit) {
   const stdfs::path path = ResolvePath(s);
-  // A late game's record is large: a plain file's buffer is kept for the next read of the thread (an
-  // encrypted file's text is not kept about).
-  // An unusually large one is not kept.
+  // A late game's record is large: a plain file's buffer is kept for the next read of the thread, unless it
+  // is unusually large (an encrypted file's text is not kept about).
   thread_local Bytes plainBuffer;
   Bytes encryptedBuffer;
   Bytes& content = s.encrypt ? encryptedBuffer : plainBuffer;
