@@ -321,17 +321,16 @@ bool DataManager::Save() {
   try {
     if (lastStamp_ < 0) lastStamp_ = NewestSaveTicks();
     path = NewSavePath();
-    GameData copy = live;
-    copy.BeforeSave();
-    if (countBefore < INT32_MAX) live.upLoadIndex = countBefore + 1;  // the file keeps the count before
     // Written and stamped under a name the listing skips, then put in place: a file that is listed always
-    // carries its stamp, whenever the game is stopped.
+    // carries its stamp, whenever the game is stopped. The text is made from the live record and the live
+    // map's cells at once (nothing runs meanwhile), so no copy of the record is needed.
     std::string error;
     const auto write = [&](const stdfs::path& part) {
-      SaveCodec::WriteFile(part, copy);
+      SaveCodec::WriteFile(part, live, GameData::CellDataMap());
       StampFile(part);
     };
     if (!engine::fs::WriteByPart(path, write, &error)) throw std::runtime_error(error);
+    if (countBefore < INT32_MAX) live.upLoadIndex = countBefore + 1;  // the file keeps the count before
   } catch (const std::exception& e) {
     live.upLoadIndex = countBefore;  // a save that was not written does not count
     OnSaveFailed();

@@ -1,6 +1,6 @@
 // The save codec: a game record to the text of a save file and back. Reading checks the values, reads the
 // cells of the record straight from the file's text, and recovers what can be recovered of a damaged record
-// field by field; writing writes the cells without making a document of them.
+// field by field; writing writes the record's text without making a document of it.
 #include "core/save_codec.h"
 
 #include <algorithm>
@@ -178,8 +178,6 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   if (d.gdps.size() != gdps) problems.push_back("gdps: entries of more digits than any amount can have dropped");
 }
 
-bool IsPlainText(std::string_view s);
-
 /// The key of the marker cell put in place of a cell list read aside: not a field of any cell.
 constexpr std::string_view kSpliceKey = "#";
 constexpr std::string_view kSplice = "[{\"#\":null}]";
@@ -217,9 +215,12 @@ class CellListText {
   }
 
  private:
-  bool Lit(std::string_view s) {
-    if (static_cast<size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
-    p_ += s.size();
+  /// The literal at p_, passed over (its length known here, so that the comparison is made in place).
+  template <size_t N>
+  bool Lit(const char (&s)[N]) {
+    constexpr size_t n = N - 1;
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, s, n) != 0) return false;
+    p_ += n;
     return true;
   }
   static bool Digit(char c) { return c >= '0' && c <= '9'; }
@@ -260,10 +261,16 @@ class CellListText {
       fraction = true;
     }
     if (!fraction) return false;
-    double d = 0;
-    const auto r = std::from_chars(p_, e, d);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d) || (d == 0 && HasNonZeroDigit(p_, e))) return false;
-    v = static_cast<float>(ClampFloat(d));
+    const std::string_view text(p_, static_cast<size_t>(e - p_));
+    if (text != lastFraction_) {
+      // The cells of a map share a few values: the last one read is kept.
+      double d = 0;
+      const auto r = std::from_chars(p_, e, d);
+      if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d) || (d == 0 && HasNonZeroDigit(p_, e))) return false;
+      lastFraction_ = text;
+      lastFractionValue_ = static_cast<float>(ClampFloat(d));
+    }
+    v = lastFractionValue_;
     p_ = e;
     return true;
   }
@@ -284,7 +291,7 @@ class CellListText {
     while (q < end_ && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
     if (q >= end_ || *q != '"') return false;
     const std::string_view text(p_ + 1, static_cast<size_t>(q - p_ - 1));
-    if (!IsPlainText(text)) return false;
+    if (!engine::IsPlainJsonText(text)) return false;
     v.assign(text);
     p_ = q + 1;
     return true;
@@ -292,6 +299,8 @@ class CellListText {
 
   const char* p_;
   const char* end_;
+  std::string_view lastFraction_;  ///< the text of the last fraction read ("" before the first)
+  float lastFractionValue_ = 0.0f;
 };
 
 /// Reads the first list of cells under "cellDataListNew" aside when it is written as the game writes it,
@@ -633,124 +642,99 @@ std::unique_ptr<GameData> RecordFromParts(Json j, std::vector<std::shared_ptr<Ce
 
 // ---- the record writer ----
 
-/// JSON text of a value as the save library writes it (text that is not UTF-8 replaced, not lost).
-void AppendDump(std::string& out, const Json& j) { out += j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-/// Text that goes into a JSON string as it is: well-formed UTF-8 without quotes, backslashes or control
-/// characters. Anything else is escaped by the document's writer.
-bool IsPlainText(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == '"' || c == '\\') return false;
-      ++i;
-      continue;
+/// The text of a cell's float field as its document holds it, a double: the shortest text that reads back to
+/// the same value, kept a float in the text ("1.0", not "1"); not finite is null, as the document writes it.
+/// The last value's text is kept: the cells of a map share a few values, and working out the shortest text
+/// costs more than writing the rest of the cell.
+class CellFloatText {
+ public:
+  std::string_view Of(float f) {
+    if (len_ > 0 && std::memcmp(&f, &last_, sizeof f) == 0) return {buf_, len_};
+    last_ = f;
+    const double v = f;
+    if (!std::isfinite(v)) {
+      std::memcpy(buf_, "null", 4);
+      len_ = 4;
+      return {buf_, len_};
     }
-    // The well-formed sequences: the second byte's range depends on the first, the others are 80-BF.
-    size_t more = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+    char* end = std::to_chars(buf_, buf_ + sizeof buf_ - 2, v).ptr;
+    if (std::string_view(buf_, static_cast<size_t>(end - buf_)).find_first_of(".e") == std::string_view::npos) {
+      *end++ = '.';
+      *end++ = '0';
+    }
+    len_ = static_cast<size_t>(end - buf_);
+    return {buf_, len_};
+  }
+
+ private:
+  float last_ = 0.0f;
+  size_t len_ = 0;  ///< 0 until a value is kept
+  char buf_[40];
+};
+
+/// A cell record as its document would be written, field for field, without building the document. The
+/// fields around the building's id are put together aside and appended at once.
+void AppendCell(std::string& out, const CellData& c, CellFloatText& floats) {
+  char buf[192];
+  char* p = buf;
+  const auto text = [&p](std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  };
+  const auto number = [&p, &buf](auto v) { p = std::to_chars(p, buf + sizeof buf, v).ptr; };
+  text("{\"cellType\":");
+  number(static_cast<int32_t>(c.cellType));
+  text(",\"location\":{\"x\":");
+  number(c.location.x);
+  text(",\"y\":");
+  number(c.location.y);
+  text("},\"buildingType\":");
+  number(static_cast<int32_t>(c.buildingType));
+  text(",\"buildingID\":");
+  out.append(buf, p);
+  engine::AppendJsonString(out, c.buildingID);
+  p = buf;
+  text(",\"buildingLevel\":");
+  number(c.buildingLevel);
+  text(c.isBuildingOpen ? ",\"isBuildingOpen\":true" : ",\"isBuildingOpen\":false");
+  text(",\"adjoinAddtional\":");
+  text(floats.Of(c.adjoinAddtional));
+  text(c.isIndustry ? ",\"isIndustry\":true}" : ",\"isIndustry\":false}");
+  out.append(buf, p);
+}
+
+/// The record's JSON text, as its document would be written, without building the document; the cell list
+/// is written from cells when given (the live map's records, in its order), else from the record's own.
+void AppendRecord(std::string& out, const GameData& record, const GameData::CellMap* cells) {
+  using CellList = std::vector<std::shared_ptr<CellData>>;
+  CellFloatText floats;
+  const auto cell = [&out, &floats](const std::shared_ptr<CellData>& c) {
+    if (c) {
+      AppendCell(out, *c, floats);
     } else {
-      return false;
+      out += "null";
     }
-    if (s.size() - i <= more) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += more + 1;
-  }
-  return true;
-}
-
-void AppendString(std::string& out, const std::string& text) {
-  if (!IsPlainText(text)) {
-    AppendDump(out, Json(text));
-    return;
-  }
-  out += '"';
-  out += text;
-  out += '"';
-}
-
-template <class N>
-void AppendInt(std::string& out, N v) {
-  char buf[24];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  out.append(buf, end);
-}
-
-/// A float field as its document holds it, a double: the shortest text that reads back to the same
-/// value, kept a float in the text ("1.0", not "1"); not finite is null, as the document writes it.
-void AppendFloat(std::string& out, float f) {
-  const double v = f;
-  if (!std::isfinite(v)) {
-    out += "null";
-    return;
-  }
-  char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  const std::string_view text(buf, static_cast<size_t>(end - buf));
-  out += text;
-  if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
-
-/// A cell record as its document would be written, field for field, without building the document.
-void AppendCell(std::string& out, const CellData& c) {
-  out += "{\"cellType\":";
-  AppendInt(out, static_cast<int32_t>(c.cellType));
-  out += ",\"location\":{\"x\":";
-  AppendInt(out, c.location.x);
-  out += ",\"y\":";
-  AppendInt(out, c.location.y);
-  out += "},\"buildingType\":";
-  AppendInt(out, static_cast<int32_t>(c.buildingType));
-  out += ",\"buildingID\":";
-  AppendString(out, c.buildingID);
-  out += ",\"buildingLevel\":";
-  AppendInt(out, c.buildingLevel);
-  out += c.isBuildingOpen ? ",\"isBuildingOpen\":true" : ",\"isBuildingOpen\":false";
-  out += ",\"adjoinAddtional\":";
-  AppendFloat(out, c.adjoinAddtional);
-  out += c.isIndustry ? ",\"isIndustry\":true}" : ",\"isIndustry\":false}";
-}
-
-/// The record's JSON text: its document but for the cell list, which is written from the cell records.
-void AppendRecord(std::string& out, const GameData& record) {
-  GameData rest = record;
-  rest.cellDataListNew.clear();
-  const Json doc = rest;
-  out += '{';
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it != doc.begin()) out += ',';
-    AppendString(out, it.key());
-    out += ':';
-    if (it.key() != "cellDataListNew") {
-      AppendDump(out, *it);
-      continue;
-    }
-    out += '[';
-    for (size_t i = 0; i < record.cellDataListNew.size(); ++i) {
-      if (i > 0) out += ',';
-      if (const auto& cell = record.cellDataListNew[i]) {
-        AppendCell(out, *cell);
+  };
+  engine::AppendJsonRecord(out, record, [&](std::string& o, const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, CellList>) {
+      o += '[';
+      bool first = true;
+      if (cells != nullptr) {
+        for (const auto& [at, c] : *cells) {
+          if (!std::exchange(first, false)) o += ',';
+          cell(c);
+        }
       } else {
-        out += "null";
+        for (const auto& c : value) {
+          if (!std::exchange(first, false)) o += ',';
+          cell(c);
+        }
       }
+      o += ']';
+    } else {
+      engine::AppendJson(o, value);
     }
-    out += ']';
-  }
-  out += '}';
+  });
 }
 
 }  // namespace
@@ -806,6 +790,10 @@ std::unique_ptr<GameData> SaveCodec::FromJson(Json j, std::vector<std::string>& 
 // ---- writing ----
 
 void SaveCodec::WriteFile(const stdfs::path& path, const GameData& record) {
-  SaveFile::SaveText(kRecordKey, [&](std::string& out) { AppendRecord(out, record); }, FileSettings(path));
+  SaveFile::SaveText(kRecordKey, [&](std::string& out) { AppendRecord(out, record, nullptr); }, FileSettings(path));
+}
+
+void SaveCodec::WriteFile(const stdfs::path& path, const GameData& record, const GameData::CellMap& cells) {
+  SaveFile::SaveText(kRecordKey, [&](std::string& out) { AppendRecord(out, record, &cells); }, FileSettings(path));
 }
 

@@ -16,6 +16,9 @@ class SaveCodec {
 
   /// Writes record under "kyData" to path (the record as given: cells are not taken from the live map).
   static void WriteFile(const std::filesystem::path& path, const GameData& record);
+  /// As above, but the cell list written is cells (the live map), in its order, in place of the record's:
+  /// what a copy of the record after BeforeSave would write, without the copy.
+  static void WriteFile(const std::filesystem::path& path, const GameData& record, const GameData::CellMap& cells);
   /// Reads the record of a save file. A field that is missing keeps its default; a field of the wrong type
   /// or an out-of-range value is reported in the log and keeps its default. Throws SaveError when the file
   /// has no readable record at all.

@@ -107,12 +107,18 @@ bool WriteFileAtomic(const stdfs::path& p, std::string_view bytes, std::string* 
 }
 
 std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error, size_t readLimit) {
+  std::string bytes;
+  if (!ReadFileInto(p, bytes, error, readLimit)) return std::nullopt;
+  return bytes;
+}
+
+bool ReadFileInto(const stdfs::path& p, std::string& bytes, std::string* error, size_t readLimit) {
   // Non-blocking open, so that a named pipe in the file's place cannot stall the caller; it changes
   // nothing for a regular file.
   const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     SetError(error, errno == ENOENT || errno == ENOTDIR ? "no such file: " + p.string() : Errno("cannot open", p));
-    return std::nullopt;
+    return false;
   }
   struct Closer {
     int fd;
@@ -121,14 +127,15 @@ std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error, si
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     SetError(error, Errno("cannot read", p));
-    return std::nullopt;
+    return false;
   }
   if (!S_ISREG(st.st_mode)) {
     SetError(error, "no such file: " + p.string());
-    return std::nullopt;
+    return false;
   }
   // One read of the size the file has now; a file that grew meanwhile is read on to its end (or the limit).
-  std::string bytes(std::min(static_cast<size_t>(st.st_size), readLimit), '\0');
+  bytes.clear();
+  bytes.resize(std::min(static_cast<size_t>(st.st_size), readLimit));
   size_t used = 0;
   char more[4096];
   while (used < readLimit) {
@@ -138,14 +145,14 @@ std::optional<std::string> ReadFile(const stdfs::path& p, std::string* error, si
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, Errno("cannot read", p));
-      return std::nullopt;
+      return false;
     }
     if (n == 0) break;
     if (!inPlace) bytes.append(more, static_cast<size_t>(n));
     used += static_cast<size_t>(n);
   }
   bytes.resize(used);
-  return bytes;
+  return true;
 }
 
 std::vector<FileInfo> ListFiles(const stdfs::path& folder, const std::string& extension) {

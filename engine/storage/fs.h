@@ -33,6 +33,10 @@ bool WriteByPart(const std::filesystem::path& p, const std::function<void(const 
 /// bytes are read: a larger file gives its first readLimit bytes (ask for one more than you accept to tell).
 std::optional<std::string> ReadFile(const std::filesystem::path& p, std::string* error = nullptr,
                                     size_t readLimit = SIZE_MAX);
+/// As ReadFile, into out, whose room is used again: a buffer kept for the reads of large files neither takes
+/// fresh memory nor gives it back each time. False (out unspecified) when ReadFile gives nothing.
+bool ReadFileInto(const std::filesystem::path& p, std::string& out, std::string* error = nullptr,
+                  size_t readLimit = SIZE_MAX);
 
 struct FileInfo {
   std::filesystem::path path;

@@ -56,6 +56,8 @@ constexpr uint32_t kMaxIterations = 2'000'000;
 // The JSON of a file: a late game's record is a few megabytes; a file far past that is not one the game
 // wrote, and reading it would only exhaust the memory.
 const engine::JsonLimits kContentLimits{size_t{256} << 20, 256};
+// The largest read buffer kept for the next read: many times a late game's record.
+constexpr size_t kKeptReadBuffer = size_t{32} << 20;
 
 using Key = std::array<unsigned char, kKeySize>;
 
@@ -224,17 +226,15 @@ void Seal(Bytes& out, const SaveSettings& s, const stdfs::path& path) {
 /// than losing the save.
 std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-/// The checked content of the file: its JSON text. Throws SaveError.
-Bytes ReadContent(const stdfs::path& path, const SaveSettings& s) {
+/// The checked content of the file, its JSON text, into file. Throws SaveError.
+void ReadContentInto(const stdfs::path& path, const SaveSettings& s, Bytes& file) {
   std::string error;
   const size_t limit = kPrefixSize + kTagSize + kContentLimits.maxBytes;
-  auto bytes = engine::fs::ReadFile(path, &error, limit + 1);
-  if (!bytes) {
+  if (!engine::fs::ReadFileInto(path, file, &error, limit + 1)) {
     std::error_code ec;
     if (!stdfs::exists(path, ec)) Fail(Kind::MissingFile, path, "no such file");
     Fail(Kind::Io, path, error);
   }
-  Bytes& file = *bytes;
   if (file.size() > limit) Fail(Kind::Damaged, path, "larger than any save file (" + std::to_string(limit) + " bytes)");
   if (file.size() < kPrefixSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
     Fail(Kind::Damaged, path, "not a save file, or cut short");
@@ -244,13 +244,22 @@ Bytes ReadContent(const stdfs::path& path, const SaveSettings& s) {
   if (mode != kModePlain && mode != kModeAes) Fail(Kind::Damaged, path, "unknown mode " + std::to_string(mode));
   if ((mode == kModeAes) != s.encrypt)
     Fail(Kind::WrongPasswordOrDamaged, path, s.encrypt ? "the file is not encrypted" : "the file is encrypted");
-  if (mode == kModeAes) return Decrypt(file, s.password, path);
+  if (mode == kModeAes) {
+    file = Decrypt(file, s.password, path);
+    return;
+  }
   const std::string_view body(file.data() + kPrefixSize, file.size() - kPrefixSize);
   if (Sha256(std::string_view(file.data(), kHeaderSize), body, path) != std::string_view(file).substr(kHeaderSize, kDigestSize))
     Fail(Kind::Damaged, path, "checksum mismatch");
   // The content stays in the buffer it was read into: only the prefix goes.
   file.erase(0, kPrefixSize);
-  return std::move(file);
+}
+
+/// The checked content of the file: its JSON text. Throws SaveError.
+Bytes ReadContent(const stdfs::path& path, const SaveSettings& s) {
+  Bytes file;
+  ReadContentInto(path, s, file);
+  return file;
 }
 
 /// The JSON object of all keys of the file; throws SaveError.
@@ -453,13 +462,31 @@ void SaveFile::SaveText(const std::string& key, const std::function<void(std::st
 bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s,
                        const std::function<void(std::string&)>& edit) {
   const stdfs::path path = ResolvePath(s);
-  Bytes content = ReadContent(path, s);
+  // A late game's record is large: a plain file's buffer is kept for the next read of the thread, unless it
+  // is unusually large (an encrypted file's text is not kept about).
+  thread_local Bytes plainBuffer;
+  Bytes encryptedBuffer;
+  Bytes& content = s.encrypt ? encryptedBuffer : plainBuffer;
+  struct Release {
+    Bytes& buffer;
+    ~Release() {
+      if (buffer.capacity() > kKeptReadBuffer) Bytes().swap(buffer);
+    }
+  } release{content};
+  ReadContentInto(path, s, content);
   KeyFilter filter(key, sax, path);
   bool completed = false;
   try {
-    engine::CheckJsonLimits(content, kContentLimits);
+    engine::CheckJsonSize(content, kContentLimits);
     if (edit) edit(content);
-    completed = Json::sax_parse(content.begin(), content.end(), &filter);
+    // The nesting is checked on the text as it is parsed. A plain text (all the game writes) is read by the
+    // quick reader, whose check of the text is its check of the nesting too.
+    if (engine::IsPlainJsonDocument(content, kContentLimits.maxDepth)) {
+      completed = engine::SaxParsePlain(content, filter);
+    } else {
+      engine::CheckJsonLimits(content, kContentLimits);
+      completed = Json::sax_parse(content.begin(), content.end(), &filter);
+    }
   } catch (const nlohmann::json::exception& e) {
     // The handler's own conversions failing: the value is not what the file should hold.
     Fail(Kind::Damaged, path, e.what());

@@ -83,7 +83,8 @@ class SaveFile {
   /// The file is checked and parsed whole as for LoadJson, and the same SaveError is thrown for it (a
   /// JSON exception thrown by sax is reported as Damaged); sax sees a key written twice twice, the later
   /// value being the file's. False when sax stopped the read by returning false. edit, when given, may
-  /// change the content after its checks and before it is parsed (a reader that takes part of it itself).
+  /// change the content after its size is checked and before it is parsed (a reader that takes part of it
+  /// itself); the nesting limit applies to the content as edit leaves it.
   static bool LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, const SaveSettings& s = Default(),
                       const std::function<void(std::string&)>& edit = {});
 

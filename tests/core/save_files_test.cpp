@@ -452,6 +452,73 @@ TEST_F(SaveFiles, TheRecordFileHoldsTheRecordsDocumentAndReadsBackAsIt) {
   ExpectReadsAsItsDocument(file, logs);
 }
 
+TEST_F(SaveFiles, TheRecordIsWrittenAsTheTextOfItsDocumentAndTheLiveMapAsACopyWouldBe) {
+  GameData d;
+  d.lastError = "a\"b\\c\n";
+  d.money = "12\xff";
+  d.upLoadIndex = -5;
+  d.techPoint = std::numeric_limits<int64_t>::max();
+  d.currentAge = AgeType::SteamAge;
+  d.matketRefreshTime = std::numeric_limits<float>::quiet_NaN();
+  d.matketMissionRefreshTime = 1e16f;
+  d.saleCacah["木材"] = SaleRes{"木材", 5, 6, true};
+  d.saleCacah["\x01"] = SaleRes{};
+  d.cellList.push_back(CellData{});
+  d.cellDatas[Int2(1, 2)].adjoinAddtional = 1e20f;
+  d.firstEnableAgeType = {AgeType::StoneAge, static_cast<AgeType>(77)};
+  d.sailDatas.push_back(SailData{});
+  d.sailDatas.back().income = Res("香料", -40);
+  d.legacyData.allresourceFixNew["铁"] = ResourceFix{2, 0.25f};
+  d.legacyData.playerTroopFix[TroopType::Tank] = TroopFix{1, 2.5f, 0.0f, 3, -1.0f, 4};
+  d.officalData.characterList["官职_1"] = Character{"甲", "铁", "C1", 2, "s", 3};
+  d.dailyMissionData.lastSave = DateTime(638'000'000'000'000'000, DateTimeKind::Utc);
+  d.dailyMissionData.war.push_back(RankListData{1, "玩家", 99});
+  d.leaveTime = DateTime::FromCivil(2025, 6, 1, 12, 0, 0);
+  d.troopsMis[TroopType::SpearMan] = 1.5f;
+  d.allRanks[RankListType::War] = {RankListData{2, "乙", -3}};
+  d.cChangce.emplace_back(7, "铜");
+  d.uChance = {0, 1000};
+  d.generalChangces.push_back(GeneralRarity{{"战术_1", "\xc0"}});
+  d.allGenerals["G1"] = General{"将", {"t"}, "sprite", "G1", 4};
+  d.allConquerDIc["征服_1"].allBuildings.push_back(ConquerBuildingData{"建筑_1", 3});
+  d.banGame = true;
+  for (int i = 0; i < 5; ++i) {
+    auto c = std::make_shared<CellData>();
+    c->cellType = static_cast<CellType>(i);
+    c->location = Location(i, -i);
+    c->buildingID = i == 2 ? "" : "建筑_" + std::to_string(i);
+    c->buildingLevel = i * 1000;
+    c->isBuildingOpen = i % 2 == 0;
+    c->adjoinAddtional = 0.15f * static_cast<float>(i);
+    c->isIndustry = i == 3;
+    d.cellDataListNew.push_back(c);
+  }
+
+  // The file's content is the text the record's document gives, byte for byte.
+  const stdfs::path file = Files() / "kyfile_text.sav";
+  SaveCodec::WriteFile(file, d);
+  const auto bytes = engine::fs::ReadFile(file);
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_GT(bytes->size(), 38u);
+  EXPECT_EQ(bytes->substr(38), "{\"kyData\":" + Text(d) + "}");
+
+  // The live map's cells in place of the record's give the file a copy of the record after BeforeSave gives.
+  d.AfterLoad();
+  GameData::CellDataMap().insert(Int2(9, 9), std::make_shared<CellData>());
+  GameData::CellDataMap().at(Int2(1, -1))->buildingLevel = 77;
+  d.cellDataListNew.clear();
+  GameData copy = d;
+  copy.BeforeSave();
+  const stdfs::path fromCopy = Files() / "kyfile_copy.sav";
+  const stdfs::path fromLive = Files() / "kyfile_live.sav";
+  SaveCodec::WriteFile(fromCopy, copy);
+  SaveCodec::WriteFile(fromLive, d, GameData::CellDataMap());
+  const auto copyBytes = engine::fs::ReadFile(fromCopy);
+  const auto liveBytes = engine::fs::ReadFile(fromLive);
+  ASSERT_TRUE(copyBytes.has_value() && liveBytes.has_value());
+  EXPECT_EQ(*liveBytes, *copyBytes);
+}
+
 TEST_F(SaveFiles, CellListsTheGameDoesNotWriteReadAsTheirDocument) {
   const std::string cell =
       R"({"cellType":1,"location":{"x":1,"y":2},"buildingType":0,"buildingID":"农田","buildingLevel":3,)"

@@ -80,6 +80,26 @@ TEST_F(StorageFsTest, ReadFileReadsEveryByteAndNeverWaitsOnAPipe) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(StorageFsTest, ReadingIntoAKeptBufferGivesEachFileExactlyWhateverItHeldBefore) {
+  std::string big;
+  for (int i = 0; i < 300'000; ++i) big.push_back(static_cast<char>((i * 17 + i / 512) % 256));
+  Put(dir_ / "big.sav", big);
+  Put(dir_ / "small.sav", std::string("sm\0ll", 5));
+  Put(dir_ / "empty.sav", "");
+  std::string buffer = "what the buffer held before";
+  ASSERT_TRUE(engine::fs::ReadFileInto(dir_ / "big.sav", buffer));
+  EXPECT_EQ(buffer, big);
+  ASSERT_TRUE(engine::fs::ReadFileInto(dir_ / "small.sav", buffer));
+  EXPECT_EQ(buffer, std::string("sm\0ll", 5));
+  ASSERT_TRUE(engine::fs::ReadFileInto(dir_ / "empty.sav", buffer));
+  EXPECT_EQ(buffer, "");
+  ASSERT_TRUE(engine::fs::ReadFileInto(dir_ / "big.sav", buffer, nullptr, 1000));
+  EXPECT_EQ(buffer, big.substr(0, 1000));
+  std::string error;
+  EXPECT_FALSE(engine::fs::ReadFileInto(dir_ / "missing.sav", buffer, &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(StorageFsTest, ListFilesIsSortedByNameFilteredAndSkipsTemporaries) {
   Put(dir_ / "kyfile_b.sav", "bbb");
   Put(dir_ / "kyfile_a.sav", "a");
