@@ -23,9 +23,11 @@ class OrderedMap {
 
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
+  /// Empties the map; the index's nodes are kept for the next insertions (the per-pass tables are
+  /// cleared and refilled every pass, and would otherwise free and allocate every node each time).
   void clear() {
     entries_.clear();
-    index_.clear();
+    while (!index_.empty()) spare_.push_back(index_.extract(index_.begin()));
   }
   bool contains(const K& key) const { return index_.find(key) != index_.end(); }
 
@@ -33,7 +35,7 @@ class OrderedMap {
   V& operator[](const K& key) {
     auto it = index_.find(key);
     if (it != index_.end()) return entries_[it->second].second;
-    index_.emplace(key, entries_.size());
+    Index(key);
     entries_.emplace_back(key, V{});
     return entries_.back().second;
   }
@@ -58,7 +60,7 @@ class OrderedMap {
   /// Adds the entry when absent; returns whether it was added.
   bool insert(const K& key, V value) {
     if (contains(key)) return false;
-    index_.emplace(key, entries_.size());
+    Index(key);
     entries_.emplace_back(key, std::move(value));
     return true;
   }
@@ -81,8 +83,32 @@ class OrderedMap {
   friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
 
  private:
+  using Index_ = std::unordered_map<K, size_t, Hash>;
+  /// Indexes the next entry under key, in a kept node when there is one.
+  void Index(const K& key) {
+    if (spare_.empty()) {
+      index_.emplace(key, entries_.size());
+      return;
+    }
+    typename Index_::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = entries_.size();
+    index_.insert(std::move(node));
+  }
+
+  /// Nodes of entries cleared away; a copy of the map starts without any.
+  struct Spare : std::vector<typename Index_::node_type> {
+    Spare() = default;
+    Spare(const Spare&) : std::vector<typename Index_::node_type>() {}
+    Spare& operator=(const Spare&) { return *this; }
+    Spare(Spare&&) noexcept = default;
+    Spare& operator=(Spare&&) noexcept = default;
+  };
+
   std::vector<value_type> entries_;
-  std::unordered_map<K, size_t, Hash> index_;
+  Index_ index_;
+  Spare spare_;
 };
 
 }  // namespace engine

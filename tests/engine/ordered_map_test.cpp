@@ -1,0 +1,49 @@
+// The insertion-ordered map: a map cleared and refilled (as the per-pass tables are) behaves as a new one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ordered_map.h"
+
+using engine::OrderedMap;
+
+namespace {
+
+std::vector<std::pair<std::string, int>> Entries(const OrderedMap<std::string, int>& m) {
+  return {m.begin(), m.end()};
+}
+
+}  // namespace
+
+TEST(OrderedMapTest, ARefilledMapKeepsTheNewOrderAndFindsOnlyTheNewKeys) {
+  OrderedMap<std::string, int> m;
+  for (const char* k : {"食物", "木材", "石头", "石器"}) m[k] = 1;
+  m.clear();
+  EXPECT_TRUE(m.empty());
+  EXPECT_FALSE(m.contains("食物"));
+
+  // Fewer keys than before, in another order, one of them new: the kept index nodes take new keys.
+  m["石头"] = 3;
+  m["铜"] = 4;
+  m["食物"] = 5;
+  EXPECT_EQ(Entries(m), (std::vector<std::pair<std::string, int>>{{"石头", 3}, {"铜", 4}, {"食物", 5}}));
+  EXPECT_FALSE(m.contains("木材"));
+  EXPECT_FALSE(m.insert("铜", 9));
+  EXPECT_EQ(m.at("铜"), 4);
+
+  OrderedMap<std::string, int> copy = m;  // a copy holds the entries, not the kept nodes
+  EXPECT_TRUE(copy == m);
+  ASSERT_TRUE(m.erase("石头"));
+  EXPECT_EQ(*m.find("食物"), 5);
+  EXPECT_EQ(copy.at("石头"), 3);
+  copy.clear();
+  copy = m;
+  EXPECT_EQ(Entries(copy), (std::vector<std::pair<std::string, int>>{{"铜", 4}, {"食物", 5}}));
+  m.clear();
+  for (int i = 0; i < 100; ++i) m[std::to_string(i)] = i;  // more keys than nodes were kept
+  EXPECT_EQ(m.size(), 100u);
+  EXPECT_EQ(m.at("42"), 42);
+  EXPECT_EQ(m.begin()->first, "0");
+}
