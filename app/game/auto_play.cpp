@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <random>
 #include <unordered_map>
 #include <chrono>
 #include <cstdio>
@@ -35,7 +36,10 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui_query.h"
+#include "military/battle.h"
 #include "military/battle_manager.h"
+#include "military/tactics_mgr.h"
+#include "military/war_random.h"
 #include "military/battle_result.h"
 #include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
@@ -328,9 +332,11 @@ void CloseWindows() {
 }
 
 /// After the press that opens a window: the opening itself runs at the next frame, which a decision taken
-/// within one frame cannot wait for, so it is run now (a close cancels the pending one).
+/// within one frame cannot wait for, so it is run now and the pending one dropped (it would open the
+/// window again over whatever its rows lead to).
 void OpenNow(WindowUI* window) {
   if (!window->openSelf) window->WindowOpen();
+  WindowInvoker::Cancel(window, WindowInvoker::Call::Open);
 }
 
 /// Sells a building through its window's sale button and the confirmation box.
@@ -361,14 +367,13 @@ void AutoPlayer::Step() {
   const std::string age = ToString(data.currentAge);
   if (!stats_.ageHours.contains(age)) stats_.ageHours[age] = hour;
   if (warFrames_ > 0) {
-    // The fight plays in real time: the war player has the frames until the result is dismissed (the
-    // frame budget only guards against a fight that never ends).
+    // The fight plays in real time and its result shows a moment after it ends: the war player has the
+    // frames until that result is dismissed (the frame budget only guards against a fight that never ends).
     --warFrames_;
     const BattleManager* battle = BattleManager::InstanceIfAny();
-    const bool fighting = battle != nullptr && (battle->isBattle || (battle->battleResultUI != nullptr &&
-                                                                   battle->battleResultUI->shown()));
-    if (fighting) warSeen_ = true;
-    if (warSeen_ && !fighting) {
+    const bool result = battle != nullptr && battle->battleResultUI != nullptr && battle->battleResultUI->shown();
+    if (result) warSeen_ = true;
+    if (warSeen_ && !result && (battle == nullptr || !battle->isBattle)) {
       warFrames_ = 0;
       CloseWindows();
     } else {
@@ -784,20 +789,73 @@ bool AutoPlayer::DeliverOrders() {
   return any;
 }
 
+namespace {
+
+/// Dice of its own for trial fights, so that they leave the game's draws alone.
+class TrialDice : public WarRandom {
+ public:
+  explicit TrialDice(uint64_t seed) : rng_(seed) {}
+  int Range(int min, int maxExclusive) override {
+    return maxExclusive <= min ? min : std::uniform_int_distribution<int>(min, maxExclusive - 1)(rng_);
+  }
+  float Range(float min, float max) override {
+    return max <= min ? min : std::uniform_real_distribution<float>(min, max)(rng_);
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+constexpr int kTrials = 5;
+
+/// How many of kTrials fights the army as it stands wins against an enemy of that force, fought straight
+/// through by the battle's own rules on trial dice (without the generals' tactics).
+int TrialWins(int64_t enemyForce, uint64_t seed) {
+  TroopManager* troops = TroopManager::InstanceIfAny();
+  TroopAssetMgr* assets = TroopAssetMgr::InstanceIfAny();
+  TacticsMgr* tactics = TacticsMgr::InstanceIfAny();
+  if (troops == nullptr || assets == nullptr || tactics == nullptr) return 0;
+  WarRandom* game = &WarRandom::Source();
+  int wins = 0;
+  for (int i = 0; i < kTrials; ++i) {
+    TrialDice dice(seed * kTrials + static_cast<uint64_t>(i));
+    WarRandom::Use(&dice);
+    Battle b;
+    b.troops = troops;
+    b.assets = assets;
+    b.tactics = tactics;
+    b.Prepare(TroopManager::playerTroops(), enemyForce, {});
+    b.ShowPlayer();
+    b.BeginFight();
+    BattleOutcome outcome = BattleOutcome::Going;
+    b.RunToEnd(outcome);
+    if (outcome == BattleOutcome::PlayerWin) ++wins;
+  }
+  WarRandom::Use(game);
+  return wins;
+}
+
+}  // namespace
+
 bool AutoPlayer::War() {
   EnemytroopManager* offers = EnemytroopManager::InstanceIfAny();
   if (offers == nullptr || offers->warWindow.get() == nullptr || TroopManager::TotalTroopAmount() <= 0) return false;
+  // An offer is taken when the army wins four of five trial fights against its force; the offers the army
+  // does not even outnumber in force are not tried.
   const int64_t force = TroopManager::ArmyBattleForce();
-  bool winnable = false;
-  for (const WarMission& m : EnemytroopManager::missions())
-    if (BigInteger::Parse(m.battleforce) * BigInteger(2) < BigInteger(force)) winnable = true;
-  if (!winnable) return false;
+  std::vector<std::string> winnable;
+  for (const WarMission& m : EnemytroopManager::missions()) {
+    const int64_t enemy = BigInteger::Parse(m.battleforce).ToInt64Saturated();
+    if (enemy < force && TrialWins(enemy, static_cast<uint64_t>(lastPass_)) >= kTrials - 1)
+      winnable.push_back(m.battleforce);
+  }
+  if (winnable.empty()) return false;
   AtWarWindow* war = offers->warWindow.get();
   if (war->warButton != nullptr) war->warButton->Click();
   OpenNow(war);
   for (WarMissionUI* row : war->allMission) {
     if (row == nullptr || row->btn == nullptr || !row->gameObject()->activeInHierarchy()) continue;
-    if (BigInteger::Parse(row->currnet.battleforce) * BigInteger(2) >= BigInteger(force)) continue;
+    if (std::find(winnable.begin(), winnable.end(), row->currnet.battleforce) == winnable.end()) continue;
     row->btn->Click();
     ++stats_.wars;
     warFrames_ = kWarFrames;
@@ -893,6 +951,7 @@ std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wal
   j["gdp"] = player != nullptr ? player->lastGdp.ToString() : "0";
   j["buildings"] = static_cast<int64_t>(Building::allbuildings.size());
   j["battlesWon"] = data.legacyData.warWinCount;
+  j["battlesFought"] = stats.wars;
   j["techsResearched"] = data.allUnLockTechsID.size();
   j["ordersDelivered"] = data.legacyData.tradeMissionCount;
   j["dailyClaimed"] = data.legacyData.missionCompletTime;

@@ -13,8 +13,9 @@
 //     buildings still need is taken off.
 //  4. Deliver the trade orders the stock can fill (the market window's rows), research what the points
 //     allow (the technology window), claim finished daily missions (the daily-missions window, tab by tab)
-//     and accept a war offer the army's force beats twice over (the war window's rows), fighting it
-//     through the battle window until its result is dismissed.
+//     and accept a war offer the army wins four of five trial fights against (the battle's own rules,
+//     fought straight through on dice of their own) through the war window's rows, fighting it through
+//     the battle window until its result is dismissed.
 //  5. Keep one research building and a training ground of the latest age it can afford (each at most a
 //     fifth of the money, with an upkeep already made in surplus that no mission asks for), and upgrade
 //     the training ground while a level costs at most a twentieth of the money.
@@ -169,7 +170,7 @@ class AutoPlayer {
   Reading reading_;
   int64_t readAt_ = -1;
   int warFrames_ = 0;     ///< frames the war player still gets this turn
-  bool warSeen_ = false;  ///< the turn's fight has begun
+  bool warSeen_ = false;  ///< the turn's result has shown
 };
 
 }  // namespace game
