@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
-#include <random>
-#include <unordered_map>
 #include <chrono>
+#include <random>
+#include <set>
+#include <unordered_map>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -23,6 +23,7 @@
 #include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_info.h"
+#include "city/building_kinds.h"
 #include "city/building_list.h"
 #include "city/long_house_window.h"
 #include "city/map.h"
@@ -38,21 +39,20 @@
 #include "engine/ui_query.h"
 #include "military/battle.h"
 #include "military/battle_manager.h"
-#include "military/tactics_mgr.h"
-#include "military/war_random.h"
 #include "military/battle_result.h"
 #include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
+#include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
+#include "military/war_random.h"
 #include "military/war_window.h"
 #include "progression/age_manager.h"
 #include "progression/age_mission_ui.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/daily_mission_mgr.h"
+#include "progression/daily_mission_window.h"
 #include "progression/guide_manager.h"
 #include "progression/guide_ui.h"
-#include "progression/daily_mission_window.h"
-#include "shell/window_controls.h"
 #include "progression/ky_window.h"
 #include "progression/mission_data_ui.h"
 #include "progression/teach.h"
@@ -60,7 +60,7 @@
 #include "shell/offline_reward_window.h"
 #include "shell/ui_manager.h"
 #include "shell/warning_window.h"
-#include "city/building_kinds.h"
+#include "shell/window_controls.h"
 
 namespace game {
 
@@ -68,8 +68,8 @@ namespace {
 
 constexpr double kReservePasses = 60;  ///< passes of consumption kept back from the market
 constexpr int kResearchEvery = 20;     ///< passes between visits of the technology window
-constexpr int kWarFrames = 6000;
-constexpr int kMaxIdlePasses = 4;  ///< the longest wait between visits of a city with nothing to do        ///< frames one war turn may take (the fight plays in real time)
+constexpr int kWarFrames = 6000;       ///< frames one war turn may take at most (the fight plays in real time)
+constexpr int kMaxIdlePasses = 4;      ///< the longest wait between visits of a city with nothing to do
 
 double Rate(const CityView& city, const std::string& id) {
   const auto it = city.rate.find(id);
@@ -309,7 +309,8 @@ Building* Victim(const CityView& city, CellType type, const std::string& except)
     PlacedView view{b->bulidngID(), {}, 0, b->kind() == "Camp", b->kind() == "WorkPlace" && !b->incomes.empty()};
     for (size_t i = 0; i < b->incomes.size(); ++i)
       view.made.push_back({b->incomes[i].resID, i < b->currentProfit.size() ? b->currentProfit[i].amount : 0});
-    if (const auto* camp = dynamic_cast<const Camp*>(b)) view.points = camp->point;
+    if (view.camp)
+      if (const auto* camp = dynamic_cast<const Camp*>(b)) view.points = camp->point;
     if (!MaySpare(city, view)) continue;
     const double cost = static_cast<double>(b->moneyCost()) * static_cast<double>(std::max<int64_t>(b->level, 1));
     if (best == nullptr || cost < bestCost) {
@@ -679,6 +680,8 @@ bool AutoPlayer::BuildSupport() {
   // age fight far better), each when it costs a fifth of the money at most and its upkeep is made in
   // surplus: the points that research spends and the troops that wars are fought with come from nothing
   // else.
+  const std::map<CellType, Cell*> free = FreeCells();
+  const Reading& r = Read();
   for (const char* kind : {"TechBuilding", "ControlForceBuilding"}) {
     const bool training = std::string(kind) == "ControlForceBuilding";
     Building* newest = nullptr;
@@ -690,7 +693,6 @@ bool AutoPlayer::BuildSupport() {
     // The training ground grows with the money (a twentieth of it per level), and the army with it.
     if (newest != nullptr && newest->upGradeCost * BigInteger(20) <= PlayerInfo::money() && UpgradeOnce(newest))
       return true;
-    const std::map<CellType, Cell*> free = FreeCells();
     const Building* best = nullptr;
     Cell* bestCell = nullptr;
     for (const std::string& id : UnlockedKinds()) {
@@ -699,7 +701,6 @@ bool AutoPlayer::BuildSupport() {
         continue;
       if (newest != nullptr && t->buildingAge() <= newest->buildingAge()) continue;
       // Its upkeep must be made in surplus already and not be what the age's missions ask for.
-      const Reading& r = Read();
       if (std::any_of(t->baseMaintainCosts().begin(), t->baseMaintainCosts().end(), [&](const Res& in) {
             return Asked(r.city, in.resID) > 0 || Rate(r.city, in.resID) < static_cast<double>(in.amount);
           }))
