@@ -15,7 +15,6 @@
 #include "military/troop_manager.h"
 #include "progression/age_manager.h"
 #include "progression/mission_mgr.h"
-#include "services/content_box.h"
 #include "shell/massage_window.h"
 
 namespace ui = engine::ui;
@@ -36,15 +35,13 @@ void Tell(const std::string& text) {
 }  // namespace
 
 bool AdmManager::UpGradeAge() {
-  const int next = static_cast<int>(PlayerInfo::currentAge()) + 1;
-  if (next > static_cast<int>(AgeType::MarConloneAge)) {
+  // The game's own advance: the presentation, the tutorial check, the broadcast and the Steam age's coal
+  // come with it, as they do for an age earned by its missions.
+  if (!AgeManager::Instance()->AdvanceAge()) {
     Tell("已是最后的时代");
     return false;
   }
-  PlayerInfo::SetCurrentAge(static_cast<AgeType>(next));
-  AgeManager::Instance()->CheckPlayerAge();
-  if (ContentBox* box = ContentBox::InstanceIfAny()) box->SendAgeUpMasg();
-  Tell(std::string("开发者: 进入 ") + ToString(static_cast<AgeType>(next)));
+  Tell(std::string("开发者: 进入 ") + ToString(PlayerInfo::currentAge()));
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include "engine/storage/save_file.h"
 #include "engine/ui_query.h"
 #include "military/troop_manager.h"
+#include "progression/age_manager.h"
+#include "progression/age_upgrade_fx.h"
 #include "play_fixture.h"
 #include "services/devtools/adm_manager.h"
 #include "services/group_reword.h"
@@ -128,11 +130,28 @@ TEST_F(DevPanelPlay, TheSettingsCodeOpensThePanelAndEachButtonGrants) {
   const std::vector<std::string> missions = g.savedAgeMission;
   const int start = static_cast<int>(PlayerInfo::currentAge());
   size_t buildable = PlayerInfo::Instance()->allCanbuildID.size();
+  // Each goes through the game's advance: its presentation shows, and the Steam age lays its 75 coal
+  // deposits.
+  auto coal = [] {
+    int n = 0;
+    for (const Cell* c : Map::Instance()->mapCells) n += c->type == CellType::CoalCell ? 1 : 0;
+    return n;
+  };
+  const int coalBefore = coal();
+  AgeUpgradeFx* fx = AgeUpgradeFx::InstanceIfAny();
+  ASSERT_NE(fx, nullptr);
   for (int a = start + 1; a <= static_cast<int>(AgeType::MarConloneAge); ++a) {
+    SCOPED_TRACE(a);
+    fx->go->SetActive(false);
     Grant("UpGradeAge");
     EXPECT_EQ(static_cast<int>(PlayerInfo::currentAge()), a);
+    EXPECT_TRUE(fx->go->activeSelf());
+    EXPECT_EQ(AgeManager::Instance()->firstInto.back(), static_cast<AgeType>(a));
     EXPECT_GE(PlayerInfo::Instance()->allCanbuildID.size(), buildable);
     buildable = PlayerInfo::Instance()->allCanbuildID.size();
+    if (static_cast<AgeType>(a) == AgeType::SteamAge) {
+      EXPECT_EQ(coal() - coalBefore, 75);
+    }
   }
   EXPECT_GT(buildable, 0u);
   EXPECT_FALSE(AdmManager::Instance()->UpGradeAge());

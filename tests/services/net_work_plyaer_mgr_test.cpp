@@ -415,7 +415,7 @@ TEST_F(NetWorkFixture, AnErrorIsReportedOnceWithTheSaveUploaded) {
     if (r.call.method == "ReportBug") reports.push_back(r.call.params.at(0).value.text);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_LE(reports[0].size(), 65535u);
-  EXPECT_EQ(reports[0].rfind("11100分隔\r\n", 0), 0u);
+  EXPECT_EQ(reports[0].rfind("1.11.0分隔\r\n", 0), 0u);  // the application version, not the save stamp
   EXPECT_EQ(GameData::I().lastError.substr(0, 5), "eeeee");
   const auto upload = server.Uploads().begin()->second;
   EXPECT_EQ(upload.name, save.filename().string());
