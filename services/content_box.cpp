@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "core/format_ex.h"
 #include "core/game_data.h"
@@ -61,24 +60,41 @@ const char* RankTitle(OfficalLevel level) {
   }
 }
 
-/// The broadcasts' shapes: a colour of a broadcast around a body without tags.
-const std::vector<std::regex>& BroadcastShapes() {
-  static const std::vector<std::regex> shapes = [] {
-    const std::string body = "[^<>]*";
-    std::vector<std::regex> v;
-    for (const std::string& s : {
-             "<color=#D74947>" + body + " 达成成就“" + body + "”！</color>",
-             "<color=#BADC58>" + body + " 进入了" + body + "！</color>",
-             "<color=#BADC58>" + body + " 招募到了传奇角色" + body + "！</color>",
-             "<color=#F9CA24>文明成就  " + body + "  " + body + "文明  " + body + "\r\n文明度 " + body + " 建设" + body +
-                 " 战胜" + body + " 订单" + body + " </color>",
-             "<color=#DFF9FB>文明信息  " + body + "  " + body + "文明  " + body + "\r\n金库 " + body + " 控制" + body +
-                 " 生产" + body + " 军队" + body + " 人口 " + body + "</color>",
-         })
-      v.emplace_back(s, std::regex::ECMAScript | std::regex::optimize);
-    return v;
-  }();
+/// A broadcast's shape: its opening colour tag with the text before the first body, the fixed texts between
+/// the bodies, and the text after the last body with the closing tag. A body is any text without '<' or '>'.
+struct Shape {
+  std::string_view head;
+  std::vector<std::string_view> between;
+  std::string_view tail;
+};
+
+const std::vector<Shape>& BroadcastShapes() {
+  static const std::vector<Shape> shapes = {
+      {"<color=#D74947>", {" 达成成就“"}, "”！</color>"},
+      {"<color=#BADC58>", {" 进入了"}, "！</color>"},
+      {"<color=#BADC58>", {" 招募到了传奇角色"}, "！</color>"},
+      {"<color=#F9CA24>文明成就  ", {"  ", "文明  ", "\r\n文明度 ", " 建设", " 战胜", " 订单"}, " </color>"},
+      {"<color=#DFF9FB>文明信息  ", {"  ", "文明  ", "\r\n金库 ", " 控制", " 生产", " 军队", " 人口 "}, "</color>"},
+  };
   return shapes;
+}
+
+/// Whether the line has the shape, by one pass over it: the head and the tail fixed at its ends, no angle
+/// bracket between them, and the fixed texts there in order (the first place each fits leaves the most room
+/// for the rest, so no other split needs trying).
+bool HasShape(std::string_view line, const Shape& shape) {
+  if (line.size() < shape.head.size() + shape.tail.size() || !line.starts_with(shape.head) ||
+      !line.ends_with(shape.tail))
+    return false;
+  const std::string_view middle = line.substr(shape.head.size(), line.size() - shape.head.size() - shape.tail.size());
+  if (middle.find_first_of("<>") != std::string_view::npos) return false;
+  size_t at = 0;
+  for (const std::string_view fixed : shape.between) {
+    const size_t found = middle.find(fixed, at);
+    if (found == std::string_view::npos) return false;
+    at = found + fixed.size();
+  }
+  return true;
 }
 
 /// Canvas units a line needs at the line template's width: a rough measure of its glyphs, wrapped.
@@ -140,11 +156,27 @@ bool ContentBox::ValidName(const std::string& name) {
   return n >= kNameMin && n <= kNameMax;
 }
 
-bool ContentBox::IsBroadcast(const std::string& line) {
-  if (line.rfind("<color=#", 0) != 0) return false;
-  for (const std::regex& shape : BroadcastShapes())
-    if (std::regex_match(line, shape)) return true;
+bool ContentBox::IsBroadcast(std::string_view line) {
+  for (const Shape& shape : BroadcastShapes())
+    if (HasShape(line, shape)) return true;
   return false;
+}
+
+std::string ContentBox::ForDisplay(const std::string& line) {
+  if (Utf16Length(line) <= kDisplayLimit) return line;
+  // Cut before the first character that would not leave room for the ellipsis: never inside a character.
+  size_t units = 0, cut = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t need = c >= 0xF0 ? 2 : 1;
+    if (units + need > kDisplayLimit - 1) {
+      cut = i;
+      break;
+    }
+    units += need;
+  }
+  return line.substr(0, cut) + "…";
 }
 
 std::string ContentBox::AchievementLine(const std::string& playerName, const std::string& achievement) {
@@ -313,7 +345,9 @@ void ContentBox::Append(std::vector<engine::Ref<engine::Text>>& list, engine::Sc
   if (scrollView != nullptr && scrollView->content == container) scrollView->Layout();
 }
 
-void ContentBox::AddText(const std::string& str) {
+void ContentBox::AddText(const std::string& received) {
+  // Any peer may send any length: only the head of a long line is kept, and only that is matched and drawn.
+  const std::string str = ForDisplay(received);
   const bool broadcast = IsBroadcast(str);
   Append(allText, root, str, broadcast);
   if (broadcast) {

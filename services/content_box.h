@@ -68,6 +68,9 @@ class ContentBox : public MonoSingleton<ContentBox> {
   static constexpr size_t kNameMin = 3;
   static constexpr size_t kNameMax = 6;
   static constexpr size_t kListLimit = 250;  ///< a tab drops its oldest line once it holds more
+  /// Longest received line kept (UTF-16 units): a broadcast or a typed line is far shorter, so a line
+  /// past it comes from another client and is cut, with an ellipsis, before it is matched or drawn.
+  static constexpr size_t kDisplayLimit = 400;
   static constexpr float kSendCoolDown = 0.5f;   ///< game seconds between two typed lines
   static constexpr float kShareCoolDown = 60;    ///< game seconds between two statistics shares
   static constexpr int kLineFontSize = 24;
@@ -112,8 +115,8 @@ class ContentBox : public MonoSingleton<ContentBox> {
   void OnContentLableChange(const std::string& line);
   void Send();
   void ChooseGender(int gender);
-  /// A line from the server.
-  void AddText(const std::string& str);
+  /// A line from the server, cut to kDisplayLimit.
+  void AddText(const std::string& received);
   /// Empties every tab and the preview; the lines go back to the object pool.
   void Clear();
   void ServerChat(const std::string& msg);
@@ -134,7 +137,10 @@ class ContentBox : public MonoSingleton<ContentBox> {
   static bool CanSendLine(const std::string& line) { return Utf16Length(line) <= kLineLimit; }
   static bool ValidName(const std::string& name);
   /// Whether a received line is one of the broadcasts the game composes.
-  static bool IsBroadcast(const std::string& line);
+  static bool IsBroadcast(std::string_view line);
+  /// The line as it is kept and drawn: whole when it has at most kDisplayLimit units, else its head of
+  /// kDisplayLimit - 1 units (never a split character) and "…".
+  static std::string ForDisplay(const std::string& line);
   static std::string AchievementLine(const std::string& playerName, const std::string& achievement);
   static std::string AgeUpLine(const std::string& playerName, const std::string& age);
   static std::string RareRecruitLine(const std::string& playerName, const std::string& official);

@@ -163,6 +163,57 @@ TEST_F(ChatTest, OnlyTheGamesOwnBroadcastsShowAsBroadcasts) {
   EXPECT_FALSE(ContentBox::IsBroadcast(Sent().back()));
 }
 
+TEST_F(ChatTest, AnyReceivedLineIsCutToTheDisplayLimitAndNeverBringsTheGameDown) {
+  auto repeat = [](const std::string& s, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string body = repeat("a", 60000);
+  struct Case {
+    const char* name;
+    std::string line;
+    bool broadcast;       ///< shown in colour in the achievements tab
+    std::string shown;    ///< empty: the line whole
+  };
+  const size_t frame = ContentBox::Utf16Length(ContentBox::AchievementLine("张三", ""));
+  const std::string cutBody = "<color=#D74947>" + repeat("a", ContentBox::kDisplayLimit - 1 - 15) + "…";
+  const Case cases[] = {
+      // Lines of a broadcast's opening that a long body once made the matcher recurse over, match or not.
+      {"a long unclosed colour", "<color=#" + body, false, "<color=#" + body.substr(0, ContentBox::kDisplayLimit - 9) + "…"},
+      {"a long achievement", "<color=#D74947>" + body + " 达成成就“x”！</color>", false, cutBody},
+      {"a long age-up of wide characters", "<color=#BADC58>" + repeat("张", 20000) + " 进入了x！</color>", false,
+       "<color=#BADC58>" + repeat("张", ContentBox::kDisplayLimit - 1 - 15) + "…"},
+      {"four-byte characters at the cut", repeat("𝄞", 16000), false, repeat("𝄞", (ContentBox::kDisplayLimit - 1) / 2) + "…"},
+      {"a broadcast at the limit", ContentBox::AchievementLine("张三", repeat("好", ContentBox::kDisplayLimit - frame)), true, ""},
+      {"a line just past the limit", repeat("b", ContentBox::kDisplayLimit + 1), false,
+       repeat("b", ContentBox::kDisplayLimit - 1) + "…"},
+      {"an ordinary line", "你好", false, ""},
+  };
+  ASSERT_EQ(ContentBox::Utf16Length(cases[4].line), ContentBox::kDisplayLimit);
+  Open(true);
+  for (const bool history : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (history ? " (history)" : " (chat)"));
+      const size_t achievements = history ? 0 : box()->allTextAc.size();  // a history replaces the tabs
+      if (history) {
+        ServerCalls("HistortMsg", {net::Param(Lines(std::vector<std::string>{"前一行", c.line}))});
+      } else {
+        ServerCalls("Chat", {net::Param(c.line)});
+      }
+      const std::string& shown = c.shown.empty() ? c.line : c.shown;
+      ASSERT_FALSE(box()->allText.empty());
+      EXPECT_EQ(box()->allText.back()->text, shown);
+      EXPECT_LE(ContentBox::Utf16Length(box()->allText.back()->text), ContentBox::kDisplayLimit);
+      EXPECT_EQ(box()->allTextAc.size(), achievements + (c.broadcast ? 1 : 0));
+      EXPECT_EQ(box()->allText.back()->richText, c.broadcast);
+      if (!c.broadcast) {
+        EXPECT_EQ(box()->lastContent->text, shown);
+      }
+    }
+  }
+}
+
 TEST_F(ChatTest, LimitsCountUtf16Units) {
   Open(false);
   auto repeat = [](const std::string& s, int n) {
