@@ -14,6 +14,7 @@
 #include "core/player_info.h"
 #include "engine/system_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/random.h"
 #include "progression/generals.h"
 #include "engine/time.h"
@@ -95,6 +96,9 @@ std::string Truncate(const std::string& text, size_t maxBytes) {
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the game-server login of the connection",
+                                          [] { NetWorkPlyaerMgr::sessionLoggedIn = false; });
+
 }  // namespace
 
 // ---- lifecycle ----
@@ -108,12 +112,15 @@ void NetWorkPlyaerMgr::Awake() {
 void NetWorkPlyaerMgr::Start() {
   net::NetClient* c = Client();
   if (c == nullptr) return;
+  // The connection outlives the scene: a login of the last scene still holds while it is up.
+  loggedIn = sessionLoggedIn && c->IsConnected();
   c->SetListener(this);
   c->AddTarget(this, Methods());
   uploadToken_ = c->OnUploadEnded.Subscribe([this](uint32_t id, bool ok) { EndReport(id, ok); }, this);
 }
 
 void NetWorkPlyaerMgr::OnDestroy() {
+  sessionLoggedIn = loggedIn;
   if (net::NetClient* c = Client()) {
     c->SetListener(nullptr);
     c->RemoveTarget(this);

@@ -40,6 +40,8 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   engine::SceneObject* gonggao = nullptr;  ///< the announcement panel, shown or hidden by the remote settings
   bool hasNewVersion = false;              ///< the server's version is above this build's
   bool loggedIn = false;                   ///< the server accepted the login on this connection
+  /// The login as the last scene's instance left it: the connection outlives the scene, its login too.
+  static inline bool sessionLoggedIn = false;
 
   engine::Event<bool, const std::string&, const std::string&> OnChangeNameCallBack;  ///< result, name, detail
   engine::Event<const std::string&> OnChatLine;                                      ///< a line for the chat box

@@ -51,11 +51,18 @@ void NetClient::RemoveTarget(const void* owner) {
   std::erase_if(methods_, [owner](const auto& e) { return e.first == owner; });
 }
 
+void NetClient::Detach() {
+  listener_ = nullptr;
+  methods_.clear();
+  OnUploadEnded.Clear();
+}
+
 void NetClient::Connect() {
   if (running_) return;
   if (worker_.joinable()) worker_.join();
   stop_ = false;
   closed_ = false;
+  refused_ = false;
   running_ = true;
   worker_ = std::thread([this] { Run(); });
 }
@@ -248,6 +255,7 @@ void NetClient::Run() {
     socket_.Close();
     PostLog(engine::LogType::Warning, "服务器尚未开启或连接IP端口错误!");
     PostState(ClientState::ConnectFailed);
+    refused_ = !stop_;  // a close during the attempt is no refusal
     running_ = false;
     return;
   }

@@ -109,6 +109,12 @@ class NetClient {
   int64_t HeartbeatTicks() const { return ticks_; }
   /// Whether the network thread still runs (it ends after a failed first connect and when closed).
   bool Running() const { return running_; }
+  /// The last Connect failed before the connection was ever up (refused, unreachable, not identified);
+  /// false again once Connect is called.
+  bool ConnectRefused() const { return refused_; }
+  /// Forgets the listener, every target and the upload handlers: the objects that registered are going
+  /// while the connection stays.
+  void Detach();
 
  private:
   struct Model {
@@ -174,6 +180,7 @@ class NetClient {
   std::atomic<bool> running_{false};
   std::atomic<bool> connected_{false};
   std::atomic<bool> closed_{false};
+  std::atomic<bool> refused_{false};
   std::atomic<uint32_t> uid_{0};
   std::atomic<int> attempts_{0};
   std::atomic<int> silence_{0};

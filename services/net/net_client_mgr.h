@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,8 +10,16 @@
 #include "services/net/net_client.h"
 #include "services/net/server_settings.h"
 
+/// One connection per process: the game scene's manager makes it, and the manager of every later game
+/// scene (a sale passes through "StartScene" and loads the game scene again) takes the same one up, so a
+/// scene change is no disconnect and no fresh login for the server. The connection closes when the
+/// application quits (or at the process-state reset). A first connection that is refused is tried again,
+/// at growing intervals.
 class NetClientMgr : public MonoSingleton<NetClientMgr> {
  public:
+  static constexpr double kFirstRetrySeconds = 5;  ///< real seconds before a refused connection is tried again
+  static constexpr double kMaxRetrySeconds = 60;   ///< the interval doubles up to this
+
   /// Set by the scene builder before the object wakes (the --server option); else the settings file's.
   std::optional<ServerAddress> serverOverride;
   bool connectAtStart = true;
@@ -26,17 +33,23 @@ class NetClientMgr : public MonoSingleton<NetClientMgr> {
   const std::string& host() const { return host_; }
   uint16_t port() const { return port_; }
 
-  /// The client; null before the object wakes.
-  net::NetClient* client() { return client_.get(); }
-  bool IsConnected() const { return client_ != nullptr && client_->IsConnected(); }
+  /// The client; null before the object wakes or once it is destroyed.
+  net::NetClient* client();
+  bool IsConnected();
 
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnApplicationQuit() override;
   void OnDestroy() override;
 
  private:
-  std::unique_ptr<net::NetClient> client_;
+  void RetryRefused();
+
+  bool owns_ = false;  ///< this manager holds the process's connection
+  bool quitting_ = false;
   std::string host_;
   uint16_t port_ = 0;
+  double retryAt_ = -1;  ///< real seconds; -1: no retry waiting
+  double retryDelay_ = kFirstRetrySeconds;
 };

@@ -161,6 +161,16 @@ class LoopbackGameServer {
     Wake();
     WaitFor([this] { return listen_ < 0; });
   }
+  /// Accepts again, on the same port, after StopListening.
+  void StartListening() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopListening_ = false;
+      relisten_ = true;
+    }
+    Wake();
+    WaitFor([this] { return listen_ >= 0; });
+  }
 
  private:
   void Listen(uint16_t port) {
@@ -206,6 +216,8 @@ class LoopbackGameServer {
           ::close(listen_);
           listen_ = -1;
         }
+        if (relisten_ && listen_ < 0) Listen(port_);
+        relisten_ = false;
       }
       changed_.notify_all();
       pollfd fds[3] = {{wake_[0], POLLIN, 0}, {listen_, POLLIN, 0}, {conn_, POLLIN, 0}};
@@ -322,6 +334,7 @@ class LoopbackGameServer {
   bool stop_ = false;
   bool dropRequested_ = false;
   bool stopListening_ = false;
+  bool relisten_ = false;
   bool answerChunks_ = true;
   int connections_ = 0;
   std::map<std::string, Rule> rules_;
