@@ -11,6 +11,7 @@
 #include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
 #include "progression/mission_mgr.h"
+#include "services/devtools/send_mail.h"
 #include "shell/offline_reward_window.h"
 
 namespace {
@@ -50,6 +51,7 @@ void GameSaver::OffLineReward(int targetTime) {
     return;
   }
   rewardTime = citymath::SatI32(t);
+  if (SendMail* mail = SendMail::InstanceIfAny()) mail->AddLog("离线时间为 = " + std::to_string(t / 60));
 
   for (WarMission& m : data.warMissions) m.timeLefe = MinusSeconds(m.timeLefe, t);
   for (MissionData& m : data.orderMission) m.timeLeft -= static_cast<float>(t);

@@ -1,6 +1,7 @@
 // The mail reporter: the log hook, the report body, the spacing of error mails and the hand-off to the outbox.
 #include "services/devtools/send_mail.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -56,7 +57,7 @@ std::string Bool(bool b) { return b ? "True" : "False"; }
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the mail reporter's settings", [] {
   SendMail::settings = MailSettings{};
-  SendMail::version.clear();
+  SendMail::version = UpdateDetialWindow::kAppVersion;
 });
 
 }  // namespace
@@ -122,14 +123,50 @@ void SendMail::Update() {
 }
 
 void SendMail::Record(const std::string& message, const std::string& stackTrace, engine::LogType type) {
+  held_.resize(temp.size());  // temp is public: an entry put there from outside holds no error
   if (type == engine::LogType::Log) {
     temp.push_back(Cut(message, kMaxEntryBytes));
-    if (temp.size() > kOrdinaryLines) temp.erase(temp.begin());
+    held_.push_back(0);
+    // One entry leaves per line once the lines and mailed errors are more than kOrdinaryLines.
+    const size_t waiting = static_cast<size_t>(std::count_if(held_.begin(), held_.end(), [](size_t n) { return n > 0; }));
+    if (temp.size() - waiting > kOrdinaryLines) Trim(temp.size() - 1);
     return;
   }
-  temp.push_back(Cut(message + "\n" + stackTrace, kMaxEntryBytes));
-  if (temp.size() > kMaxEntries) temp.erase(temp.begin());
+  const std::string entry = Cut(message + "\n" + stackTrace, kMaxEntryBytes);
+  // Without a mail server nothing is ever mailed: nothing is held for it either.
+  if (Configured()) {
+    size_t waiting = 0;
+    for (size_t i = 0; i < temp.size(); ++i) {
+      if (held_[i] == 0) continue;
+      ++waiting;
+      if (temp[i] == entry) {  // the same error again: counted, not listed twice
+        ++held_[i];
+        GetErrorInfo("");
+        return;
+      }
+    }
+    if (waiting >= kMaxHeldBack) {
+      ++droppedErrors_;
+      GetErrorInfo("");
+      return;
+    }
+  }
+  temp.push_back(entry);
+  held_.push_back(Configured() ? 1 : 0);
+  Trim(kMaxEntries);
   GetErrorInfo("");
+}
+
+void SendMail::Trim(size_t keep) {
+  // The oldest entries go first, but never an error that no mail has carried yet.
+  for (size_t i = 0; i < temp.size() && temp.size() > keep;) {
+    if (held_[i] > 0) {
+      ++i;
+      continue;
+    }
+    temp.erase(temp.begin() + static_cast<std::ptrdiff_t>(i));
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 void SendMail::AddLog(const std::string& msg) {
@@ -148,10 +185,18 @@ void SendMail::GetErrorInfo(const std::string& /*str*/) {
     return;
   }
   reporting_ = true;
-  errorPending_ = false;
   nextErrorMailAt_ = now + kErrorMailSpacing;
-  MyStrBulder = BuildReport(nullptr, nullptr);
+  std::vector<bool> carried;
+  MyStrBulder = BuildReport(nullptr, nullptr, &carried);
   SendEm("", MyStrBulder);
+  droppedErrors_ = 0;
+  // What this mail carried is mailed; errors it had no room for wait for the next one.
+  errorPending_ = false;
+  for (size_t i = 0; i < held_.size(); ++i) {
+    if (i < carried.size() && carried[i]) held_[i] = 0;
+    errorPending_ = errorPending_ || held_[i] > 0;
+  }
+  Trim(kMaxEntries);
   reporting_ = false;
 }
 
@@ -164,7 +209,8 @@ bool SendMail::GetErrorInfoButton(const std::string& emailAddress, const std::st
   return true;
 }
 
-std::string SendMail::BuildReport(const std::string* emailAddress, const std::string* remark) const {
+std::string SendMail::BuildReport(const std::string* emailAddress, const std::string* remark,
+                                  std::vector<bool>* carried) const {
   // The device first: reading it may log, and a line logged now must not change temp while it is listed.
   std::string tail = Line("发送时间：", DateTime::Now().ToString());
   tail += Line("设备模型：", SystemInfo::deviceModel());
@@ -182,21 +228,36 @@ std::string SendMail::BuildReport(const std::string* emailAddress, const std::st
   if (emailAddress != nullptr) head += Line("玩家邮箱：", Cut(*emailAddress, kMaxFieldBytes));
   if (remark != nullptr) head += Line("玩家备注：", Cut(*remark, kMaxFieldBytes));
   const std::string log = Line("详细日志：", log_);
+  if (droppedErrors_ > 0) head += Line("错误信息：", "另有" + std::to_string(droppedErrors_) + "条错误因数量过多未能保留") + "\n\n";
 
-  // The newest entries that fit; a long history loses its oldest entries first.
+  auto entry = [this](size_t i) {
+    const size_t times = i < held_.size() ? held_[i] : 0;
+    return Line("错误信息：", times > 1 ? temp[i] + "（共" + std::to_string(times) + "次）" : temp[i]) + "\n\n";
+  };
+  // What fits: first the errors no mail has carried, oldest first, then the newest of the rest.
   const size_t fixed = head.size() + log.size() + tail.size();
   size_t budget = fixed < kMaxReportBytes ? kMaxReportBytes - fixed : 0;
-  size_t first = temp.size();
-  while (first > 0) {
-    const size_t size = Line("错误信息：", temp[first - 1]).size() + 2;
+  std::vector<bool> listed(temp.size(), false);
+  for (size_t i = 0; i < temp.size(); ++i) {
+    if (i >= held_.size() || held_[i] == 0) continue;
+    const size_t size = entry(i).size();
     if (size > budget) break;
     budget -= size;
-    --first;
+    listed[i] = true;
+  }
+  for (size_t i = temp.size(); i > 0; --i) {
+    if (listed[i - 1] || (i - 1 < held_.size() && held_[i - 1] > 0)) continue;
+    const size_t size = entry(i - 1).size();
+    if (size > budget) break;
+    budget -= size;
+    listed[i - 1] = true;
   }
   std::string body = head;
-  for (size_t i = first; i < temp.size(); ++i) body += Line("错误信息：", temp[i]) + "\n\n";
+  for (size_t i = 0; i < temp.size(); ++i)
+    if (listed[i]) body += entry(i);
   body += log;
   body += tail;
+  if (carried != nullptr) *carried = listed;
   return Cut(std::move(body), kMaxReportBytes);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/mono_singleton.h"
+#include "services/update_detial_window.h"
 
 /// Where the reports go and how the mail server is reached. Every field is a deployment setting, empty by
 /// default; the reporter sends nothing while host or account is empty.
@@ -38,13 +39,16 @@ CIV_RECORD(MailSettings, host, port, account, authorizationCode, reportRecipient
 /// Watches the log stream: every error or exception mails a report of the recent log lines, the extra log
 /// and the device. Mails leave through the mail outbox's thread, so logging never waits on the network, and
 /// error mails are spaced: errors that come while a report is held back are gathered into the next one.
+/// Every error stays in temp until a mail has carried it (ordinary lines push out only lines and errors
+/// mailed already); the same error logged again meanwhile is counted on its entry, and a report that
+/// cannot hold them all leaves the rest for the next one.
 /// A failed send is logged as a warning, which this reporter ignores, so a failure never reports itself.
 class SendMail : public MonoSingleton<SendMail> {
  public:
   /// Read from the settings file when the reporter wakes, unless already set up (tests set it directly).
   static inline MailSettings settings;
-  /// The game's version text, shown in the subjects (the version window's).
-  static inline std::string version;
+  /// The game's version text, shown in the subjects: the application version.
+  static inline std::string version = UpdateDetialWindow::kAppVersion;
 
   static constexpr size_t kOrdinaryLines = 5;      ///< ordinary lines kept in temp
   static constexpr size_t kMaxEntries = 32;        ///< entries kept in temp in all
@@ -53,6 +57,7 @@ class SendMail : public MonoSingleton<SendMail> {
   static constexpr size_t kMaxFieldBytes = 8192;   ///< the player's address and remark
   static constexpr size_t kMaxReportBytes = 65535; ///< a whole report body
   static constexpr double kErrorMailSpacing = 60;  ///< real seconds from one error mail to the next
+  static constexpr size_t kMaxHeldBack = 256;      ///< different errors waiting for a mail, at most
 
   std::vector<std::string> temp;  ///< recent log entries, oldest first (main thread)
   std::string log_;               ///< the extra log text (main thread)
@@ -95,12 +100,18 @@ class SendMail : public MonoSingleton<SendMail> {
  private:
   struct Handoff;  // entries and send failures passed to the main thread
   void Record(const std::string& message, const std::string& stackTrace, engine::LogType type);
-  std::string BuildReport(const std::string* emailAddress, const std::string* remark) const;
+  /// The report body; with carried, marks the entries it lists (carried[i] for temp[i]).
+  std::string BuildReport(const std::string* emailAddress, const std::string* remark,
+                          std::vector<bool>* carried = nullptr) const;
   void Post(const std::string& subject, const std::string& content, const std::string& to,
             const std::vector<std::filesystem::path>& files, uint64_t doneId = 0);
 
   std::shared_ptr<Handoff> handoff_;
   std::thread::id mainThread_;
+  void Trim(size_t keep);
+  /// For each entry of temp: 0, or how many times the error it holds was logged while no mail carried it.
+  std::vector<size_t> held_;
+  size_t droppedErrors_ = 0;    ///< errors past kMaxHeldBack, told in the next mail
   bool errorPending_ = false;   ///< an error report waits for its turn
   bool reporting_ = false;      ///< a report is being built: what it logs waits for the next one
   double nextErrorMailAt_ = 0;  ///< real seconds since start

@@ -31,7 +31,6 @@ class SendMailTest : public ::testing::Test {
     dir = civtest::TempDir("send_mail");
     std::filesystem::remove_all(dir);
     engine::Paths::SetPersistentDataPath(dir);
-    SendMail::version = "1.11";
     logToken = engine::LogStream().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
       logged.emplace_back(t, m);
     });
@@ -93,7 +92,7 @@ TEST_F(SendMailTest, AnErrorMailsTheRecentLinesTheExtraLogAndTheDevice) {
   EXPECT_EQ(mail.from, "reporter@example.org");
   EXPECT_EQ(mail.to, std::vector<std::string>{"reporter@example.org"});  // the account reports to itself
   const ParsedMail parsed = ParseMail(mail.data);
-  EXPECT_EQ(parsed.subject, "AndriodHestra错误日志  版本号：1.11");
+  EXPECT_EQ(parsed.subject, "AndriodHestra错误日志  版本号：1.11.0");  // the application version, set by nobody
   EXPECT_TRUE(parsed.attachments.empty());
 
   // The five newest ordinary lines, then the error with its stack trace, each followed by two empty lines.
@@ -132,21 +131,71 @@ TEST_F(SendMailTest, AnErrorStormSendsOneMailPerSpacingWithTheErrorsGathered) {
   Run(static_cast<int>(SendMail::kErrorMailSpacing) - 52);
   EXPECT_EQ(Delivered(smtp), 1u);
 
-  Run(2);  // the spacing is over: one mail gathers what came meanwhile
+  Run(2);  // the spacing is over: one mail gathers what came meanwhile, the oldest first
   ASSERT_EQ(Delivered(smtp), 2u);
   const std::string second = Text(smtp, 1);
-  EXPECT_NE(second.find("错误信息：,storm 199\n"), std::string::npos);
+  EXPECT_NE(second.find("错误信息：,storm 0\n"), std::string::npos);
   EXPECT_LE(second.size(), SendMail::kMaxReportBytes);
+
+  // What one mail had no room for follows in the next ones, one per spacing, until every error went.
+  size_t mails = 2;
+  for (int k = 0; k < 10; ++k) {
+    Run(static_cast<int>(SendMail::kErrorMailSpacing));
+    const size_t now = Delivered(smtp);
+    EXPECT_LE(now, mails + 1) << "one mail per spacing";
+    if (now == mails) break;
+    mails = now;
+  }
+  EXPECT_GT(mails, 2u);
+  for (int i = 0; i < 200; ++i) {
+    bool found = false;
+    for (size_t m = 1; m < mails && !found; ++m)
+      found = Text(smtp, m).find("错误信息：,storm " + std::to_string(i) + "\n") != std::string::npos;
+    EXPECT_TRUE(found) << i;
+  }
   EXPECT_LE(SendMail::Instance()->temp.size(), SendMail::kMaxEntries);
 
   Run(static_cast<int>(SendMail::kErrorMailSpacing) * 2);  // quiet: nothing more
-  EXPECT_EQ(Delivered(smtp), 2u);
+  EXPECT_EQ(Delivered(smtp), mails);
 
   Debug::LogError("later");  // the next error after a quiet spell goes at once and repeats the history
-  ASSERT_EQ(Delivered(smtp), 3u);
-  const std::string third = Text(smtp, 2);
-  EXPECT_NE(third.find("错误信息：,storm 199\n"), std::string::npos);
-  EXPECT_NE(third.find("错误信息：,later\n"), std::string::npos);
+  ASSERT_EQ(Delivered(smtp), mails + 1);
+  const std::string last = Text(smtp, mails);
+  EXPECT_NE(last.find("错误信息：,storm 199\n"), std::string::npos);
+  EXPECT_NE(last.find("错误信息：,later\n"), std::string::npos);
+}
+
+TEST_F(SendMailTest, AnErrorHeldBackByTheSpacingIsKeptUntilTheNextMailCarriesIt) {
+  LoopbackSmtpServer smtp;
+  Configure(smtp);
+  Debug::LogError("first");
+  ASSERT_EQ(Delivered(smtp), 1u);
+  // Held back by the spacing, then many ordinary lines, and the same error again: the next mail still
+  // carries it, once, with its count.
+  for (int k = 0; k < 2; ++k) {
+    Debug::LogError("held back");
+    for (int i = 0; i < 20; ++i) Debug::Log("ordinary " + std::to_string(k * 20 + i));
+  }
+  Run(static_cast<int>(SendMail::kErrorMailSpacing) + 1);
+  ASSERT_EQ(Delivered(smtp), 2u);
+  const std::string second = Text(smtp, 1);
+  EXPECT_NE(second.find("错误信息：,held back\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("（共2次）\n\n\n"), std::string::npos) << second;
+  EXPECT_EQ(second.find("held back", second.find("held back") + 1), std::string::npos) << "listed once";
+  EXPECT_NE(second.find("错误信息：,ordinary 39\n"), std::string::npos);
+  EXPECT_EQ(second.find("错误信息：,ordinary 30\n"), std::string::npos) << "five ordinary lines, as ever";
+
+  // Errors more than one report holds go in the mails after it: none is lost.
+  std::string big(SendMail::kMaxEntryBytes - 64, 'x');
+  for (int i = 0; i < 12; ++i) Debug::LogError(std::to_string(i) + big);
+  Run(static_cast<int>(SendMail::kErrorMailSpacing) * 3 + 3);
+  const size_t mails = Delivered(smtp);
+  ASSERT_GE(mails, 4u);
+  for (int i = 0; i < 12; ++i) {
+    bool found = false;
+    for (size_t m = 2; m < mails; ++m) found = found || Text(smtp, m).find("错误信息：," + std::to_string(i) + "xxx") != std::string::npos;
+    EXPECT_TRUE(found) << i;
+  }
 }
 
 TEST_F(SendMailTest, AFailedSendIsAWarningAndNeverReportsItself) {
@@ -195,7 +244,7 @@ TEST_F(SendMailTest, TheProblemReportAttachesTheSaveLibraryFileWhenThereIsOne) {
   for (size_t i = 0; i < 2; ++i) {
     const ParsedMail m = ParseMail(smtp.Mails()[i].data);
     EXPECT_EQ(smtp.Mails()[i].to, std::vector<std::string>{"feedback@example.org"});
-    EXPECT_EQ(m.subject, "Hestra玩家BUG反馈  版本号：1.11");
+    EXPECT_EQ(m.subject, "Hestra玩家BUG反馈  版本号：1.11.0");
     EXPECT_NE(m.text.find("错误信息：,opened the market\n\n\n"), std::string::npos);
   }
   const ParsedMail without = ParseMail(smtp.Mails()[0].data);
