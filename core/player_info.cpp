@@ -163,6 +163,7 @@ void PlayerInfo::OnBuildingRefreshOver() {
   manPowerCurrent = 0;
   // The pass's net profit, entry for entry in the same order (a copy reuses the record's storage).
   GameData::I().resIncome = allResporfit;
+  lastResProduction = resProduction;
   workerLeft = workerCurrent;
   workerCurrent = 0;
   energy = energyCurrent;
@@ -219,6 +220,11 @@ int64_t PlayerInfo::GetProfit(const std::string& resID) {
 int64_t PlayerInfo::GetProduce(const std::string& resID) const {
   Ledger::PublishTallyIfDirty();
   const int64_t* v = resProduction.find(resID);
+  return v ? *v : 0;
+}
+
+int64_t PlayerInfo::GetLastProduce(const std::string& resID) const {
+  const int64_t* v = lastResProduction.find(resID);
   return v ? *v : 0;
 }
 

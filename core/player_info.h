@@ -52,6 +52,9 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
   engine::OrderedMap<std::string, int64_t> resCost;
   engine::OrderedMap<std::string, int64_t> allResporfit;
   engine::OrderedMap<std::string, int64_t> resLoss;
+  /// What the last closed pass produced: the pass in progress empties resProduction when it starts, so
+  /// a goal of "so much a pass" reads this one.
+  engine::OrderedMap<std::string, int64_t> lastResProduction;
   int64_t manPowerCurrent = 0;   ///< manpower produced so far in this pass
   int64_t _workPowerLeft = 0;    ///< manpower the buildings may draw in this pass
   int64_t workerCurrent = 0;
@@ -104,6 +107,8 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
   void AddConsumablePoint(int64_t amount, CosumableType type);
   static int64_t GetProfit(const std::string& resID);
   int64_t GetProduce(const std::string& resID) const;
+  /// The production of the last closed pass (0 before the first).
+  int64_t GetLastProduce(const std::string& resID) const;
   int64_t GetKeep(const std::string& resID) const;
 
   // ---- bonuses, control force, stability ----

@@ -71,15 +71,14 @@ int64_t CalculateBattleforce(const ConquerMapAsset& map, float progress) {
 
 Detail DetailOf(const ConquerMapAsset& map, const ConquerData* data, size_t savedBuildings) {
   Detail d;
+  d.targetBattleforce = FightForce(map, data);
   if (data == nullptr) {
     d.progressText = "0%";
-    d.targetBattleforce = map.startBf;
     return d;
   }
   const float p = data->currenrProgress / 100.0f;
   d.progress = p;
   d.progressText = Percent(p * 100.0f);
-  d.targetBattleforce = CalculateBattleforce(map, p);
   const int32_t slots = map.buildingSlot;
   const float up = std::ceil(p * static_cast<float>(slots));
   d.unlocked = up >= 1e9f ? 1000000000 : static_cast<int32_t>(up);
@@ -97,6 +96,12 @@ Detail DetailOf(const ConquerMapAsset& map, const ConquerData* data, size_t save
   }
   return d;
 }
+
+int64_t FightForce(const ConquerMapAsset& map, const ConquerData* data) {
+  return data != nullptr ? CalculateBattleforce(map, data->currenrProgress / 100.0f) : map.startBf;
+}
+
+BattleReward FightReward(int64_t force) { return BattleReward{WarRewardType::Money, warmission::MoneyFor(force)}; }
 
 bool CanFight(int64_t force, int64_t food) {
   if (force <= 0) return false;

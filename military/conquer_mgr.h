@@ -9,6 +9,7 @@
 #include "engine/mono_singleton.h"
 #include "engine/ordered_map.h"
 #include "military/conquest_data.h"
+#include "military/war_mission.h"
 
 class ConquerMgr : public MonoSingleton<ConquerMgr> {
  public:
@@ -36,9 +37,6 @@ inline constexpr int64_t kFoodPerForce = 7;
 inline constexpr const char* kFood = "食物";
 /// A map counts as conquered once its progress reaches this percentage.
 inline constexpr float kConqueredAt = 100.0f;
-/// What a conquest battle is fought against and pays.
-inline constexpr int64_t kBattleForce = 9999;
-inline constexpr int64_t kBattleMoney = 999999;
 
 /// What the detail panel shows of a map at its saved progress (or at none).
 struct Detail {
@@ -52,6 +50,10 @@ struct Detail {
 /// The enemy's force at a progress (0 to 1): startBf + (endBf − startBf) × progress in single precision,
 /// truncated and held within the 64-bit range.
 int64_t CalculateBattleforce(const ConquerMapAsset& map, float progress);
+/// The enemy a fight on the map meets at its saved progress (the force the detail shows), and its pay: the
+/// money a war offer of that force would pay.
+int64_t FightForce(const ConquerMapAsset& map, const ConquerData* data);
+BattleReward FightReward(int64_t force);
 /// The detail's figures; data null when the map has no saved progress.
 Detail DetailOf(const ConquerMapAsset& map, const ConquerData* data, size_t savedBuildings);
 /// The war button's test: some force, and more food than kFoodPerForce × force.

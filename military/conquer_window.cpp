@@ -215,10 +215,12 @@ void ConquerDetial::CheckWarBtn() {
 
 void ConquerDetial::WarButton() {
   if (current.empty()) return;
-  // The enemy and the reward are set before the preparation sizes the enemy on them.
-  BattleManager::Instance()->ConfigBattle(conquest::kBattleForce,
-                                          BattleReward{WarRewardType::Money, BigInteger(conquest::kBattleMoney)},
-                                          [this](bool won) { OnBattleDone(won); });
+  const ConquerMapAsset* map = ConquerMgr::Instance()->GetMapAsset(current);
+  if (map == nullptr) return;
+  // The enemy the detail shows, at the map's saved progress, paying what a war offer of that force pays.
+  // They are set before the preparation sizes the enemy on them.
+  const int64_t force = conquest::FightForce(*map, GameData::I().GetMapData(current));
+  BattleManager::Instance()->ConfigBattle(force, conquest::FightReward(force), [this](bool won) { OnBattleDone(won); });
   BattleWindowMgr::Instance()->Preparation();
 }
 

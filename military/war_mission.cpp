@@ -11,15 +11,11 @@
 
 namespace warmission {
 
-namespace {
-
-/// (force ^ 1.35, truncated) × 8: always a multiple of 8.
-BigInteger MoneyFor(int32_t force) {
+BigInteger MoneyFor(int64_t force) {
+  if (force <= 0) return BigInteger(0);
   const double power = std::pow(static_cast<double>(force), static_cast<double>(1.35f));
   return citymath::BigTrunc(power) * BigInteger(8);
 }
-
-}  // namespace
 
 WarMission Make(int64_t fixAmount, float baseFix, const std::vector<std::string>& missionNames) {
   WarRandom& rng = WarRandom::Source();

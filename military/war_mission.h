@@ -24,6 +24,10 @@ inline constexpr const char* kNoName = "无名敌军";  ///< the name of an offe
 /// size factor, the name, the reward kind, and for a small legacy reward one more draw.
 WarMission Make(int64_t fixAmount, float baseFix, const std::vector<std::string>& missionNames);
 
+/// The money an offer of this force pays: (force ^ 1.35, truncated) × 8, always a multiple of 8; nothing for
+/// no force.
+BigInteger MoneyFor(int64_t force);
+
 /// The enemy force; 0 for a text that is not a number.
 BigInteger BattleForce(const WarMission& m);
 void SetBattleForce(WarMission& m, const BigInteger& v);

@@ -81,7 +81,7 @@ void ResourcesAmountGuide::Init(const GuideSO& so) {
 }
 bool ResourcesAmountGuide::IsDone() const {
   const PlayerInfo* player = PlayerInfo::InstanceIfAny();
-  return player != nullptr && player->GetProduce(resID) >= amount;
+  return player != nullptr && player->GetLastProduce(resID) >= amount;
 }
 
 bool WarWInGuide::IsDone() const { return GuideManager::isWarWin; }

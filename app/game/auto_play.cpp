@@ -30,6 +30,7 @@
 #include "city/market.h"
 #include "city/market_window.h"
 #include "city/player_control.h"
+#include "city/resources_price.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
@@ -44,6 +45,8 @@
 #include "military/enemytroop_manager.h"
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
+#include "military/sail_window.h"
+#include "military/sailling_system.h"
 #include "military/war_random.h"
 #include "military/war_window.h"
 #include "progression/age_manager.h"
@@ -421,6 +424,7 @@ bool AutoPlayer::Act() {
   if (Due(lastDaily_, 50) && ClaimDaily()) return true;
   if (Due(lastWar_, 10) && War()) return true;
   if (Due(lastSupport_, 30) && BuildSupport()) return true;
+  if (Due(lastSail_, 20) && Sail()) return true;
   return BuildOrUpgrade();
 }
 
@@ -867,6 +871,83 @@ bool AutoPlayer::War() {
   return false;
 }
 
+std::optional<LineOption> ChooseLine(const std::vector<LineOption>& lines, const CityView& city, int32_t sailLeft) {
+  std::optional<LineOption> best;
+  for (const LineOption& l : lines) {
+    if (l.gain <= 0 || l.sailNeed > sailLeft) continue;
+    const auto rate = city.rate.find(l.costRes);
+    if (rate == city.rate.end() || rate->second < l.costAmount) continue;
+    if (!best || l.gain > best->gain) best = l;
+  }
+  return best;
+}
+
+bool AutoPlayer::Sail() {
+  SaillingSystem* sailing = SaillingSystem::InstanceIfAny();
+  SailSysWindow* window = SailSysWindow::Instance();
+  EnemytroopManager* offers = EnemytroopManager::InstanceIfAny();
+  if (sailing == nullptr || window == nullptr || window->openButton.get() == nullptr || offers == nullptr ||
+      offers->warWindow.get() == nullptr)
+    return false;
+  const int32_t age = static_cast<int32_t>(PlayerInfo::currentAge());
+  int32_t sailLeft = sailing->fleetSail;
+  std::set<std::string> started;
+  for (const SailData& line : GameData::I().sailDatas) {
+    sailLeft -= line.sailCost;
+    started.insert(line.id);
+  }
+  std::vector<LineOption> options;
+  for (const auto& [id, a] : sailing->sailResAssets) {
+    const LandAsset* land = sailing->landAsset.find(a.landID);
+    if (started.contains(id) || land == nullptr || static_cast<int32_t>(a.unlockAge) > age ||
+        static_cast<int32_t>(land->discoverAge) > age)
+      continue;
+    const double worth = static_cast<double>(a.income.amount) * static_cast<double>(ResourcesPrice::GetBasePrice(a.income.resID));
+    const double price = static_cast<double>(a.cost.amount) * static_cast<double>(ResourcesPrice::GetBasePrice(a.cost.resID));
+    options.push_back({id, worth - price, static_cast<double>(a.cost.amount), a.cost.resID, a.sailNeed});
+  }
+  const std::optional<LineOption> pick = ChooseLine(options, Read().city, sailLeft);
+  if (!pick) return false;
+  const SailResAsset* asset = sailing->sailResAssets.find(pick->id);
+
+  // The war window's sailing button, the new-line button, the land's card, the goods, the start button.
+  AtWarWindow* war = offers->warWindow.get();
+  if (war->warButton != nullptr) war->warButton->Click();
+  OpenNow(war);
+  window->openButton->Click();
+  OpenNow(window);
+  bool done = false;
+  if (window->newLineBtn != nullptr && window->lands != nullptr) {
+    window->newLineBtn->Click();
+    OpenNow(window->lands);
+    for (engine::SceneObject* c : window->lands->landRoot->children()) {
+      auto* card = c->GetComponent<LandCellUI>();
+      if (!c->activeSelf() || card == nullptr || card->current == nullptr || card->current->id != asset->landID ||
+          card->onselect == nullptr)
+        continue;
+      card->onselect->Click();
+      ChooseResWindow* choose = card->choose != nullptr ? card->choose : ChooseResWindow::InstanceIfAny();
+      if (choose == nullptr || choose->resList == nullptr) break;
+      for (engine::SceneObject* g : choose->resList->children()) {
+        auto* goods = g->GetComponent<SailChooseUI>();
+        if (!g->activeSelf() || goods == nullptr || goods->current != asset || goods->btn == nullptr) continue;
+        goods->btn->Click();
+        const size_t before = GameData::I().sailDatas.size();
+        if (choose->startBtn != nullptr) choose->startBtn->Click();
+        done = GameData::I().sailDatas.size() > before;
+        break;
+      }
+      if (choose->gameObject()->activeSelf()) choose->gameObject()->SetActive(false);
+      break;
+    }
+    window->lands->Close();
+  }
+  window->Close();
+  war->Close();
+  if (done) ++stats_.lines;
+  return done;
+}
+
 }  // namespace game
 
 // ---- the run ----
@@ -953,6 +1034,7 @@ std::string AutoplaySummary(const AutoPlayStats& stats, double hours, double wal
   j["buildings"] = static_cast<int64_t>(Building::allbuildings.size());
   j["battlesWon"] = data.legacyData.warWinCount;
   j["battlesFought"] = stats.wars;
+  j["sailLines"] = stats.lines;
   j["techsResearched"] = data.allUnLockTechsID.size();
   j["ordersDelivered"] = data.legacyData.tradeMissionCount;
   j["dailyClaimed"] = data.legacyData.missionCompletTime;

@@ -19,6 +19,9 @@
 //  5. Keep one research building and a training ground of the latest age it can afford (each at most a
 //     fifth of the money, with an upkeep already made in surplus that no mission asks for), and upgrade
 //     the training ground while a level costs at most a twentieth of the money.
+//     Start a sailing line (the war window's sailing button, the new-line button, the land's card, the
+//     goods and the start button) whose goods are worth more at base prices than what it takes, whose
+//     cost the city makes in surplus, and whose sail the fleet still has to spare.
 //  6. Build or upgrade for the open mission that would take longest at today's rates (when that is more
 //     than a minute of passes): while its producers run below their full rate, what holds them back is
 //     followed down (the input they got least of, or manpower, which asks for a camp; when the camp it
@@ -126,10 +129,24 @@ struct PlacedView {
 /// manpower has twice its points to spare. Anything else is kept.
 bool MaySpare(const CityView& city, const PlacedView& b);
 
+/// A sailing line as the strategy weighs it.
+struct LineOption {
+  std::string id;
+  double gain = 0;            ///< per pass at base prices: its goods' worth less its cost's
+  double costAmount = 0;      ///< what it takes a pass
+  std::string costRes;
+  int32_t sailNeed = 0;
+};
+
+/// The line to start: the one of the greatest gain among those that gain, whose cost the city makes in
+/// surplus and whose sail fits in what is left; nullopt when none does.
+std::optional<LineOption> ChooseLine(const std::vector<LineOption>& lines, const CityView& city, int32_t sailLeft);
+
 /// The figures of a run.
 struct AutoPlayStats {
   std::map<std::string, double> ageHours;  ///< the game hour each age was reached
-  int64_t builds = 0, upgrades = 0, sales = 0, guideSteps = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0;
+  int64_t builds = 0, upgrades = 0, sales = 0, guideSteps = 0, delivered = 0, researched = 0, claims = 0, orders = 0, wars = 0,
+          lines = 0;
   std::string heldBack;  ///< what the last wanted step waited for
 };
 
@@ -160,13 +177,14 @@ class AutoPlayer {
   bool ClaimDaily();
   bool DeliverOrders();
   bool War();
+  bool Sail();
 
   AutoPlayStats stats_;
   std::map<const Building*, int64_t> changedAt_;  ///< the pass a building was built or upgraded in
   int64_t lastPass_ = -1;
   int64_t nextThink_ = 0;
   int idlePasses_ = 0;
-  int64_t lastSell_ = -1000, lastOrders_ = -1000, lastResearch_ = -1000, lastDaily_ = -1000, lastWar_ = -1000, lastSupport_ = -1000;
+  int64_t lastSell_ = -1000, lastOrders_ = -1000, lastResearch_ = -1000, lastDaily_ = -1000, lastWar_ = -1000, lastSupport_ = -1000, lastSail_ = -1000;
   Reading reading_;
   int64_t readAt_ = -1;
   int warFrames_ = 0;     ///< frames the war player still gets this turn

@@ -123,6 +123,33 @@ TEST(AutoplayStrategy, SellsForItsCellOnlyWhatTheCityCanSpare) {
   for (const Case& c : cases) EXPECT_EQ(game::MaySpare(city, c.building), c.spare) << c.building.id << ": " << c.why;
 }
 
+TEST(AutoplayStrategy, StartsTheSailingLineThatGainsMostAndTheCityCanFeed) {
+  CityView city;
+  city.rate = {{"木材", 30}, {"食物", 25}, {"木板", 5}};
+  const game::LineOption spice{"S_香料", 20, 20, "木材", 40};
+  const game::LineOption furs{"S_毛皮", 20, 40, "食物", 30};
+  const game::LineOption copper{"S_铜矿", 60, 24, "木板", 50};
+  const game::LineOption loss{"S_亏本", -5, 1, "木材", 10};
+  struct Case {
+    std::vector<game::LineOption> lines;
+    int32_t sailLeft;
+    const char* pick;  // "" for none
+    const char* why;
+  } cases[] = {
+      {{spice, furs}, 100, "S_香料", "food is made in too small a surplus for the furs"},
+      {{spice, copper}, 100, "S_香料", "planks are made in too small a surplus for the copper"},
+      {{spice}, 30, "", "the fleet has too little sail left"},
+      {{loss}, 100, "", "a line that takes more than its goods are worth"},
+      {{}, 100, "", "no line"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<game::LineOption> got = game::ChooseLine(c.lines, city, c.sailLeft);
+    EXPECT_EQ(got ? got->id : std::string(), c.pick) << c.why;
+  }
+  city.rate["木板"] = 24;
+  EXPECT_EQ(game::ChooseLine({spice, copper}, city, 100)->id, "S_铜矿") << "the greater gain, now that planks suffice";
+}
+
 TEST(AutoplayOptions, ParsesTheToolsOptionsAndRefusesBadOnes) {
   std::string error;
   const auto o = game::ParseAutoplayOptions({"--hours", "2.5", "--seed", "7", "--until", "IronAge", "--data-dir", "d"},

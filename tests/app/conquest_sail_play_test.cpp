@@ -72,7 +72,7 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   Press(detail->warBtn);
   BattleManager* battle = BattleManager::Instance();
   ASSERT_TRUE(battle->isBattle);
-  EXPECT_EQ(battle->targetBattleforce, BigInteger(9999));
+  EXPECT_EQ(battle->targetBattleforce, BigInteger(1000)) << "the enemy the map shows";
   Press(BattleWindowMgr::Instance()->battleWindow->startBtn);
   WaitFor([&] { return battle->battleResultUI->shown(); }, 200000);
   ASSERT_TRUE(battle->isWin);
@@ -80,7 +80,8 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   EXPECT_EQ(detail->progressText->text, "1%");
   const BigInteger money = PlayerInfo::money();
   Press(battle->battleResultUI->normalButton);
-  EXPECT_GE(PlayerInfo::money(), money + BigInteger(999999));
+  EXPECT_GE(PlayerInfo::money(), money + BigInteger(89760)) << "what a war offer of 1000 pays";
+  EXPECT_LT(PlayerInfo::money(), money + BigInteger(999999));
   Press(conquest->exitButton.get());
   Frames(2);
 
@@ -93,6 +94,13 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   Press(sail->newLineBtn);
   Frames(2);
   SelectLandWindow* lands = sail->lands;
+  ASSERT_TRUE(lands->OpenSelf());
+  EXPECT_EQ(FirstShown(lands->landRoot), nullptr) << "no land is found in the primitive age";
+  Press(lands->exitBtn.get());
+  Frames(2);
+  GameData::I().currentAge = AgeType::StoneAge;
+  Press(sail->newLineBtn);
+  Frames(2);
   ASSERT_TRUE(lands->OpenSelf());
   engine::SceneObject* card = FirstShown(lands->landRoot);
   ASSERT_NE(card, nullptr);
@@ -112,8 +120,8 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   const int64_t passes = GameTime::Instance()->passesCompleted;
   ASSERT_TRUE(RunUntil([&] { return GameTime::Instance()->passesCompleted >= passes + 3; }, 60));
   const SailData& line = GameData::I().sailDatas[0];
-  EXPECT_EQ(line.currentCost.amount, 100);
-  EXPECT_EQ(line.currentIncome.amount, 400);
+  EXPECT_EQ(line.currentCost.amount, 20);
+  EXPECT_EQ(line.currentIncome.amount, 60);
   EXPECT_EQ(sail->currentSailEffctive->text, "100.0%");
   EXPECT_FALSE(FirstShown(sail->currentSailLineRoot) == nullptr) << "the line's row";
 

@@ -15,6 +15,7 @@
 #include "city/player_control.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
+#include "engine/audio.h"
 #include "engine/json.h"
 #include "engine/time.h"
 #include "play_fixture.h"
@@ -168,12 +169,17 @@ TEST_F(GuidePlay, ANewPlayerFollowsTheChainFromTheFirstBuildingToTheFirstResearc
   GameData::I().currentAge = AgeType::StoneAge;
   GuideManager::Check();
   Collect("guide_08", 5000);
-  ASSERT_NE(BuildHere("投石营"), nullptr);
+  Building* rocks = BuildHere("投石营");
+  ASSERT_NE(rocks, nullptr);
   Collect("guide_09", 3000);
 
-  // A won battle marks the win; the tutorial checks once the result is taken.
-  GuideManager::isWarWin = true;
-  GuideManager::Check();
+  // The training ground raised to level 3 in its window: a goal a new army can meet, unlike a won battle.
+  UIManager::Instance()->OpenBuildingInfo(rocks);
+  window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  ASSERT_NE(window, nullptr);
+  Press(window->up1);
+  Press(window->up1);
+  UIManager::Instance()->CloseBuildingPanel();
   Collect("guide_10", 5000);
 
   // The research bookkeeping checks the tutorial.
@@ -186,4 +192,47 @@ TEST_F(GuidePlay, ANewPlayerFollowsTheChainFromTheFirstBuildingToTheFirstResearc
   EXPECT_FALSE(Panel()->gameObject()->activeSelf()) << "the chain is done";
   const Json summary = Json::parse(game::SummaryJson());
   EXPECT_TRUE(summary["guideStep"].is_null());
+}
+
+TEST_F(GuidePlay, AProductionStepStaysMetFromPassToPassAndSoundsOnce) {
+  auto rec = std::make_shared<engine::audio::RecordingBackend>();
+  engine::audio::ScopedBackend scoped{rec};
+  ASSERT_TRUE(BootGame());
+  PlayerInfo::SetMoney(BigInteger(1'000'000));
+  Building* gather = BuildHere("采集营地");
+  ASSERT_NE(gather, nullptr);
+  UIManager::Instance()->OpenBuildingInfo(gather);
+  auto* window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
+  ASSERT_NE(window, nullptr);
+  Press(window->up1);
+  Press(window->up1);
+  UIManager::Instance()->CloseBuildingPanel();
+  ASSERT_EQ(gather->level, 3);
+  GuideManager::Instance()->Next("guide_06");
+  ASSERT_EQ(Step(), "guide_06");
+  const auto completions = [&rec] {
+    const std::vector<std::string> shots = rec->OneShots();
+    return std::count(shots.begin(), shots.end(), "mission_complete");
+  };
+  rec->Clear();
+  ASSERT_TRUE(RunUntil([] { return Panel()->doneMission->interactable; }, 120));
+  EXPECT_EQ(completions(), 1);
+
+  // A pass starts by emptying its own tally: the goal reads the closed one, so it holds through the passes.
+  int switches = 0;
+  bool lit = true;
+  for (float t = 0; t < 60; t += 0.1f) {
+    engine::FrameLoop::Step(0.1f);
+    if (Panel()->doneMission->interactable != lit) ++switches;
+    lit = Panel()->doneMission->interactable;
+  }
+  EXPECT_EQ(switches, 0);
+  EXPECT_TRUE(lit);
+  EXPECT_EQ(completions(), 1) << "the sound plays when the goal is met, not once a pass";
+
+  // Asked again with the goal still met: nothing new to announce.
+  GuideManager::Check();
+  GuideManager::Check();
+  EXPECT_EQ(completions(), 1);
+  Collect("guide_06", 2000);
 }

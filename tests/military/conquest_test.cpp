@@ -134,13 +134,14 @@ TEST_F(Conquest, AWonBattleAddsOneToTheProgressAndShowsTheMapAgain) {
   detail->Show("M1");
   ASSERT_TRUE(detail->warBtn->interactable);
 
-  // The enemy of 9999: one kind, weight 3, the spears (first of the candidates); its three tactics.
+  // The war button fights the enemy the detail shows (1.00K at no progress): one kind, weight 3, the spears
+  // (first of the candidates); its three tactics. It pays what a war offer of that force pays.
   draws.Script({1, 3, 0, 0, 1, 2});
   detail->WarButton();
   ASSERT_TRUE(battle->isBattle);
-  EXPECT_EQ(battle->targetBattleforce, BigInteger(conquest::kBattleForce)) << "configured before the preparation";
+  EXPECT_EQ(battle->targetBattleforce, BigInteger(1000)) << "configured before the preparation";
   EXPECT_EQ(battle->battleReward.rewardType, WarRewardType::Money);
-  EXPECT_EQ(battle->battleReward.amount, BigInteger(conquest::kBattleMoney));
+  EXPECT_EQ(battle->battleReward.amount, BigInteger(89760)) << "(1000 ^ 1.35, truncated) × 8";
   ASSERT_EQ(battle->battle.enemytroops.size(), 1u);
   EXPECT_EQ(battle->battle.enemytroops[0].troopType, TroopType::SpearMan);
   EXPECT_TRUE(draws.ints.empty());
@@ -158,6 +159,11 @@ TEST_F(Conquest, AWonBattleAddsOneToTheProgressAndShowsTheMapAgain) {
   EXPECT_EQ(detail->progressText->text, "1%");
   EXPECT_EQ(detail->targetEnemyBattleforce->text, "1.10K");
   EXPECT_EQ(LockTexts().size(), 7u) << "one of eight slots opened";
+
+  // The next fight meets the grown enemy and pays for it.
+  detail->WarButton();
+  EXPECT_EQ(battle->targetBattleforce, BigInteger(1100));
+  EXPECT_EQ(battle->battleReward.amount, BigInteger(102080));
 }
 
 TEST_F(Conquest, TheDataCheckerFindsRepeatsAndGoodsWithoutALine) {

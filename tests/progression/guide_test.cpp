@@ -77,14 +77,16 @@ TEST_F(GuideFixture, EveryStepIsMetByItsActionOnlyAndPaysOnceAlongTheChain) {
        },
        100},
       {"guide_02", [this] { Standing("采集营地", 3); }, 200},
-      {"guide_03", [this] { Produce("食物", 10); }, 300},
+      {"guide_03", [this] { Produced("食物", 10); }, 300},
       {"guide_04", [this] { record.allUnLockTechsID.push_back("火"); }, 400},
       {"guide_05", [] { GuideManager::isWarWin = true; }, 500},
       {"guide_06", [this] { record.currentAge = AgeType::StoneAge; }, 600},
   };
-  // Nearly met goals: a building one level short, a stock (not production) of food, a wrong age.
+  // Nearly met goals: a building one level short, a stock (not production) of food, food made so far in
+  // the pass in progress (not in a closed one), a wrong age.
   Standing("采集营地", 2);
   record.playerRes["食物"] = 1000;
+  Produce("食物", 10);
   record.currentAge = AgeType::PrimitiveAge;
   for (const Row& row : chain) {
     SCOPED_TRACE(row.id);
@@ -155,7 +157,7 @@ TEST_F(GuideFixture, PolledStepsInARowShareOneRoutineThatEndsAfterThem) {
   ASSERT_EQ(Current(), "guide_03");
   EXPECT_TRUE(guide->IsPolling());
   const size_t routines = engine::Scheduler::Count();
-  Produce("食物", 10);
+  Produced("食物", 10);
   Frames(40);  // the poll notices the production without any other check
   ASSERT_TRUE(Lit());
   PressDone();

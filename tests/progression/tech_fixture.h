@@ -59,6 +59,8 @@ struct TechFixture : ::testing::Test {
 
   /// This pass's production of a resource, as the buildings would have recorded it.
   void Produce(const std::string& id, int64_t amount) { player->resProduction[id] = amount; }
+  /// What the last closed pass made (the pass in progress may have made nothing yet).
+  void Produced(const std::string& id, int64_t amount) { player->lastResProduction[id] = amount; }
 
   static std::vector<std::string> Names(const std::vector<Technology*>& list) {
     std::vector<std::string> out;
