@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "city/city_math.h"
+#include "core/format_ex.h"
 #include "engine/log.h"
 #include "military/sailling_system.h"
 #include "military/tactics_mgr.h"
@@ -65,6 +66,18 @@ void CutRanks(List& list, const std::string& field, std::vector<std::string>& pr
   list.resize(RankListData::kMaxRows);
 }
 
+/// A big amount's decimal text of more digits than any amount can have (FormatEx::LargestAmount) is taken as
+/// that amount; true when it was.
+bool CapAmountText(std::string& text) {
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() - sign <= static_cast<size_t>(FormatEx::kMaxScaledDigits)) return false;
+  BigInteger v;
+  if (!BigInteger::TryParse(text, v)) return false;  // not a number: read as 0 where it is used
+  FormatEx::CapAmount(v);
+  text = v.ToString();
+  return true;
+}
+
 }  // namespace
 
 void MendCounts(GameData& d, std::vector<std::string>& problems) {
@@ -96,6 +109,14 @@ void MendCounts(GameData& d, std::vector<std::string>& problems) {
   CutRanks(day.war, "dailyMissionData.war", problems);
   CutRanks(day.order, "dailyMissionData.order", problems);
   for (auto& [type, list] : d.allRanks) CutRanks(list, "allRanks." + std::string(ToString(type)), problems);
+
+  if (!d.money.empty() && d.money[0] == '-') {
+    problems.push_back("money: below 0, taken as 0");
+    d.money = "0";
+  }
+  size_t offers = 0;
+  for (WarMission& w : d.warMissions) offers += (CapAmountText(w.battleforce) | CapAmountText(w.amountStr)) ? 1 : 0;
+  if (offers > 0) problems.push_back("warMissions: " + std::to_string(offers) + " offers of amounts past the largest, capped");
 
   NotBelowZero(d.techPoint, "techPoint", problems);
   ArmyNotBelowZero(d.playerTroops, &Troop::amount, "playerTroops.amount", problems);

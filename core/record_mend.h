@@ -1,5 +1,6 @@
-// Mending a loaded record's values that no play can make: counts below 0, an army kind held twice, a reward
-// bought twice, more officials than the roll holds, longer rank lists than are kept.
+// Mending a loaded record's values that no play can make: counts and money below 0, amounts past the largest,
+// an army kind held twice, a reward bought twice, more officials than the roll holds, longer rank lists than
+// are kept, ids no catalogue knows.
 #pragma once
 
 #include <string>

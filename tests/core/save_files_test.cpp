@@ -793,6 +793,10 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
        [&] {
          Json j = recordJson();
          j["techPoint"] = -4;
+         j["money"] = "-77";
+         Json offer = WarMission{};
+         offer["battleforce"] = std::string(5000, '9');
+         j["warMissions"] = Json::array({offer});
          j["legacyData"]["legacyPoint"] = -1000;
          j["legacyData"]["adsCount"] = -3;
          j["legacyData"]["allRewardID"] = Json::array({"r1", "r2", "r1"});
@@ -817,6 +821,9 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
        [&] {
          const auto check = [](const GameData& d) {
            EXPECT_EQ(d.techPoint, 0);
+           EXPECT_EQ(d.money, "0");
+           ASSERT_EQ(d.warMissions.size(), 1u);
+           EXPECT_EQ(d.warMissions[0].battleforce, std::string(309, '9'));
            EXPECT_EQ(d.legacyData.legacyPoint, 0);
            EXPECT_EQ(d.legacyData.adsCount, 0);
            EXPECT_EQ(d.legacyData.allRewardID, (std::vector<std::string>{"r1", "r2"}));
