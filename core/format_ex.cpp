@@ -47,6 +47,28 @@ static_assert(FormatEx::kMaxScaledDigits == 3 * static_cast<int>(kScales.size() 
 
 constexpr int kMaxDecimals = 2;
 
+}  // namespace
+
+const BigInteger& FormatEx::LargestAmount() {
+  static const BigInteger kLargest = BigInteger::Pow(BigInteger(10), kMaxScaledDigits) - BigInteger(1);
+  return kLargest;
+}
+
+bool FormatEx::CapAmount(BigInteger& value) {
+  const BigInteger& largest = LargestAmount();
+  if (value > largest) {
+    value = largest;
+    return true;
+  }
+  if (value < -largest) {
+    value = -largest;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
 // Shortens a number's text: a sign, the leading group, ".", `decimals` more digits (cut) and the suffix.
 std::string ShortenText(std::string_view text, int decimals) {
   std::string_view body = text;

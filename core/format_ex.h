@@ -15,6 +15,11 @@ class FormatEx {
  public:
   /// The most whole digits a number can have and still be shown with a suffix (the last one is 10^306).
   static constexpr int kMaxScaledDigits = 309;
+  /// The largest amount of at most kMaxScaledDigits digits (309 nines): money, GDP and every big amount
+  /// that is saved stop here, since a save holding a longer one is refused by the loader.
+  static const BigInteger& LargestAmount();
+  /// value brought within ±LargestAmount(); true when it had to be.
+  static bool CapAmount(BigInteger& value);
 
   /// Negative numbers keep one decimal here (-2.3K), positive ones two.
   static std::string Format(int64_t value);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "city/res_mgr.h"
+#include "core/format_ex.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
 #include "engine/log.h"
@@ -68,6 +69,7 @@ BigInteger GameData::Money() {
 
 void GameData::SetMoney(const BigInteger& value) {
   moneyValue_ = value;
+  FormatEx::CapAmount(moneyValue_);
   WriteMoneyText();
 }
 
@@ -81,6 +83,7 @@ void GameData::AddMoney(const BigInteger& amount) {
   }
   moneyValue_ += amount;  // in place: an add per money building a pass makes no new number
   if (moneyValue_.Sign() < 0) moneyValue_ = 0;
+  FormatEx::CapAmount(moneyValue_);
   if (GameTime::BucketSerial() != 0) {
     moneyTextDue_ = true;  // written when the bucket ends: its money buildings add one after another
     return;
@@ -220,7 +223,9 @@ void GameData::NewStart() {
 void GameData::AddGDPRecord(const BigInteger& gdp) {
   // A longer history (an edited or damaged save) is cut back to the limit too.
   while (gdps.size() > 100) gdps.erase(gdps.begin());
-  gdps.push_back(gdp.ToString());
+  BigInteger shown = gdp;
+  FormatEx::CapAmount(shown);
+  gdps.push_back(shown.ToString());
 }
 
 ChanceByRes GameData::GetChance() {

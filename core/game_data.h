@@ -92,6 +92,7 @@ class GameData {
   /// The money; a missing or empty text reads as 0 (and is set to "0"), an unparsable one as 0 with an
   /// error logged, the text kept.
   BigInteger Money();
+  /// Capped at ±FormatEx::LargestAmount(): a save of a longer amount would be refused by the loader.
   void SetMoney(const BigInteger& value);
   /// SetMoney(Money() + amount), floored at 0 (the player's money never goes below 0). Inside a bucket of
   /// the economy pass the text is written once, when the bucket ends (FinishMoneyText): Money() reads the

@@ -179,6 +179,9 @@ CIV_RECORD(Character, chaName, fixResID, id, rarity, characterSpriteId, level)
 
 /// The officials record.
 struct OfficalData {
+  /// The most officials the roll holds.
+  static constexpr int32_t kMaxCharacters = 50;
+
   int32_t prestige = 0;
   OfficalLevel current = OfficalLevel::None;  ///< the noble rank
   bool isFirstOpen = false;
@@ -189,7 +192,7 @@ struct OfficalData {
   /// back into the copy.
   engine::OrderedMap<std::string, Character> characterList;
   std::vector<Character> allCharacter;  ///< every recruited official
-  int32_t maxCharacterCount = 50;
+  int32_t maxCharacterCount = kMaxCharacters;
 
   /// The officials' score of the cabinet rank list: a term for each official's rarity and one for its level.
   int64_t characterSource() const {
@@ -218,6 +221,10 @@ CIV_RECORD(OfficalData, prestige, current, isFirstOpen, power, allUnLockedOff, c
 
 /// One row of a rank list, as the server sends it.
 struct RankListData {
+  /// Rows kept of one list, well above what a rank list shows a player: a server's longer list is cut
+  /// here, so that it cannot grow the live record and every save.
+  static constexpr size_t kMaxRows = 100;
+
   int32_t id = 0;  ///< the server's identifier; not shown
   std::string name;
   int64_t amount = 0;  ///< the score

@@ -9,6 +9,7 @@
 #include "core/get_time.h"
 #include "core/loading_text.h"
 #include "core/player_info.h"
+#include "core/record_mend.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "military/enemytroop_manager.h"
@@ -101,6 +102,7 @@ Routine GameSaver::GameProgress() {
 
   // The loaded game is taken up, subsystem by subsystem, then play begins.
   Line("准备迎接文明");
+  recordmend::DropUnknownIds(GameData::I());
   OnLoadDone.Invoke(LoadDonePhase::DailyMissions);
   OnLoadDone.Invoke(LoadDonePhase::Technology);
   OnLoadDone.Invoke(LoadDonePhase::LegacyRewards);

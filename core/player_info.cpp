@@ -5,6 +5,7 @@
 
 #include "city/building.h"
 #include "city/building_kinds.h"
+#include "city/city_math.h"
 #include "city/market.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
@@ -108,7 +109,10 @@ void PlayerInfo::AddMoney(const BigInteger& amount) { GameData::I().AddMoney(amo
 
 int64_t PlayerInfo::currentTech() { return GameData::I().techPoint; }
 void PlayerInfo::SetCurrentTech(int64_t v) { GameData::I().techPoint = v; }
-void PlayerInfo::AddTechPoint(int64_t amount) { GameData::I().techPoint += amount; }
+void PlayerInfo::AddTechPoint(int64_t amount) {
+  int64_t& points = GameData::I().techPoint;
+  points = citymath::SatAdd(points, amount);
+}
 AgeType PlayerInfo::currentAge() { return GameData::I().currentAge; }
 void PlayerInfo::SetCurrentAge(AgeType age) { GameData::I().currentAge = age; }
 CiviliztionType PlayerInfo::kyType() { return GameData::I().kyType; }
@@ -355,6 +359,7 @@ void PlayerInfo::DoRefreshGDP() {
 
 void PlayerInfo::SetGDP(const BigInteger& value) {
   lastGdp = value;
+  FormatEx::CapAmount(lastGdp);
   if (gdp != nullptr) gdp->text = FormatEx::Format(value);
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/format_ex.h"
+#include "core/record_mend.h"
 #include "engine/log.h"
 
 namespace stdfs = std::filesystem;
@@ -176,6 +177,7 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   const size_t gdps = d.gdps.size();
   std::erase_if(d.gdps, [](const std::string& g) { return !ShowableAmount(g); });
   if (d.gdps.size() != gdps) problems.push_back("gdps: entries of more digits than any amount can have dropped");
+  recordmend::MendCounts(d, problems);
 }
 
 /// The key of the marker cell put in place of a cell list read aside: not a field of any cell.

@@ -23,6 +23,15 @@ namespace {
 /// The age factor of the damage a kind takes: (6 − age) × 0.5 + 1, 4 for the first age, 1 for the
 /// seventh. From the ninth age on the formula gives 0 or less, which would make a kind take no damage or
 /// heal from it: those kinds take the damage of the eighth age instead, the last the formula keeps above 0.
+/// The group's hit points: worked out in single precision and rounded to an integer, as every fight is;
+/// a group past the 32-bit range (an army of billions of billions) has its own in double precision,
+/// saturating at the 64-bit range, and a hit costs it the units the hit is worth (OnDefence), not the group.
+int64_t GroupHp(const Troop& g) {
+  const float hp = g.hp * static_cast<float>(g.amount);
+  if (hp < 2147483648.0f) return RoundI32(hp);
+  return SatI64(static_cast<double>(g.hp) * static_cast<double>(g.amount));
+}
+
 float AgeFactor(int64_t age) {
   const float f = static_cast<float>(6 - age) * 0.5f + 1.0f;
   return f > 0.0f ? f : 0.5f;
@@ -73,8 +82,7 @@ void TroopRoots::GenerateCrad() {
     card->parentRoot = this;
     card->isPlayer = isPlayer;
     card->index = index++;
-    // The group's hit points are worked out in single precision and kept to the 32-bit range.
-    group.totalHp = RoundI32(group.hp * static_cast<float>(group.amount));
+    group.totalHp = GroupHp(group);
     card->orginalAmount = group.totalHp;
     made.push_back(card.get());
     cards_.push_back(std::move(card));
@@ -124,8 +132,15 @@ void TroopRoots::OnDefence(BattleCard& card, int64_t damage) {
   if (battle->listener != nullptr) battle->listener->OnCardDefence(card);
   const int64_t taken = DamageTaken(card, damage);
   battle->hpTaken = SatAdd(battle->hpTaken, taken);
+  const int64_t hpBefore = g.totalHp;
   g.totalHp = SatSub(g.totalHp, taken);
-  if (g.hp > 0.0f) {
+  if (g.hp > 0.0f && hpBefore > INT32_MAX) {
+    // A group past the 32-bit range of hit points (GroupHp), whose total may have stopped at the 64-bit
+    // range: it loses the units the hit is worth.
+    const int64_t units = SatI64(std::floor(static_cast<double>(taken) / static_cast<double>(g.hp)));
+    g.amount = std::max<int64_t>(0, SatSub(before, units));
+    if (g.amount == 0) g.totalHp = 0;
+  } else if (g.hp > 0.0f) {
     const float units = std::ceil(static_cast<float>(g.totalHp) / g.hp);
     g.amount = std::max<int64_t>(0, SatI64(units));
   } else {

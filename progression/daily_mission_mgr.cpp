@@ -31,9 +31,11 @@ void Count(int32_t DailyMissionData::*counter, int amount) {
 
 int32_t SatAdd32(int32_t a, int32_t b) { return citymath::SatI32(citymath::SatAdd(a, b)); }
 
-/// Two times on one calendar day (each read in its own kind, as the network clock gives local time).
-bool SameDate(const DateTime& a, const DateTime& b) {
-  return a.Year() == b.Year() && a.Month() == b.Month() && a.Day() == b.Day();
+/// The calendar date of a is after b's (each read in its own kind, as the network clock gives local time).
+bool LaterDate(const DateTime& a, const DateTime& b) {
+  if (a.Year() != b.Year()) return a.Year() > b.Year();
+  if (a.Month() != b.Month()) return a.Month() > b.Month();
+  return a.Day() > b.Day();
 }
 
 }  // namespace
@@ -82,7 +84,9 @@ void DailyMissionMgr::OnLoad() {
 
 bool DailyMissionMgr::CheckTime() {
   const auto [can, now] = GetTime::Snapshot();
-  if (!can || SameDate(day().lastSave, now)) return false;
+  // Only a date past the record's starts a new day: a clock that goes back (or swings between two dates)
+  // must not empty the day's claims and counters again and again.
+  if (!can || !LaterDate(now, day().lastSave)) return false;
   DailyMissionData fresh;
   fresh.lastSave = now;
   day() = std::move(fresh);

@@ -49,7 +49,7 @@ class DailyMissionMgr : public MonoSingleton<DailyMissionMgr> {
 
   /// The load step: the day change, then the marks.
   void OnLoad();
-  /// With a network time whose calendar date differs from the daily record's, the game record gets a fresh
+  /// With a network time whose calendar date is later than the daily record's, the game record gets a fresh
   /// daily record made at that time (the counters, claims and rank-list copies start again); true then.
   bool CheckTime();
 

@@ -9,6 +9,7 @@
 
 #include "city/res_mgr.h"
 #include "core/data_manager.h"
+#include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
@@ -55,9 +56,9 @@ BigInteger ParseMoney(const std::string& text) {
 template <class T>
 T SaturatingAdd(T a, T b, bool& clipped) {
   T sum{};
-  clipped = __builtin_add_overflow(a, b, &sum);
-  if (clipped) return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
-  return sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  clipped = true;
+  return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
 }
 
 /// A name that can never reach outside its folder when used as part of a path: short, no separators or
@@ -98,6 +99,20 @@ const char* BoolText(bool b) { return b ? "True" : "False"; }
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the game-server login of the connection",
                                           [] { NetWorkPlyaerMgr::sessionLoggedIn = false; });
+
+/// Points and prestige are never below 0 (a load clamps them too); clipped is set when v was.
+template <class T>
+T NotBelowZero(T v, bool& clipped) {
+  if (v >= 0) return v;
+  clipped = true;
+  return 0;
+}
+
+/// Money of a grant within what a save can hold (a longer amount is refused by the loader).
+BigInteger SavableMoney(BigInteger v, bool& clipped) {
+  if (FormatEx::CapAmount(v)) clipped = true;
+  return v;
+}
 
 }  // namespace
 
@@ -383,7 +398,10 @@ void NetWorkPlyaerMgr::SendRankBack(RankListType type, const std::optional<std::
     return;
   }
   Debug::Log("排行榜条数 " + std::to_string(list->size()));
-  GameData::I().allRanks[type] = *list;
+  std::vector<RankListData>& kept = GameData::I().allRanks[type];
+  const size_t rows = std::min(list->size(), RankListData::kMaxRows);
+  if (rows < list->size()) Debug::LogWarning("排行榜条数过多，只保留前 " + std::to_string(rows) + " 条");
+  kept.assign(list->begin(), list->begin() + static_cast<std::ptrdiff_t>(rows));
   Debug::Log("展开");
   OnRankLists.Invoke(GameData::I().allRanks);
 }
@@ -395,28 +413,30 @@ void NetWorkPlyaerMgr::BanGame(bool result) {
 
 void NetWorkPlyaerMgr::ChangePoint(const std::string& type, const std::string& amount) {
   GameData& data = GameData::I();
+  bool clipped = false;
   if (type == "money") {
-    PlayerInfo::SetMoney(ParseMoney(amount));
+    PlayerInfo::SetMoney(SavableMoney(ParseMoney(amount), clipped));
   } else if (type == "legacy") {
-    data.legacyData.legacyPoint = ParseInteger<int64_t>(amount, "legacy");
+    data.legacyData.legacyPoint = NotBelowZero(ParseInteger<int64_t>(amount, "legacy"), clipped);
   } else if (type == "prestige") {
-    data.officalData.prestige = ParseInteger<int32_t>(amount, "prestige");
+    data.officalData.prestige = NotBelowZero(ParseInteger<int32_t>(amount, "prestige"), clipped);
   }
+  if (clipped) Debug::LogWarning("改点超出范围，已截取: " + type + " " + Truncate(amount, 64));
 }
 
 void NetWorkPlyaerMgr::AddPoint(const std::string& type, const std::string& amount) {
   GameData& data = GameData::I();
   bool clipped = false;
   if (type == "money") {
-    PlayerInfo::SetMoney(PlayerInfo::money() + ParseMoney(amount));
+    PlayerInfo::SetMoney(SavableMoney(PlayerInfo::money() + ParseMoney(amount), clipped));
   } else if (type == "legacy") {
-    data.legacyData.legacyPoint =
-        SaturatingAdd(data.legacyData.legacyPoint, ParseInteger<int64_t>(amount, "legacy"), clipped);
+    data.legacyData.legacyPoint = NotBelowZero(
+        SaturatingAdd(data.legacyData.legacyPoint, ParseInteger<int64_t>(amount, "legacy"), clipped), clipped);
   } else if (type == "prestige") {
-    data.officalData.prestige =
-        SaturatingAdd(data.officalData.prestige, ParseInteger<int32_t>(amount, "prestige"), clipped);
+    data.officalData.prestige = NotBelowZero(
+        SaturatingAdd(data.officalData.prestige, ParseInteger<int32_t>(amount, "prestige"), clipped), clipped);
   }
-  if (clipped) Debug::LogWarning("加点超出范围，已取上限: " + type + " " + amount);
+  if (clipped) Debug::LogWarning("加点超出范围，已取上限: " + type + " " + Truncate(amount, 64));
 }
 
 void NetWorkPlyaerMgr::VideoSiteReward() {

@@ -96,9 +96,11 @@ class NetWorkPlyaerMgr : public MonoSingleton<NetWorkPlyaerMgr>, public net::Con
   /// Throws for a text that is not a 32-bit number (the layer logs it as the handler's error).
   void CheckVersion(const std::string& version);
   void OnReciveSaveData(const SaveData& data);
+  /// Keeps the list of a shown type, cut to RankListData::kMaxRows rows.
   void SendRankBack(RankListType type, const std::optional<std::vector<RankListData>>& list);
   void BanGame(bool result);
-  /// Sets "money", "legacy" or "prestige" to amount; throws for an amount that does not parse.
+  /// Sets "money", "legacy" or "prestige" to amount; throws for an amount that does not parse. Money stops
+  /// at the largest amount a save holds, points and prestige at 0; a value so cut is logged.
   void ChangePoint(const std::string& type, const std::string& amount);
   /// As ChangePoint, but adds; a legacy or prestige sum past its width stops at the largest value.
   void AddPoint(const std::string& type, const std::string& amount);

@@ -89,18 +89,12 @@ engine::SceneObject* RankListWindw::RootOf(RankListType type) const {
 void RankListWindw::OnGetRankList(const RankMap& result) {
   if (waitMask != nullptr) waitMask->SetActive(false);
   StopCoroutine(wait_);
-  DailyMissionData& daily = GameData::I().dailyMissionData;
+  // The lists are shown from the record's own map; no copy of them goes into the day's record, which
+  // would store every list twice in each save.
   for (const auto& [type, list] : result) {
     engine::SceneObject* container = RootOf(type);
     if (container == nullptr) continue;
     Show(list, container);
-    switch (type) {
-      case RankListType::Civilization: daily.ciR = list; break;
-      case RankListType::War: daily.war = list; break;
-      case RankListType::Order: daily.order = list; break;
-      case RankListType::Cabinet: daily.character = list; break;
-      default: break;
-    }
   }
 }
 

@@ -171,6 +171,35 @@ TEST_F(BootFixture, ABannedRecordStaysHalted) {
   EXPECT_EQ(WarningUI::Instance()->title->text, "由于您近期的不良行为，您已被封禁");
 }
 
+TEST_F(BootFixture, IdsTheGameDoesNotKnowAreDroppedAtTheLoad) {
+  GameData record;
+  record.money = "5";
+  record.allUnLockTechsID = {"采集", "没有的科技", "采集"};
+  record.allShowenTechName = {"伐木", "也没有"};
+  record.officalData.allUnLockedOff = {"管家", "无名之官"};
+  record.officalData.characterList.insert("无名之官", Character{});
+  General g;
+  g.sncCode = "G1";
+  g.tacticID = {"Tactic_Charge", "Tactic_Nowhere", "Tactic_Charge"};
+  record.allGenerals.insert("G1", g);
+  record.currentGeneral = "GHOST";
+  record.discoveredLandId = {"Land_Copper", "Land_Atlantis"};
+  SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_ids.sav", record);
+  engine::SceneManager::LoadSceneNow(game::kFirstScene);
+  ASSERT_TRUE(RunBoot());
+
+  const GameData& d = GameData::I();
+  EXPECT_EQ(d.allUnLockTechsID, std::vector<std::string>{"采集"});
+  EXPECT_EQ(std::count(d.allShowenTechName.begin(), d.allShowenTechName.end(), "也没有"), 0);
+  EXPECT_EQ(std::count(d.officalData.allUnLockedOff.begin(), d.officalData.allUnLockedOff.end(), "无名之官"), 0);
+  EXPECT_FALSE(d.officalData.characterList.contains("无名之官"));
+  EXPECT_EQ(d.allGenerals.find("G1")->tacticID, (std::vector<std::string>{"Tactic_Charge", "Tactic_Charge"}))
+      << "a tactic held twice is the general's own draw";
+  EXPECT_EQ(d.currentGeneral, "");
+  EXPECT_EQ(std::count(d.discoveredLandId.begin(), d.discoveredLandId.end(), "Land_Atlantis"), 0);
+  EXPECT_EQ(std::count(d.discoveredLandId.begin(), d.discoveredLandId.end(), "Land_Copper"), 1);
+}
+
 TEST(LoadingText, ProgressCapsAtOneHundredAndTipsNeedEntries) {
   auto* t = engine::CreateObject("loading")->AddComponent<LoadingDeltialText>();
   t->tips = engine::CreateObject("tip")->AddComponent<engine::Text>();

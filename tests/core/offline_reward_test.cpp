@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "core/game_data.h"
@@ -105,6 +106,15 @@ TEST_F(OfflineReward, WhatTheTimeAwayGrants) {
          EXPECT_EQ(d.techPoint, 84);
          ASSERT_FALSE(w.Rows().empty());
          EXPECT_EQ(w.Rows()[0], "科技点 84");
+       }},
+      {"technology points at the largest count stay there", 3600,
+       [](GameData& d, TroopManager&) {
+         d.techIncome = 7;
+         d.techPoint = std::numeric_limits<int64_t>::max();
+       },
+       true, 3600,
+       [](const GameData& d, const OfflineRewardWindow&) {
+         EXPECT_EQ(d.techPoint, std::numeric_limits<int64_t>::max());
        }},
       {"a loss the stock cannot bear", 300,
        [](GameData& d, TroopManager&) {

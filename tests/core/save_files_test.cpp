@@ -789,6 +789,59 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
                                   [](const auto& c) { return c->location.x == 40; }))
              << "an off-map cell leaves the record";
        }},
+      {"counts below 0, an army kind twice, a reward bought twice, officials past the roll, long rank lists",
+       [&] {
+         Json j = recordJson();
+         j["techPoint"] = -4;
+         j["money"] = "-77";
+         Json offer = WarMission{};
+         offer["battleforce"] = std::string(5000, '9');
+         j["warMissions"] = Json::array({offer});
+         j["legacyData"]["legacyPoint"] = -1000;
+         j["legacyData"]["adsCount"] = -3;
+         j["legacyData"]["allRewardID"] = Json::array({"r1", "r2", "r1"});
+         j["officalData"]["power"] = -5;
+         j["officalData"]["prestige"] = std::numeric_limits<int32_t>::min();
+         j["officalData"]["allCharacter"] = Json::array();
+         for (int i = 0; i < 70; ++i) j["officalData"]["allCharacter"].push_back(Json(Character{}));
+         j["dailyMissionData"]["dailyAdsAmount"] = -150;
+         j["dailyMissionData"]["war"] = Json::array();
+         for (int i = 0; i < 300; ++i) j["dailyMissionData"]["war"].push_back(Json(RankListData{i, "x", i}));
+         const auto troop = [](TroopType type, int64_t amount) {
+           Troop t;
+           t.troopType = type;
+           t.amount = amount;
+           return Json(t);
+         };
+         j["playerTroops"] = Json::array({troop(TroopType::SpearMan, -1000), troop(TroopType::Bow, INT64_MAX)});
+         for (int i = 0; i < 1000; ++i) j["playerTroops"].push_back(troop(TroopType::Bow, 5));
+         putRecord(j);
+       },
+       std::nullopt,
+       [&] {
+         const auto check = [](const GameData& d) {
+           EXPECT_EQ(d.techPoint, 0);
+           EXPECT_EQ(d.money, "0");
+           ASSERT_EQ(d.warMissions.size(), 1u);
+           EXPECT_EQ(d.warMissions[0].battleforce, std::string(309, '9'));
+           EXPECT_EQ(d.legacyData.legacyPoint, 0);
+           EXPECT_EQ(d.legacyData.adsCount, 0);
+           EXPECT_EQ(d.legacyData.allRewardID, (std::vector<std::string>{"r1", "r2"}));
+           EXPECT_EQ(d.officalData.power, 0);
+           EXPECT_EQ(d.officalData.prestige, 0);
+           EXPECT_EQ(d.officalData.allCharacter.size(), 50u);
+           EXPECT_EQ(d.dailyMissionData.dailyAdsAmount, 0);
+           EXPECT_EQ(d.dailyMissionData.war.size(), RankListData::kMaxRows);
+           ASSERT_EQ(d.playerTroops.size(), 2u) << "one entry per kind";
+           EXPECT_EQ(d.playerTroops[0].amount, 0);
+           EXPECT_EQ(d.playerTroops[1].amount, INT64_MAX) << "merged, saturating";
+         };
+         check(GameData::I());
+         EXPECT_TRUE(Logged("legacyData.legacyPoint: -1000 below 0, taken as 0"));
+         EXPECT_TRUE(Logged("playerTroops: 1000 entries of a kind held already"));
+         saver->Save();
+         check(Read(DataManager::NewestSaveFile()));
+       }},
       {"a link out of the save folder",
        [&] {
          GameData elsewhere;

@@ -104,9 +104,8 @@ struct LoadRoutine : ::testing::Test {
 TEST_F(LoadRoutine, VersionFixesFollowTheSavedVersion) {
   struct Case {
     int32_t version;
-    bool merged, capped, adjoin;
-  } cases[] = {{10999, true, true, true}, {11000, true, true, false}, {11050, true, false, false},
-               {11100, false, false, false}};
+    bool capped, adjoin;
+  } cases[] = {{10999, true, true}, {11000, true, false}, {11050, false, false}, {11100, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     stdfs::remove_all(dir);
@@ -121,7 +120,9 @@ TEST_F(LoadRoutine, VersionFixesFollowTheSavedVersion) {
     d.officalData.allCharacter = {ch};
     BootWith(d);
     const GameData& live = GameData::I();
-    EXPECT_EQ(live.playerTroops.size(), c.merged ? 1u : 2u);
+    // A kind held twice is merged by every load now; the old versions' fix merged it before.
+    EXPECT_EQ(live.playerTroops.size(), 1u);
+    EXPECT_EQ(live.playerTroops[0].amount, 42);
     EXPECT_EQ(live.officalData.allCharacter[0].level, c.capped ? 5 : 7);
     EXPECT_EQ(live.officalData.characterList.at("宰相").level, c.capped ? 5 : 7);
     EXPECT_EQ(Count("刷新相邻加成"), c.adjoin ? 1 : 0) << "after the boot, by the version the load found";
@@ -240,12 +241,15 @@ TEST_F(LoadRoutine, ABannedRecordStopsTheLoadHalted) {
   GameData d;
   d.banGame = true;
   d.savedVersion = 10000;
-  d.playerTroops = {MakeTroop(TroopType::SpearMan, 1, "a"), MakeTroop(TroopType::SpearMan, 2, "b")};
+  Character ch;
+  ch.id = "c1";
+  ch.level = 7;
+  d.officalData.allCharacter = {ch};
   BootWith(d);
   EXPECT_EQ(WarningUI::Instance()->title->text, "由于您近期的不良行为，您已被封禁");
   EXPECT_TRUE(WarningUI::Instance()->gameObject()->activeSelf());
   EXPECT_EQ(Time::timeScale(), 0.0f);
-  EXPECT_EQ(GameData::I().playerTroops.size(), 2u) << "no fixes ran";
+  EXPECT_EQ(GameData::I().officalData.allCharacter.at(0).level, 7) << "no fixes ran";
 }
 
 TEST_F(LoadRoutine, ALoadThatFoundNoRecordEndsAndTheBootGoesOn) {

@@ -86,6 +86,22 @@ TEST_F(BattleFlow, TheChosenOfferSizesTheEnemyAndTheArmyStaysWholeUntilTheEnd) {
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), survivors + 7);
 }
 
+TEST_F(BattleFlow, AnArmyOfTheLargestCountThatWinsKeepsItsSurvivors) {
+  Hold(TroopType::SpearMan, INT64_MAX);
+  const WarMission easy = Offer("1000", WarRewardType::Money, "8");
+  record.warMissions = {easy};
+  WarRandom::Use(nullptr);
+  Accept(easy);
+  ASSERT_TRUE(battle->isBattle);
+  battle->BeginWar();
+  FightToTheEnd();
+  ASSERT_FALSE(battle->isBattle);
+  ASSERT_TRUE(battle->isWin);
+  const int64_t survivors = *battle->battle.playerTroopLeft.find(TroopType::SpearMan);
+  EXPECT_LT(INT64_MAX - survivors, 100'000) << "a few hits against a force of 1000 cost a few units";
+  EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), survivors);
+}
+
 TEST_F(BattleFlow, ALostBattleKeepsItsOfferAndAnEmptyArmyIsRefused) {
   Accept(Offer("1000", WarRewardType::Money, "8"));
   EXPECT_EQ(refused, 1);

@@ -196,6 +196,8 @@ TEST_F(DailyTest, ALoadOnAnotherDateStartsANewDay) {
       {"a month later on the same day of the month", true, DateTime::FromCivil(2024, 4, 10, 9, 0, 0), true},
       {"a year later on the same day", true, DateTime::FromCivil(2025, 3, 10, 9, 0, 0), true},
       {"no network time", false, DateTime::MinValue(), false},
+      {"a clock a day behind", true, DateTime::FromCivil(2024, 3, 9, 9, 0, 0), false},
+      {"a clock behind by a year, later in its year", true, DateTime::FromCivil(2023, 12, 31, 9, 0, 0), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +245,15 @@ TEST_F(DailyTest, MidnightWhileTheGameRunsStartsANewDay) {
   // A row left from before midnight claims nothing.
   stale->OnClick();
   EXPECT_TRUE(day().doneMissionId.empty());
+
+  // A clock swinging back to the day before and forward again starts no day: the day's counts stay.
+  day().buildingAmount = 1;
+  for (const int d : {10, 11, 10, 11}) {
+    NetTime(2024, 3, d, 12, 0, 0);
+    Frames(70);
+    EXPECT_EQ(day().buildingAmount, 1) << "on the 3rd month's day " << d;
+    EXPECT_EQ(day().lastSave, DateTime::FromCivil(2024, 3, 11, 0, 0, 1));
+  }
 }
 
 namespace {

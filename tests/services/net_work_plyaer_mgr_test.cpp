@@ -160,11 +160,20 @@ TEST_F(NetWorkFixture, PointGrantsAndCorrections) {
   };
   constexpr int64_t kMaxLong = std::numeric_limits<int64_t>::max();
   constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+  // The largest money a save can hold has 309 digits; a grant past it stops there.
+  const std::string largest(309, '9'), past(65'535, '9'), half = "5" + std::string(308, '0');
   for (const Case& c : std::vector<Case>{
            {false, "money", "123456789012345678901234567890", "5", 0, 0, false, "123456789012345678901234567890", 0, 0},
            {false, "money", "-5", "5", 0, 0, false, "0", 0, 0},  // money is never below 0
            {false, "legacy", "42", "5", 1, 0, false, "5", 42, 0},
-           {false, "prestige", "-3", "5", 0, 9, false, "5", 0, -3},
+           {false, "prestige", "-3", "5", 0, 9, false, "5", 0, 0},  // never below 0
+           {false, "legacy", "-9223372036854775808", "5", 7, 0, false, "5", 0, 0},
+           {false, "prestige", "-2147483648", "5", 0, 9, false, "5", 0, 0},
+           {true, "legacy", "-10", "5", 3, 0, false, "5", 0, 0},
+           {true, "prestige", "-2147483648", "5", 0, -5, false, "5", 0, 0},
+           {false, "money", past.c_str(), "5", 0, 0, false, largest.c_str(), 0, 0},
+           {true, "money", half.c_str(), half.c_str(), 0, 0, false, largest.c_str(), 0, 0},
+           {true, "money", past.c_str(), largest.c_str(), 0, 0, false, largest.c_str(), 0, 0},
            {false, "prestige", "2147483648", "5", 0, 9, true, "5", 0, 9},  // not a 32-bit number
            {false, "Money", "9", "5", 0, 0, false, "5", 0, 0},             // exact, case-sensitive
            {false, "", "9", "5", 0, 0, false, "5", 0, 0},
@@ -190,6 +199,8 @@ TEST_F(NetWorkFixture, PointGrantsAndCorrections) {
     EXPECT_EQ(d.legacyData.legacyPoint, c.legacy) << label;
     EXPECT_EQ(d.officalData.prestige, c.prestige) << label;
   }
+  EXPECT_EQ(CountLogged("改点超出范围"), 4u) << "each correction cut is logged";
+  EXPECT_EQ(CountLogged("加点超出范围"), 6u) << "each grant cut is logged";
 
   // The video-site reward is granted once.
   GameData::I().officalData.prestige = 0;
@@ -198,6 +209,29 @@ TEST_F(NetWorkFixture, PointGrantsAndCorrections) {
   EXPECT_EQ(GameData::I().officalData.prestige, 2500);
   EXPECT_EQ(MassageWindow::msg,
             (std::vector<std::string>{"收到关注奖励~\r\n2500威望奖励", "已经领取过不能重复领取哦"}));
+}
+
+TEST_F(NetWorkFixture, AGrantOverTheWireStaysWithinWhatASaveHoldsAndLoadsBack) {
+  LoginAnswers({true}, true);
+  Open(true);
+  ASSERT_TRUE(FramesUntil([&] { return net->loggedIn; }));
+  GameData::I().money = "5";
+  GameData::I().officalData.prestige = 7;
+  server.SendCall("AddPoint", {net::Param(std::string("money")), net::Param(std::string(65'535, '9'))});
+  server.SendCall("ChangePoint", {net::Param(std::string("legacy")), net::Param(std::string("-9223372036854775808"))});
+  server.SendCall("ChangePoint", {net::Param(std::string("prestige")), net::Param(std::string("-2147483648"))});
+  ASSERT_TRUE(FramesUntil([&] { return CountLogged("改点超出范围") == 2; }));
+  EXPECT_EQ(CountLogged("加点超出范围"), 1u);
+  EXPECT_EQ(GameData::I().Money().ToString(), std::string(309, '9'));
+  EXPECT_EQ(GameData::I().legacyData.legacyPoint, 0);
+  EXPECT_EQ(GameData::I().officalData.prestige, 0);
+
+  // The save written after the grant loads with the same money.
+  stdfs::create_directories(dir);
+  SaveCodec::WriteFile(dir / "granted.sav", GameData::I());
+  const std::unique_ptr<GameData> loaded = SaveCodec::ReadFile(dir / "granted.sav");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Money().ToString(), std::string(309, '9'));
 }
 
 TEST_F(NetWorkFixture, AGrantedOrderIsALargeTradeOrder) {

@@ -83,21 +83,28 @@ TEST_F(RankTest, FirstOpeningOfTheDaySubmitsOnceAndEveryOpeningShowsTheKeptLists
   EXPECT_EQ(Calls("GetRankList").size(), 1u);
   EXPECT_TRUE(GameData::I().dailyMissionData.hasRecorded);
 
-  // Rows in the server's order, ranked by place; an empty list leaves its tab empty; copies in the day's record.
+  // Rows in the server's order, ranked by place; an empty list leaves its tab empty; the lists are kept once,
+  // in the record's map, and not copied into the day's record.
   EXPECT_EQ(Shown(window()->kyRoot), (std::vector<std::string>{"1 甲 9.10B", "2 乙 8.00K"}));
   EXPECT_EQ(Shown(window()->warroot), (std::vector<std::string>{"1 丙 30"}));
   EXPECT_EQ(Shown(window()->chararoot), (std::vector<std::string>{"1 丁 4.40K"}));
   EXPECT_TRUE(Shown(window()->orderroot).empty());
   const DailyMissionData& daily = GameData::I().dailyMissionData;
-  EXPECT_EQ(daily.ciR.size(), 2u);
-  EXPECT_EQ(daily.war.at(0).name, "丙");
-  EXPECT_EQ(daily.character.at(0).amount, 4400);
-  EXPECT_TRUE(daily.order.empty());
+  EXPECT_TRUE(daily.ciR.empty() && daily.war.empty() && daily.character.empty() && daily.order.empty());
 
   // A newer list redraws its tab whole: the rows it no longer needs go back to the pool.
   ServerCalls("SendRankBack", {net::Param(RankListType::Civilization), net::Param(Ranks(std::vector<RankListData>{{5, "戊", 1}}))});
   EXPECT_EQ(Shown(window()->kyRoot), (std::vector<std::string>{"1 戊 1"}));
   EXPECT_EQ(RowsInUse(window()->kyRoot), 1u);
+
+  // A server's list of tens of thousands of rows keeps and shows its first ones only.
+  std::vector<RankListData> huge;
+  for (int32_t i = 0; i < 60'000; ++i) huge.push_back({i, "某" + std::to_string(i), 60'000 - i});
+  ServerCalls("SendRankBack", {net::Param(RankListType::War), net::Param(Ranks(huge))});
+  ASSERT_EQ(GameData::I().allRanks.at(RankListType::War).size(), RankListData::kMaxRows);
+  EXPECT_EQ(GameData::I().allRanks.at(RankListType::War).back().name, "某" + std::to_string(RankListData::kMaxRows - 1));
+  EXPECT_EQ(RowsInUse(window()->warroot), RankListData::kMaxRows);
+  EXPECT_TRUE(daily.war.empty());
 
   // Later openings that day ask for nothing and show the kept lists at once.
   CloseWindow();

@@ -1,0 +1,172 @@
+// Mending a loaded record's impossible values, one problem line per field.
+#include "core/record_mend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "city/city_math.h"
+#include "core/format_ex.h"
+#include "engine/log.h"
+#include "military/sailling_system.h"
+#include "military/tactics_mgr.h"
+#include "progression/official_manager.h"
+#include "progression/technology_system.h"
+
+namespace recordmend {
+
+namespace {
+
+template <class T>
+void NotBelowZero(T& v, const char* field, std::vector<std::string>& problems) {
+  if (v >= 0) return;
+  problems.push_back(std::string(field) + ": " + std::to_string(v) + " below 0, taken as 0");
+  v = 0;
+}
+
+/// A count of the army below 0, in every entry; one line for the field.
+void ArmyNotBelowZero(std::vector<Troop>& army, int64_t Troop::*field, const char* name,
+                      std::vector<std::string>& problems) {
+  size_t n = 0;
+  for (Troop& t : army)
+    if (t.*field < 0) {
+      t.*field = 0;
+      ++n;
+    }
+  if (n > 0) problems.push_back(std::string(name) + ": " + std::to_string(n) + " entries below 0, taken as 0");
+}
+
+/// The army holds one entry per kind: later entries of a kind are added into the first, saturating.
+void MergeArmyKinds(std::vector<Troop>& army, std::vector<std::string>& problems) {
+  std::unordered_map<int32_t, size_t> first;
+  std::vector<Troop> merged;
+  merged.reserve(std::min<size_t>(army.size(), 64));
+  for (Troop& t : army) {
+    const auto [at, fresh] = first.emplace(static_cast<int32_t>(t.troopType), merged.size());
+    if (fresh) {
+      merged.push_back(std::move(t));
+      continue;
+    }
+    Troop& into = merged[at->second];
+    into.amount = citymath::SatAdd(into.amount, t.amount);
+    into.currentAmount = citymath::SatAdd(into.currentAmount, t.currentAmount);
+  }
+  if (merged.size() == army.size()) return;
+  problems.push_back("playerTroops: " + std::to_string(army.size() - merged.size()) +
+                     " entries of a kind held already, merged into its first");
+  army = std::move(merged);
+}
+
+template <class List>
+void CutRanks(List& list, const std::string& field, std::vector<std::string>& problems) {
+  if (list.size() <= RankListData::kMaxRows) return;
+  problems.push_back(field + ": " + std::to_string(list.size()) + " rows, cut to " +
+                     std::to_string(RankListData::kMaxRows));
+  list.resize(RankListData::kMaxRows);
+}
+
+/// A big amount's decimal text of more digits than any amount can have (FormatEx::LargestAmount) is taken as
+/// that amount; true when it was.
+bool CapAmountText(std::string& text) {
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() - sign <= static_cast<size_t>(FormatEx::kMaxScaledDigits)) return false;
+  BigInteger v;
+  if (!BigInteger::TryParse(text, v)) return false;  // not a number: read as 0 where it is used
+  FormatEx::CapAmount(v);
+  text = v.ToString();
+  return true;
+}
+
+}  // namespace
+
+void MendCounts(GameData& d, std::vector<std::string>& problems) {
+  LegacyData& legacy = d.legacyData;
+  NotBelowZero(legacy.legacyPoint, "legacyData.legacyPoint", problems);
+  NotBelowZero(legacy.totalSource, "legacyData.totalSource", problems);
+  NotBelowZero(legacy.adsCount, "legacyData.adsCount", problems);
+  NotBelowZero(legacy.usedAdsCount, "legacyData.usedAdsCount", problems);
+  NotBelowZero(legacy.totalSupportAmount, "legacyData.totalSupportAmount", problems);
+  const size_t rewards = DropUnknownAndRepeated(legacy.allRewardID, [](const std::string&) { return true; });
+  if (rewards > 0) problems.push_back("legacyData.allRewardID: " + std::to_string(rewards) + " repeated rewards dropped");
+
+  OfficalData& off = d.officalData;
+  NotBelowZero(off.power, "officalData.power", problems);
+  NotBelowZero(off.prestige, "officalData.prestige", problems);
+  if (off.allCharacter.size() > static_cast<size_t>(OfficalData::kMaxCharacters)) {
+    problems.push_back("officalData.allCharacter: " + std::to_string(off.allCharacter.size()) +
+                       " officials, cut to the roll's " + std::to_string(OfficalData::kMaxCharacters));
+    off.allCharacter.resize(static_cast<size_t>(OfficalData::kMaxCharacters));
+  }
+
+  DailyMissionData& day = d.dailyMissionData;
+  NotBelowZero(day.dailyAdsAmount, "dailyMissionData.dailyAdsAmount", problems);
+  NotBelowZero(day.buildingAmount, "dailyMissionData.buildingAmount", problems);
+  NotBelowZero(day.battleAmount, "dailyMissionData.battleAmount", problems);
+  NotBelowZero(day.tradeAmount, "dailyMissionData.tradeAmount", problems);
+  CutRanks(day.ciR, "dailyMissionData.ciR", problems);
+  CutRanks(day.character, "dailyMissionData.character", problems);
+  CutRanks(day.war, "dailyMissionData.war", problems);
+  CutRanks(day.order, "dailyMissionData.order", problems);
+  for (auto& [type, list] : d.allRanks) CutRanks(list, "allRanks." + std::string(ToString(type)), problems);
+
+  if (!d.money.empty() && d.money[0] == '-') {
+    problems.push_back("money: below 0, taken as 0");
+    d.money = "0";
+  }
+  size_t offers = 0;
+  for (WarMission& w : d.warMissions) offers += (CapAmountText(w.battleforce) | CapAmountText(w.amountStr)) ? 1 : 0;
+  if (offers > 0) problems.push_back("warMissions: " + std::to_string(offers) + " offers of amounts past the largest, capped");
+
+  NotBelowZero(d.techPoint, "techPoint", problems);
+  ArmyNotBelowZero(d.playerTroops, &Troop::amount, "playerTroops.amount", problems);
+  ArmyNotBelowZero(d.playerTroops, &Troop::currentAmount, "playerTroops.currentAmount", problems);
+  MergeArmyKinds(d.playerTroops, problems);
+}
+
+void DropUnknownIds(GameData& d) {
+  if (const TechnologySystem* techs = TechnologySystem::InstanceIfAny(); techs != nullptr && !techs->techs.empty()) {
+    std::unordered_set<std::string> known;
+    for (const TechnologySO& so : techs->techs) known.insert(so.techNanme);
+    const auto isKnown = [&](const std::string& id) { return known.contains(id); };
+    WarnDropped("allUnLockTechsID", DropUnknownAndRepeated(d.allUnLockTechsID, isKnown));
+    WarnDropped("allShowenTechName", DropUnknownAndRepeated(d.allShowenTechName, isKnown));
+  }
+  if (const OfficialManager* offices = OfficialManager::InstanceIfAny();
+      offices != nullptr && !offices->allOffAss.empty()) {
+    std::unordered_set<std::string> known;
+    for (const OfficalAsset& asset : offices->allOffAss)
+      for (const UnLockList& entry : asset.allUnlockList) known.insert(entry.targetOff.begin(), entry.targetOff.end());
+    OfficalData& off = d.officalData;
+    WarnDropped("officalData.allUnLockedOff",
+                DropUnknownAndRepeated(off.allUnLockedOff, [&](const std::string& id) { return known.contains(id); }));
+    std::vector<std::string> seats;
+    for (const auto& [office, seat] : off.characterList)
+      if (!known.contains(office)) seats.push_back(office);
+    for (const std::string& office : seats) off.characterList.erase(office);
+    WarnDropped("officalData.characterList", seats.size());
+  }
+  if (!d.currentGeneral.empty() && d.allGenerals.find(d.currentGeneral) == nullptr) {
+    WarnDropped("currentGeneral", 1);
+    d.currentGeneral.clear();
+  }
+  if (const TacticsMgr* tactics = TacticsMgr::InstanceIfAny(); tactics != nullptr && !tactics->allDic.empty()) {
+    // A general may hold one tactic twice (its three are drawn with replacement): only unknown ones go.
+    size_t dropped = 0;
+    for (auto& [code, general] : d.allGenerals)
+      dropped += std::erase_if(general.tacticID, [&](const std::string& id) { return !tactics->allDic.contains(id); });
+    WarnDropped("allGenerals.tacticID", dropped);
+  }
+  if (const SaillingSystem* sail = SaillingSystem::InstanceIfAny(); sail != nullptr && !sail->landAsset.empty()) {
+    WarnDropped("discoveredLandId", DropUnknownAndRepeated(d.discoveredLandId, [&](const std::string& id) {
+                  return sail->landAsset.contains(id);
+                }));
+  }
+}
+
+void WarnDropped(const char* field, size_t dropped) {
+  if (dropped == 0) return;
+  Debug::LogWarning(std::string(field) + ": " + std::to_string(dropped) + " 个未知或重复的记录已丢弃");
+}
+
+}  // namespace recordmend
