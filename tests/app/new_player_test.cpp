@@ -16,6 +16,7 @@
 #include "city/player_control.h"
 #include "core/data_manager.h"
 #include "core/format_ex.h"
+#include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
@@ -36,6 +37,7 @@
 #include "shell/window_controls.h"
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
+#include "progression/mission_mgr.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -476,4 +478,42 @@ TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
     });
   }
   EXPECT_GE(lists, 6);
+}
+
+// The market's rows move when trade orders arrive while a finger is down on a row's "售卖": the release
+// sells the resource of the row pressed, or nothing, and never another row's.
+TEST_F(NewPlayer, APressOnAMarketRowActsOnThatRowOrNothingWhenTheRowsMove) {
+  ASSERT_TRUE(BootGame());
+  UIManager::Instance()->OpenMarketUI();
+  Frames(2);
+  MarketWindow* market = MarketWindow::I.get();
+  ASSERT_TRUE(market != nullptr && market->OpenSelf());
+  const auto onSale = [] {
+    std::vector<std::string> ids;
+    for (const auto& [id, sale] : GameData::I().saleCacah)
+      if (sale.canSale) ids.push_back(id);
+    return ids;
+  };
+  const std::vector<std::string> before = onSale();
+  SaleResUI* pressed = nullptr;
+  for (engine::SceneObject* row : market->allSaleResUI)
+    if (auto* r = row->GetComponent<SaleResUI>(); r != nullptr && row->activeInHierarchy() && !r->isOpen) {
+      pressed = r;
+      break;
+    }
+  ASSERT_NE(pressed, nullptr);
+  const std::string pressedId = pressed->resID;
+  const engine::Canvas* canvas = engine::Canvas::Find(pressed->gameObject());
+  const engine::Vec2 at = canvas->CanvasToScreen(engine::CanvasRectOf(pressed->sellBtn->gameObject()).center());
+  engine::PointerInput::Down(5, at);
+  // Two orders arrive and the pass refreshes the open window: the rows move down under the finger.
+  for (int i = 0; i < 2; ++i) MissionMgr::Instance()->GetNewMission(10, 100, 80, 500, 3, 6, false);
+  market->Show();
+  engine::PointerInput::Up(5, at);
+  Frames(1);
+  std::vector<std::string> after = onSale();
+  std::erase(after, pressedId);
+  std::vector<std::string> was = before;
+  std::erase(was, pressedId);
+  EXPECT_EQ(after, was) << "the release sold another row's resource";
 }
