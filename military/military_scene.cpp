@@ -244,7 +244,7 @@ void BuildMilitaryObjects(engine::Scene& s) {
   warCanvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   offers->warWindow = MakeWarWindow(warCanvas, warButton);
   BuildTroopWindows(warCanvas, bar);
-  BuildConquestAndSailing(s, offers->warWindow->root->parent());
+  BuildConquestAndSailing(s, offers->warWindow->root->parent()->parent());  // the panel, above its list
 
   engine::SceneObject* battleCanvas = s.CreateObject("BattleCanvas");
   battleCanvas->AddComponent<engine::Canvas>()->sortingOrder = 60;
