@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kWidth = 720;
 constexpr float kRowHeight = 52;
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kButton = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);

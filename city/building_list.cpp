@@ -271,7 +271,7 @@ void BuildingListWindow::OnIndustry() {
 
 namespace {
 
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kTab = Color::FromBytes(0x48, 0x6A, 0xA8);
 
@@ -341,7 +341,8 @@ void BuildingListWindow::BindRow(engine::ScrollList&, engine::SceneObject* view,
 BuildingListWindow* MakeBuildingListWindow(engine::SceneObject* parent) {
   const ColorMgr* colors = ColorMgr::Instance();
   engine::SceneObject* o = parent->scene()->CreateObject("BuildingListWindow", parent);
-  ui::Place(o, {0, 620, 720, 660});
+  // The lower part of the screen, ending where the chat bar begins.
+  ui::Place(o, {0, 620, 720, 604});
   auto* w = o->AddComponent<BuildingListWindow>();
   ui::Fill(ui::MakePanel(o, "Panel", {0, 0, 0, 0}, kPanel)->gameObject());
   ui::MakeText(o, "Title", {16, 6, 200, 48}, "建造", 32, colors->goldText, engine::TextAnchor::MiddleLeft);
@@ -364,7 +365,7 @@ BuildingListWindow* MakeBuildingListWindow(engine::SceneObject* parent) {
       b->gameObject()->SetActive(false);
     }
   }
-  w->scroller = ui::MakeScrollList(o, "List", {20, 118, 680, 536});
+  w->scroller = ui::MakeScrollList(o, "List", {20, 118, 680, 480});
   o->SetActive(false);
   return w;
 }

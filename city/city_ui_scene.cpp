@@ -116,8 +116,9 @@ InfoPanel* BuildStatusBar(engine::Scene& s, engine::SceneObject*& barOut, MoneyT
   slide->realTime = true;
   p->panelMove = slide;
 
-  p->notEnoughControl = Warning(bar, "StabilityWarning", {8, 146, 150, 28}, "稳定度过低");
-  p->manPowerForceWorning = Warning(bar, "ManPowerWarning", {164, 146, 150, 28}, "劳动力不足");
+  // The warnings stand on the free left end of the row under the buttons, clear of every button.
+  p->notEnoughControl = Warning(bar, "StabilityWarning", {8, 236, 140, 40}, "稳定度过低");
+  p->manPowerForceWorning = Warning(bar, "ManPowerWarning", {152, 236, 140, 40}, "劳动力不足");
   p->upgradeAnima = ui::MakeText(bar, "ResidenceFlash", {160, kBarHeight + 20, 400, 64}, "", 44, colors->goldText);
   p->upgradeAnima->gameObject()->SetActive(false);
 

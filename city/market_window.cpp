@@ -42,7 +42,7 @@ const bool kRowCopy = ComponentCopy::Register<SaleResUI>([](const SaleResUI& fro
 
 constexpr float kRowHeight = 84;
 constexpr float kSpaceHeight = 16;
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kSell = Color::FromBytes(0x44, 0xBD, 0x32);
 
@@ -194,7 +194,8 @@ void MarketWindow::Build() {
   upgradeCosttween5 = shake(upgradeBtn5->gameObject());
   upgradeCosttween10 = shake(upgradeBtn10->gameObject());
 
-  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 370, 660, 780}, Color::clear())->gameObject();
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 370, 660, 0}, Color::clear())->gameObject();
+  ui::Fill(view, 20, 370, 20, 20);  // to the panel's foot, above the chat bar
   saleResUIRoot = ui::MakeObject(view, "Root", {0, 0, 660, 780});
   view->AddComponent<ListScroll>()->content = saleResUIRoot;
 

@@ -28,7 +28,7 @@ using liseVoidHandler = std::function<void(T&)>;
 using VoidHanadler = std::function<void()>;
 
 /// The top edge of the windows that fill the screen under the bars: below the status bar and the row of
-/// buttons under it (y 186 to 230), which is drawn above those windows.
+/// buttons under it (y 186 to 230), which stay in view beside them (a taller window covers them).
 constexpr float kWindowTop = 236;
 
 namespace helpers_detail {

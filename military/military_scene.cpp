@@ -17,12 +17,13 @@
 #include "progression/general_window.h"
 #include "services/ads_button.h"
 #include "shell/massage_window.h"
+#include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
 namespace {
 
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kButton = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
@@ -50,7 +51,11 @@ AtWarWindow* MakeWarWindow(engine::SceneObject* canvas, engine::Button* warButto
   const char* heads[] = {"情报", "难度", "敌军战力", "奖励", "剩余时间"};
   const float headX[] = {10, 190, 270, 390, 500};
   for (int i = 0; i < 5; ++i) Label(panel, std::string("Head") + std::to_string(i), {headX[i] + 10, 76, 120, 34}, heads[i], 20, colors->grayText);
-  w->root = ui::MakeObject(panel, "Root", {10, 114, 680, 860});
+  // The offers scroll inside their view, which ends above the chat bar.
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {10, 114, 680, 0}, Color::clear())->gameObject();
+  ui::Fill(view, 10, 114, 10, 20);
+  w->root = ui::MakeObject(view, "Root", {0, 0, 680, 860});
+  view->AddComponent<ListScroll>()->content = w->root;
   w->notEnoughTroop = ui::MakeObject(panel, "NoMission", {10, 114, 680, 200});
   ui::MakeText(w->notEnoughTroop, "Text", {0, 20, 680, 60}, "暂时没有发现敌人的踪迹", 28, colors->grayText);
   w->timeLeft = ui::MakeText(w->notEnoughTroop, "TimeLeft", {0, 90, 680, 50}, "", 24, colors->blueText);
@@ -239,7 +244,7 @@ void BuildMilitaryObjects(engine::Scene& s) {
   warCanvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
   offers->warWindow = MakeWarWindow(warCanvas, warButton);
   BuildTroopWindows(warCanvas, bar);
-  BuildConquestAndSailing(s, offers->warWindow->root->parent());
+  BuildConquestAndSailing(s, offers->warWindow->root->parent()->parent());  // the panel, above its list
 
   engine::SceneObject* battleCanvas = s.CreateObject("BattleCanvas");
   battleCanvas->AddComponent<engine::Canvas>()->sortingOrder = 60;

@@ -10,6 +10,7 @@
 #include "military/troop_panel.h"
 #include "military/war_mission.h"
 #include "shell/sound_manager.h"
+#include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
@@ -135,12 +136,13 @@ void AtWarWindow::Show() {
     if (root == nullptr || rowTemplate == nullptr) break;
     engine::SceneObject* o = GameObjectPool::Instance()->Create(rowTemplate, root);
     if (o == nullptr) continue;
-    ui::Place(o, {0, static_cast<float>(i) * kRowHeight, engine::CanvasRectOf(root).w, kRowHeight - 6});
+    ui::Place(o, {0, 0, engine::CanvasRectOf(root).w, kRowHeight - 6});
     auto* row = o->GetComponent<WarMissionUI>();
     if (row == nullptr) continue;
     row->Init(&list[i]);
     allMission.push_back(row);
   }
+  if (root != nullptr) LayoutScrollList(root, 6);  // rows kRowHeight apart
 }
 
 void AtWarWindow::Refresh() {

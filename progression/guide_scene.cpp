@@ -15,7 +15,7 @@ namespace ui = engine::ui;
 
 namespace {
 
-const Color kBox = Color::FromBytes(0x2F, 0x35, 0x42, 0xF0);
+const Color kBox = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kGo = Color::FromBytes(0x3F, 0x9B, 0x4A);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
 const Color kTarget = Color::FromBytes(0xF9, 0xCA, 0x24, 0x70);

@@ -101,7 +101,8 @@ void LegacyWindow::Build() {
   sellButton = ui::MakeButton(panel, "Sell", {560, 136, 120, 48}, "出售文明", kSell, 22);
   sellButton->onClick.Subscribe([this] { OnOpenSellPanel(); }, this);
 
-  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 200, 660, 800}, Color::clear())->gameObject();
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 200, 660, 0}, Color::clear())->gameObject();
+  ui::Fill(view, 20, 200, 20, 20);  // to the panel's foot, above the chat bar
   root = ui::MakeObject(view, "Root", {0, 0, 660, 800});
   view->AddComponent<ListScroll>()->content = root;
 
@@ -142,10 +143,8 @@ void LegacyWindow::ShowResourcesFix() {
   allFixUI.clear();
   const ColorMgr* colors = ColorMgr::Instance();
   Legacy* legacy = Legacy::Instance();
-  float y = 0;
   for (const std::string& id : ids) {
-    engine::SceneObject* o = ui::MakePanel(root, "Fix_" + id, {0, y, 660, kRowHeight}, kRow)->gameObject();
-    y += kRowHeight + 6;
+    engine::SceneObject* o = ui::MakePanel(root, "Fix_" + id, {0, 0, 660, kRowHeight}, kRow)->gameObject();
     auto* row = o->AddComponent<ResourcesFixUI>();
     row->resourcesType = Label(o, "Type", {16, 0, 130, kRowHeight}, 24, colors->goldText);
     row->level = Label(o, "Level", {146, 0, 60, kRowHeight}, 22);
@@ -158,6 +157,8 @@ void LegacyWindow::ShowResourcesFix() {
     row->Init(Legacy::GetFix(id), id, legacy->resourcesAddtional, Legacy::GetLegacyCost(id), [this] { LegacyRefresh(); });
     allFixUI.push_back(row);
   }
+  // Stacked, and the list told its height, so that the wheel and a drag reach every row.
+  LayoutScrollList(root, 6);
   LegacyRefresh();
 }
 

@@ -164,7 +164,8 @@ void BuyRewardPanel::Build() {
   ui::MakeText(panel, "Title", {20, 10, 400, 60}, "支持奖励", 36, colors->goldText, engine::TextAnchor::MiddleLeft);
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   supportPoint = ui::MakeText(panel, "SupportPoint", {20, 80, 660, 40}, "", 24, colors->goldText, engine::TextAnchor::MiddleLeft);
-  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 130, 660, 860}, Color::clear())->gameObject();
+  engine::SceneObject* view = ui::MakePanel(panel, "List", {20, 130, 660, 0}, Color::clear())->gameObject();
+  ui::Fill(view, 20, 130, 20, 20);  // to the panel's foot, above the chat bar
   root = ui::MakeObject(view, "Root", {0, 0, 660, 860});
   view->AddComponent<ListScroll>()->content = root;
 }

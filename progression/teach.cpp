@@ -10,8 +10,10 @@
 #include "city/map.h"
 #include "city/player_control.h"
 #include "engine/camera.h"
+#include "engine/ui_events.h"
 #include "engine/time.h"
 #include "shell/sound_manager.h"
+#include "shell/ui_manager.h"
 
 // ---- the panel ----
 
@@ -113,13 +115,29 @@ void TeachGo::Target(Cell* cell, void (TeachGo::*next)()) {
   if (fingerGo != nullptr) fingerGo->SetActive(cell != nullptr);
   if (cell == nullptr) return;
   button->onClick.Subscribe([this, next] { (this->*next)(); }, this);
-  const engine::Camera* camera = engine::Camera::main();
+  engine::Camera* camera = engine::Camera::main();
   const engine::Canvas* canvas = engine::Canvas::Find(button->gameObject());
   if (camera == nullptr || canvas == nullptr) return;
+  // The pointer shows the player a cell to tap: the window of the last build (or any other) is closed, and a
+  // cell still under the interface is brought to the middle of the screen.
+  if (UIManager* windows = UIManager::InstanceIfAny()) windows->CloseOthers();
+  if (CoveredByInterface(camera->WorldToScreenPoint(cell->pos))) camera->SetPosition(cell->pos);
   const engine::Vec2 at = canvas->ScreenToCanvas(camera->WorldToScreenPoint(cell->pos));
   if (auto* rect = button->gameObject()->GetComponent<engine::RectTransform>()) rect->SetCanvasPosition(at);
   if (fingerGo != nullptr)
     if (auto* rect = fingerGo->GetComponent<engine::RectTransform>()) rect->SetCanvasPosition({at.x + 24, at.y + 24});
+}
+
+bool TeachGo::CoveredByInterface(engine::Vec2 screen) const {
+  // The click-through's own pointer and target do not count: they are moved there next.
+  const bool buttonShown = button != nullptr && button->gameObject()->activeSelf();
+  const bool fingerShown = fingerGo != nullptr && fingerGo->activeSelf();
+  if (buttonShown) button->gameObject()->SetActive(false);
+  if (fingerShown) fingerGo->SetActive(false);
+  const bool covered = engine::UiRaycast::IsOverUi(screen);
+  if (buttonShown) button->gameObject()->SetActive(true);
+  if (fingerShown) fingerGo->SetActive(true);
+  return covered;
 }
 
 void TeachGo::ShowPanel(engine::Button* only) {

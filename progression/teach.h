@@ -77,6 +77,8 @@ class TeachGo : public engine::Component {
   void Enter(Step s, int line);
   /// The finger and the click target over a cell; a tap runs only the step given here.
   void Target(Cell* cell, void (TeachGo::*next)());
+  /// Whether interface other than the click-through's pointer lies at a window point.
+  bool CoveredByInterface(engine::Vec2 screen) const;
   void ShowPanel(engine::Button* only);
   void HidePanel();
   /// Builds the building on the cell as the build list would (price, counters, the tutorial's check);

@@ -17,7 +17,7 @@
 namespace ui = engine::ui;
 
 namespace {
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kButton = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kGo = Color::FromBytes(0xC2, 0x4E, 0x3E);
 const Color kGold = Color::FromBytes(0xF2, 0xD4, 0x8A);
@@ -101,13 +101,6 @@ void BuildAdsObjects(engine::Scene& s, bool headless) {
   entry->gameObject()->AddComponent<AdsManager>();
   entry->waitMask = ui::MakePanel(canvasObject, "WaitMask", {0, 0, 720, 1280}, Color(0, 0, 0, 0.4f))->gameObject();
   entry->waitMask->SetActive(false);
-  if (!headless) {
-    engine::SceneObject* play = ui::MakePanel(canvasObject, "AdPlaying", {0, 0, 720, 1280}, Color(0, 0, 0, 0.85f))->gameObject();
-    ui::MakeText(play, "Caption", {0, 520, 720, 60}, "桌面版没有广告，稍候即可领取奖励", 26);
-    adapter->desktopCountdown = ui::MakeText(play, "Countdown", {0, 600, 720, 80}, "", 40, kGold);
-    play->SetActive(false);
-    adapter->desktopPanel = play;
-  }
 
   // The cap notice.
   auto* notice = canvasObject->AddComponent<NotEnoughAds>();
@@ -146,6 +139,12 @@ void BuildAdsObjects(engine::Scene& s, bool headless) {
   orders->onClick.Subscribe([plain] { plain->MarketButton(); }, plain);
   engine::Button* close = ui::MakeButton(panel, "Close", {170, 390, 160, 70}, "关闭", kButton, 24);
   close->onClick.Subscribe([panel] { panel->SetActive(false); }, plain);
+  // An ad started from the panel closes it: the ad, then its reward, take the screen, and no panel is left
+  // over the next window.
+  std::vector<engine::Button*> watches{orders};
+  for (const char* row : {"CoinAds", "PrestigeAds"})
+    if (engine::SceneObject* o = panel->FindChild(row)) watches.push_back(o->GetComponent<AdsContentUI>()->adsButton);
+  for (engine::Button* watch : watches) watch->onClick.Subscribe([panel] { panel->SetActive(false); }, plain);
   panel->SetActive(false);
   if (engine::SceneObject* bar = s.Find("StatusBar")) {
     engine::Button* open = ui::MakeButton(bar, "AdsPanel", {512, 236, 96, 40}, "广告", kButton, 20);
@@ -153,4 +152,13 @@ void BuildAdsObjects(engine::Scene& s, bool headless) {
   }
 
   OfflineRewardWindow::Make(canvasObject);
+
+  // The desktop's stand-in for an ad, made last so that it is drawn above every window of the canvas.
+  if (!headless) {
+    engine::SceneObject* play = ui::MakePanel(canvasObject, "AdPlaying", {0, 0, 720, 1280}, Color(0, 0, 0, 0.85f))->gameObject();
+    ui::MakeText(play, "Caption", {0, 520, 720, 60}, "桌面版没有广告，稍候即可领取奖励", 26);
+    adapter->desktopCountdown = ui::MakeText(play, "Countdown", {0, 600, 720, 80}, "", 40, kGold);
+    play->SetActive(false);
+    adapter->desktopPanel = play;
+  }
 }

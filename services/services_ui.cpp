@@ -17,7 +17,7 @@ namespace ui = engine::ui;
 
 namespace {
 
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kDim = Color(0, 0, 0, 0.55f);
 const Color kButton = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
@@ -325,7 +325,11 @@ ServicesUi BuildServicesUi(engine::Scene& s) {
   // Above the city's windows (45), below the backup list (95) and the dialogs (200).
   engine::SceneObject* canvas = s.CreateObject("ServicesCanvas");
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 50;
-  engine::SceneObject* hud = ui::MakeObject(canvas, "ServicesHud", {0, 186, 720, 44});
+  // The row of buttons under the status bar lies just above the status bar's own canvas, so that every
+  // window (and a dialog's dimming) covers it like the rest of the bar.
+  engine::SceneObject* hudCanvas = s.CreateObject("ServicesHudCanvas");
+  hudCanvas->AddComponent<engine::Canvas>()->sortingOrder = 1;
+  engine::SceneObject* hud = ui::MakeObject(hudCanvas, "ServicesHud", {0, 186, 720, 44});
   ServicesUi out;
   out.chat = BuildChat(s, canvas);
   out.ranks = BuildRanks(canvas, hud);

@@ -37,7 +37,7 @@ const bool kSaveFileButtonCopy =
     });
 
 const Color kDim = Color(0, 0, 0, 0.55f);
-const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kCloud = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kClose = Color::FromBytes(0x8A, 0x3B, 0x3B);

@@ -1,6 +1,8 @@
 // Toasts: the toast window and its lists, the toast's fade and return to the pool, the tutorial tip box.
 #include "shell/massage_window.h"
 
+#include <algorithm>
+
 #include "core/game_object_pool.h"
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
@@ -151,7 +153,22 @@ void MassageWindow::Update() {
 }
 
 engine::SceneObject* MassageWindow::Toast(engine::SceneObject* templ, engine::SceneObject* parent, const std::string& text) {
-  engine::SceneObject* o = GameObjectPool::Instance()->Create(templ, parent);
+  GameObjectPool* pool = GameObjectPool::Instance();
+  std::vector<engine::SceneObject*> shown;
+  for (engine::SceneObject* c : parent->children())
+    if (!c->destroyed() && c->activeSelf() && c->GetComponent<MassageUI>() != nullptr) shown.push_back(c);
+  // A text already on screen is not stacked again: that toast is shown anew, as the newest.
+  engine::SceneObject* o = nullptr;
+  for (engine::SceneObject* c : shown)
+    if (const MassageUI* t = c->GetComponent<MassageUI>(); t->massageText != nullptr && t->massageText->text == text) o = c;
+  if (o == nullptr) {
+    // The stack holds what its place holds: the oldest toasts give way to a new one.
+    const float place = engine::CanvasRectOf(parent).h;
+    const float each = engine::CanvasRectOf(templ).h + kToastSpacing;
+    const size_t fits = std::max<size_t>(1, static_cast<size_t>((place + kToastSpacing) / std::max(each, 1.0f)));
+    for (size_t i = 0; i + fits <= shown.size(); ++i) pool->Collect(shown[i]);
+    o = pool->Create(templ, parent);
+  }
   if (o == nullptr) return nullptr;
   if (auto* toast = o->GetComponent<MassageUI>()) toast->OnShow(text);
   MoveToLastSibling(o);

@@ -26,7 +26,7 @@ OfflineRewardWindow* OfflineRewardWindow::Make(engine::SceneObject* canvas) {
   ui::Fill(self);
   auto* w = self->AddComponent<OfflineRewardWindow>();
   engine::SceneObject* panel =
-      ui::MakePanel(self, "Panel", {90, 300, 540, 640}, Color::FromBytes(0x2F, 0x35, 0x42, 0xF4))->gameObject();
+      ui::MakePanel(self, "Panel", {90, 300, 540, 640}, Color::FromBytes(0x2F, 0x35, 0x42))->gameObject();
   ui::MakeText(panel, "Title", {0, 10, 540, 60}, "离线收益", 36, Color::FromBytes(0xF2, 0xD4, 0x8A));
   w->offLineTime = ui::MakeText(panel, "OffLineTime", {0, 70, 540, 44}, "", 26);
   w->profitRoot = ui::MakeObject(panel, "ProfitRoot", {40, 120, 460, 320});

@@ -30,6 +30,10 @@ void TapZoom(engine::SceneObject* object, float rest) {
 
 // ---- ListScroll ----
 
+void ListScroll::Awake() {
+  if (gameObject()->GetComponent<engine::RectMask>() == nullptr) gameObject()->AddComponent<engine::RectMask>();
+}
+
 void ListScroll::ScrollBy(float d) {
   if (content == nullptr) return;
   const float view = engine::CanvasRectOf(gameObject()).h;
@@ -176,7 +180,7 @@ void NoteUI::Build() {
   if (close != nullptr && titleText != nullptr && contentText != nullptr) return;
   if (engine::Canvas::Find(self) == nullptr) self->AddComponent<engine::Canvas>()->sortingOrder = 160;
   if (self->GetComponent<engine::RectTransform>() == nullptr) ui::Place(self, {60, 360, 600, 560});
-  if (self->GetComponent<engine::Image>() == nullptr) self->AddComponent<engine::Image>()->color = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+  if (self->GetComponent<engine::Image>() == nullptr) self->AddComponent<engine::Image>()->color = Color::FromBytes(0x2F, 0x35, 0x42);
   if (titleText == nullptr) titleText = ui::MakeText(self, "Title", {20, 16, 560, 60}, "", 32, Color::FromBytes(0xF9, 0xCA, 0x24));
   if (contentText == nullptr) contentText = ui::MakeText(self, "Content", {20, 90, 560, 360}, "", 26);
   if (close == nullptr) close = ui::MakeButton(self, "Close", {200, 466, 200, 76}, "关闭");

@@ -17,13 +17,15 @@ void PlaceAtCanvasPoint(engine::SceneObject* object, engine::Vec2 canvasPoint);
 /// The tap feedback of a button: a short punch of its scale around its resting scale.
 void TapZoom(engine::SceneObject* object, float restingScale);
 
-/// Drags (or wheels) a list's content up and down inside its viewport (the object it sits on).
+/// Drags (or wheels) a list's content up and down inside its viewport (the object it sits on), which clips
+/// the rows: a row scrolled out of view is neither drawn nor pressed.
 class ListScroll : public engine::Component, public engine::PointerHandler {
  public:
   engine::SceneObject* content = nullptr;
   float scroll = 0;
   float full = 0;  ///< the content's height, set by the layout
 
+  void Awake() override;
   void ScrollBy(float d);
   bool HandlesPointer() const override { return isActiveAndEnabled(); }
   bool WantsDrag() const override { return true; }

@@ -120,7 +120,7 @@ void AdmManager::OpenTechAssets() {
 }
 
 AdmManager* BuildAdmPanel(engine::SceneObject* canvas) {
-  const Color panelColor = Color::FromBytes(0x2F, 0x35, 0x42, 0xF4);
+  const Color panelColor = Color::FromBytes(0x2F, 0x35, 0x42);
   const Color button = Color::FromBytes(0x8A, 0x4E, 0xA8);
   const Color grey = Color::FromBytes(0x74, 0x7D, 0x8C);
   // The manager stays awake on its holder; only the panel under it is hidden.

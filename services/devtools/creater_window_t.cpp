@@ -484,7 +484,7 @@ engine::SceneObject* BuildCreaterWindowT(engine::SceneObject* canvas) {
   const Color gold = Color::FromBytes(0xF2, 0xD4, 0x8A);
   engine::SceneObject* o = ui::MakeObject(canvas, "CreaterWindowT", {0, 0, 720, 1280});
   ui::Fill(ui::MakePanel(o, "Dim", {}, Color(0, 0, 0, 0.6f))->gameObject());
-  engine::SceneObject* p = ui::MakePanel(o, "Panel", {20, 40, 680, 1200}, Color::FromBytes(0x2F, 0x35, 0x42, 0xF8))->gameObject();
+  engine::SceneObject* p = ui::MakePanel(o, "Panel", {20, 40, 680, 1200}, Color::FromBytes(0x2F, 0x35, 0x42))->gameObject();
   auto* w = o->AddComponent<CreaterWindowT>();
   ui::MakeText(p, "Title", {0, 8, 680, 52}, "科技资产编辑", 30, gold, engine::TextAnchor::MiddleCenter);
 

@@ -18,6 +18,8 @@
 #include "engine/audio.h"
 #include "engine/json.h"
 #include "engine/time.h"
+#include "engine/ui_events.h"
+#include "engine/ui_query.h"
 #include "play_fixture.h"
 #include "progression/guide_manager.h"
 #include "progression/guide_ui.h"
@@ -103,17 +105,32 @@ TEST_F(GuidePlay, TheFirstRunTeachesAndItsClickThroughBuildsTapByTap) {
   EXPECT_EQ(go->text->text, go->texts[0]);
 
   using S = TeachGo::Step;
+  // The pointer and its target lie over the map, not over a window that opened with the last build: the
+  // target takes the tap and under the pointer's words is the target or the map.
+  auto pointsAtTheMap = [&](const char* when) {
+    engine::SceneObject* target = go->button->gameObject();
+    const engine::Canvas* c = engine::Canvas::Find(target);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(engine::UiRaycast::Hit(c->CanvasToScreen(engine::CanvasRectOf(target).center())), target) << when;
+    engine::SceneObject* under = engine::UiRaycast::Hit(c->CanvasToScreen(engine::CanvasRectOf(go->fingerGo).center()));
+    EXPECT_TRUE(under == nullptr || under == target)
+        << when << ": the pointer lies on " << engine::UiQuery::PathOf(under);
+  };
   // A tap on the click target over a cell, or a press of the build button the panel shows.
+  pointsAtTheMap("the camp cell");
   Press(go->button);
   Press(go->campButton);
   EXPECT_TRUE(Panel()->doneMission->interactable) << "the camp built through the build list meets the first step";
   Press(go->gatherButton);
   Press(go->woodButton);
+  pointsAtTheMap("the stone cell");
   Press(go->button);  // over the stone cell: only the stone step runs, no earlier one again
   EXPECT_EQ(go->ran.back(), S::ClickStoneCamp);
   Press(go->stoneButton);
+  pointsAtTheMap("the spear cell");
   Press(go->button);
   Press(go->spearButton);
+  pointsAtTheMap("the spearman cell");
   Press(go->button);
   Press(go->spearManButton);
   EXPECT_EQ(go->ran, (std::vector<S>{S::StartRun, S::ClickCampCell, S::ClickGatherCampCell, S::ClickWoodCamp, S::BuildWoodCamp,

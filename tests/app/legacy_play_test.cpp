@@ -10,6 +10,8 @@
 #include "core/format_ex.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
+#include "engine/input.h"
+#include "engine/ui_events.h"
 #include "engine/ui_query.h"
 #include "play_fixture.h"
 #include "progression/legacy.h"
@@ -73,4 +75,45 @@ TEST_F(LegacyPlay, ASoldWorldStartsAgainWithThePointsAndABonusThatRaisesProducti
   Frames(2);
   EXPECT_EQ(engine::UiQuery::TextOf("AchivementWindow/Panel/BestKyAmount"), FormatEx::Format(points));
   EXPECT_EQ(engine::UiQuery::TextOf("AchivementWindow/Panel/Win"), "5");
+}
+
+// In the Steam age the bonuses of every age's resources fill the list past its view: the wheel and a drag over
+// it bring the last row into view, where its upgrade button takes the tap, and rows scrolled out are clipped.
+TEST_F(LegacyPlay, TheWheelAndADragReachEveryBonusOfALateWorld) {
+  ASSERT_TRUE(BootGame());
+  GameData::I().currentAge = AgeType::SteamAge;
+  ASSERT_TRUE(engine::UiQuery::Press("StatusBar/Legacy"));
+  Frames(2);
+  engine::SceneObject* view = engine::UiQuery::Find("LegacyWindow/Panel/List");
+  ASSERT_NE(view, nullptr);
+  engine::SceneObject* root = view->FindChild("Root");
+  ASSERT_TRUE(root != nullptr && !root->children().empty());
+  engine::SceneObject* last = root->children().back();
+  engine::SceneObject* lastButton = last->FindChild("Upgrade");
+  ASSERT_NE(lastButton, nullptr);
+  const engine::Canvas* canvas = engine::Canvas::Find(view);
+  ASSERT_NE(canvas, nullptr);
+  const engine::Rect vr = engine::CanvasRectOf(view);
+  ASSERT_GT(engine::CanvasRectOf(last).y, vr.y + vr.h) << "the list fits its view: nothing to scroll";
+  auto tapTakenBy = [&](engine::SceneObject* o) {
+    return engine::UiRaycast::Hit(canvas->CanvasToScreen(engine::CanvasRectOf(o).center())) == o;
+  };
+  EXPECT_FALSE(tapTakenBy(lastButton)) << "a row below the view takes presses";
+
+  // The wheel: steps towards the player scroll down.
+  const float firstY = engine::CanvasRectOf(root).y;
+  const engine::Vec2 middle = canvas->CanvasToScreen(vr.center());
+  engine::PointerInput::Wheel(middle, -3);
+  Frames(1);
+  EXPECT_LT(engine::CanvasRectOf(root).y, firstY) << "the wheel moves the list";
+
+  // Drags upwards until the last row shows.
+  for (int i = 0; i < 40 && engine::CanvasRectOf(last).y + engine::CanvasRectOf(last).h > vr.y + vr.h; ++i) {
+    engine::PointerInput::Down(3, middle);
+    for (int k = 1; k <= 10; ++k) engine::PointerInput::Move(3, {middle.x, middle.y - 30.0f * static_cast<float>(k)});
+    engine::PointerInput::Up(3, {middle.x, middle.y - 300});
+    Frames(1);
+  }
+  EXPECT_LE(engine::CanvasRectOf(last).y + engine::CanvasRectOf(last).h, vr.y + vr.h + 1) << "the last bonus is reached";
+  EXPECT_TRUE(tapTakenBy(lastButton));
 }

@@ -2,7 +2,9 @@
 // ways out, and the status bar right after a load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "city/all_buildings.h"
@@ -14,6 +16,7 @@
 #include "city/player_control.h"
 #include "core/data_manager.h"
 #include "core/format_ex.h"
+#include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
@@ -29,9 +32,12 @@
 #include "engine/ui.h"
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
+#include "engine/ui_scroll_list.h"
 #include "shell/massage_window.h"
+#include "shell/window_controls.h"
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
+#include "progression/mission_mgr.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -351,6 +357,12 @@ TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
       for (engine::SceneObject* b : h->children())
         if (b->GetComponent<engine::Button>() != nullptr) row.push_back(b);
   if (engine::SceneObject* guide = engine::UiQuery::Find("GuidePanel", true)) row.push_back(guide);
+  // The status bar's warnings have a place of their own, under no button.
+  for (const char* warning : {"StatusBar/StabilityWarning", "StatusBar/ManPowerWarning"}) {
+    engine::SceneObject* w = engine::UiQuery::Find(warning, true);
+    ASSERT_NE(w, nullptr) << warning;
+    row.push_back(w);
+  }
   ASSERT_GT(row.size(), 10u);
   for (size_t i = 0; i < row.size(); ++i)
     for (size_t j = i + 1; j < row.size(); ++j)
@@ -385,6 +397,22 @@ TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
     }
   }
 
+  // Shows an object the way a test can: every holder above it made active; hides them again after.
+  auto showWith = [](engine::SceneObject* o, const std::function<void()>& check) {
+    std::vector<engine::SceneObject*> opened;
+    for (; o != nullptr; o = o->parent())
+      if (!o->activeSelf()) {
+        o->SetActive(true);
+        opened.push_back(o);
+      }
+    check();
+    for (engine::SceneObject* h : opened) h->SetActive(false);
+  };
+  // The HUD: the status bar's buttons, the services row and the status bar's warnings.
+  std::vector<engine::SceneObject*> hud;
+  for (engine::SceneObject* o : row)
+    if (o->name() != "GuidePanel") hud.push_back(o);
+
   // Each window's close button, its window shown the way a test can: every holder above it made active.
   std::vector<engine::SceneObject*> closers;
   for (engine::SceneObject* o : engine::UiQuery::FindAll("Exit", true)) closers.push_back(o);
@@ -403,6 +431,89 @@ TEST_F(NewPlayer, TheBarsButtonsAndTheWindowsCloseButtonsTakeTheirTaps) {
                                       engine::SceneObject* h = topAt(close);
                                       return h != nullptr ? Caption(h) : std::string("nothing");
                                     }();
+    // The window's panel hides what lies under it, and covers every HUD element it overlaps.
+    engine::SceneObject* panel = close->parent();
+    if (const auto* bg = panel->GetComponent<engine::Image>(); bg != nullptr && bg->raycastTarget) {
+      EXPECT_EQ(bg->color.a, 1.0f) << Path(panel) << " lets what lies under it show through";
+    }
+    const engine::Rect pr = engine::CanvasRectOf(panel);
+    const engine::Canvas* pc = engine::Canvas::Find(panel);
+    for (engine::SceneObject* h : hud) {
+      const bool wasActive = h->activeSelf();
+      h->SetActive(true);
+      const engine::Rect hr = engine::CanvasRectOf(h);
+      const engine::Rect both{std::max(pr.x, hr.x), std::max(pr.y, hr.y), 0, 0};
+      const float right = std::min(pr.x + pr.w, hr.x + hr.w), bottom = std::min(pr.y + pr.h, hr.y + hr.h);
+      if (pc != nullptr && h->activeInHierarchy() && right > both.x + 2 && bottom > both.y + 2) {
+        const engine::Vec2 mid{(both.x + right) / 2, (both.y + bottom) / 2};
+        engine::SceneObject* top = engine::UiRaycast::Hit(pc->CanvasToScreen(mid));
+        EXPECT_FALSE(Within(top, h)) << Caption(h) << " is drawn over " << Path(panel);
+      }
+      h->SetActive(wasActive);
+    }
     for (engine::SceneObject* o : opened) o->SetActive(false);
   }
+
+  // Every scrolled list, its window shown: it ends above the chat bar, and a row scrolled out of its view
+  // is neither drawn nor pressed there.
+  int lists = 0;
+  for (const auto& owned : engine::SceneManager::ActiveScene()->objects()) {
+    engine::SceneObject* view = owned.get();
+    if (view->destroyed() || view == nullptr) continue;
+    const bool scrolled = view->GetComponent<ListScroll>() != nullptr || view->GetComponent<engine::ScrollList>() != nullptr;
+    if (!scrolled || Within(view, engine::UiQuery::Find("ContentBox", true))) continue;
+    ++lists;
+    showWith(view, [&] {
+      EXPECT_FALSE(Overlap(engine::CanvasRectOf(view), engine::CanvasRectOf(chatLine))) << Path(view) << " runs under the chat bar";
+      const engine::Rect vr = engine::CanvasRectOf(view);
+      const engine::Canvas* vc = engine::Canvas::Find(view);
+      // A point just below the view's end: whatever of the list's content reaches there is clipped.
+      const engine::Vec2 below{vr.x + vr.w / 2, vr.y + vr.h + 2};
+      if (vc != nullptr) {
+        engine::SceneObject* hit = engine::UiRaycast::Hit(vc->CanvasToScreen(below));
+        EXPECT_FALSE(hit != view && Within(hit, view)) << "a row of " << Path(view) << " takes presses below its view";
+      }
+      EXPECT_TRUE(view->GetComponent<engine::RectMask>() != nullptr || view->GetComponent<engine::ScrollList>() != nullptr)
+          << Path(view) << " draws its rows outside its view";
+    });
+  }
+  EXPECT_GE(lists, 6);
+}
+
+// The market's rows move when trade orders arrive while a finger is down on a row's "售卖": the release
+// sells the resource of the row pressed, or nothing, and never another row's.
+TEST_F(NewPlayer, APressOnAMarketRowActsOnThatRowOrNothingWhenTheRowsMove) {
+  ASSERT_TRUE(BootGame());
+  UIManager::Instance()->OpenMarketUI();
+  Frames(2);
+  MarketWindow* market = MarketWindow::I.get();
+  ASSERT_TRUE(market != nullptr && market->OpenSelf());
+  const auto onSale = [] {
+    std::vector<std::string> ids;
+    for (const auto& [id, sale] : GameData::I().saleCacah)
+      if (sale.canSale) ids.push_back(id);
+    return ids;
+  };
+  const std::vector<std::string> before = onSale();
+  SaleResUI* pressed = nullptr;
+  for (engine::SceneObject* row : market->allSaleResUI)
+    if (auto* r = row->GetComponent<SaleResUI>(); r != nullptr && row->activeInHierarchy() && !r->isOpen) {
+      pressed = r;
+      break;
+    }
+  ASSERT_NE(pressed, nullptr);
+  const std::string pressedId = pressed->resID;
+  const engine::Canvas* canvas = engine::Canvas::Find(pressed->gameObject());
+  const engine::Vec2 at = canvas->CanvasToScreen(engine::CanvasRectOf(pressed->sellBtn->gameObject()).center());
+  engine::PointerInput::Down(5, at);
+  // Two orders arrive and the pass refreshes the open window: the rows move down under the finger.
+  for (int i = 0; i < 2; ++i) MissionMgr::Instance()->GetNewMission(10, 100, 80, 500, 3, 6, false);
+  market->Show();
+  engine::PointerInput::Up(5, at);
+  Frames(1);
+  std::vector<std::string> after = onSale();
+  std::erase(after, pressedId);
+  std::vector<std::string> was = before;
+  std::erase(was, pressedId);
+  EXPECT_EQ(after, was) << "the release sold another row's resource";
 }

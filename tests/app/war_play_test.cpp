@@ -91,7 +91,7 @@ TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
   AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
   ASSERT_TRUE(window->OpenSelf());
   ASSERT_EQ(window->allMission.size(), EnemytroopManager::missions().size());
-  EXPECT_FALSE(engine::UiQuery::TextOf("AtWarWindow/Panel/Root/WarMissionUI/Name").empty());
+  EXPECT_FALSE(engine::UiQuery::TextOf("AtWarWindow/Panel/List/Root/WarMissionUI/Name").empty());
   const int64_t target = warmission::BattleForce(WeakestRow()->currnet).ToInt64Saturated();
   WaitFor([&] { return army->TotalBattleForce() > 3 * target; }, 200000, 0.05f);
   ASSERT_GT(army->TotalBattleForce(), 3 * target) << "trained " << TroopManager::TotalTroopAmount();

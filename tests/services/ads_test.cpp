@@ -9,12 +9,16 @@
 
 #include "core/game_data.h"
 #include "core/player_info.h"
+#include "engine/frame_loop.h"
 #include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/ui_build.h"
+#include "engine/ui_events.h"
+#include "engine/ui_query.h"
 #include "services/ad_reward_windows.h"
 #include "services/ads_button.h"
 #include "services/ads_manager.h"
+#include "shell/shell_scene.h"
 
 namespace {
 
@@ -181,6 +185,40 @@ TEST_F(Ads, TheCoinRewardIsThreeHundredTimesTheGdpAndAtLeastAHundredThousand) {
   plain.OnClick();
   window->OnClick();
   EXPECT_EQ(record.Money(), start + BigInteger(300000)) << "the 150th use shows no window and pays nothing";
+}
+
+// The desktop's ad notice, started from the ad panel of the status bar, is drawn above that panel (a press on its
+// text lands on it), and the panel closes for the ad: after the reward no ad panel is left over the next window.
+TEST(AdWindows, TheDesktopNoticeIsOnTopAndTheAdPanelClosesForIt) {
+  GameData record;
+  GameData::Bind(&record);
+  engine::SceneManager::RegisterScene("AdsTest", [](engine::Scene& s) {
+    BuildShellObjects(s);
+    engine::ui::MakePanel(engine::ui::MakeCanvas("Canvas", 0)->gameObject(), "StatusBar", {0, 0, 720, 178}, Color::black());
+    BuildAdsObjects(s, false);
+  });
+  engine::SceneManager::LoadSceneNow("AdsTest");
+  engine::FrameLoop::Step(0.1f);
+  for (const char* watch : {"AdsPanel/CoinAds/Watch", "AdsPanel/MarketAds", "AdsPanel/PrestigeAds/Watch"}) {
+    ASSERT_TRUE(engine::UiQuery::Press("StatusBar/AdsPanel"));
+    engine::FrameLoop::Step(0.1f);  // the panel's rows start
+    engine::SceneObject* panel = engine::UiQuery::Find("AdsCanvas/AdsPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(engine::UiQuery::Press(watch)) << watch;
+    engine::SceneObject* notice = engine::UiQuery::Find("AdsCanvas/AdPlaying");
+    ASSERT_NE(notice, nullptr) << watch;
+    EXPECT_FALSE(panel->activeInHierarchy()) << watch;
+    const engine::Canvas* canvas = engine::Canvas::Find(notice);
+    engine::SceneObject* caption = notice->FindChild("Caption");
+    ASSERT_TRUE(canvas != nullptr && caption != nullptr);
+    engine::SceneObject* hit = engine::UiRaycast::Hit(canvas->CanvasToScreen(engine::CanvasRectOf(caption).center()));
+    EXPECT_EQ(hit, notice) << watch << ": the notice is under " << (hit != nullptr ? engine::UiQuery::PathOf(hit) : "nothing");
+    for (int i = 0; i < 50 && notice->activeSelf(); ++i) engine::FrameLoop::Step(0.1f);
+    EXPECT_FALSE(notice->activeSelf()) << watch;
+    EXPECT_FALSE(panel->activeInHierarchy()) << watch << ": the ad panel is left open after the reward";
+    if (engine::SceneObject* reward = engine::UiQuery::Find("AdsCanvas/RewardWindow")) reward->SetActive(false);
+  }
+  engine::ResetProcessState();
 }
 
 }  // namespace

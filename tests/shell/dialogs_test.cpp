@@ -135,6 +135,29 @@ TEST_F(DialogTest, ToastListsDrainNextFrameInOrder) {
   EXPECT_TRUE(MassageWindow::msg.empty());
 }
 
+// Repeated notices in a burst: one toast per text, the newest of them on top, and never more than the toast
+// area holds (the oldest give way), all of them inside it.
+TEST_F(DialogTest, RepeatedToastsMergeAndTheStackStaysInItsPlace) {
+  MassageWindow* w = MassageWindow::Instance();
+  for (int i = 0; i < 4; ++i) MassageWindow::Post("报告，发现敌人踪迹，请打开战争面板查看！");
+  Frames(1);
+  EXPECT_EQ(ShownTexts(w->root), (std::vector<std::string>{"报告，发现敌人踪迹，请打开战争面板查看！"}));
+  for (int i = 0; i < 9; ++i) w->msgs.push_back("通知" + std::to_string(i));
+  w->msgs.push_back("报告，发现敌人踪迹，请打开战争面板查看！");
+  Frames(1);
+  const std::vector<std::string> shown = ShownTexts(w->root);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LE(shown.size(), 5u);
+  EXPECT_EQ(shown.back(), "报告，发现敌人踪迹，请打开战争面板查看！");
+  EXPECT_EQ(shown.front(), "通知" + std::to_string(9 - (shown.size() - 1)));
+  const engine::Rect place = engine::CanvasRectOf(w->root);
+  for (engine::SceneObject* c : w->root->children()) {
+    if (!c->activeSelf()) continue;
+    const engine::Rect r = engine::CanvasRectOf(c);
+    EXPECT_TRUE(r.y >= place.y && r.y + r.h <= place.y + place.h) << c->GetComponent<MassageUI>()->massageText->text;
+  }
+}
+
 TEST_F(DialogTest, FadedToastsGoBackToThePool) {
   MassageWindow* w = MassageWindow::Instance();
   w->msgTextUp->GetComponent<MassageUI>()->delaySecond = 1;
