@@ -13,11 +13,11 @@
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/helpers.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "progression/player_ky_fix.h"
-#include "shell/info_panel.h"
 
 using citymath::SatAdd;
 using citymath::SatI32;
@@ -476,7 +476,7 @@ void Building::AfterLevelChange() {
   workPowerCost = SatMul(SatMul(baseworkPowerCost(), L), fixRate);
   MidUpgrade();
   SyncSums();
-  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshControlPower();
+  notice::Current().Refresh(notice::Status::ControlPower);
   GameData::SetBuilding(KeyOf(cell), bulidngID(), SatI32(L), isActive);
 }
 

@@ -8,10 +8,10 @@
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_time.h"
+#include "core/notice.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "military/troop_manager.h"
-#include "shell/info_panel.h"
 
 using citymath::FinitePow;
 using citymath::RoundI32;
@@ -23,9 +23,7 @@ namespace {
 void RefreshLimits() {
   if (TroopManager* army = TroopManager::InstanceIfAny()) army->RefreshLimits();
 }
-void InfoPanelRefresh() {
-  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->Refresh();
-}
+void InfoPanelRefresh() { notice::Current().Refresh(notice::Status::All); }
 /// floor(L / 10) + 1 as a float: the tier factor of the formulas.
 float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
 }  // namespace
