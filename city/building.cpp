@@ -562,7 +562,7 @@ void Building::OnActiveChange() {
   FindAdjoin();
 }
 
-void Building::OnDestory() {
+void Building::Sell() {
   if (sold_) return;  // a building is paid and removed once
   sold_ = true;
   if (actionId_ != 0) {

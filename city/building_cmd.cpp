@@ -72,7 +72,7 @@ CommandResult Sell(Building* b, bool allOfKind) {
   if (allOfKind) {
     b->SellAll();
   } else {
-    b->OnDestory();
+    b->Sell();
     notice::Current().Refresh(notice::Status::Money);
   }
   return CommandResult::Done();

@@ -76,9 +76,9 @@ void Camp::Production(float productEffective, float /*stability*/) {
   Player().AddConsumablePoint(pointProfit, cosumableType());
 }
 
-void Camp::OnDestory() {
+void Camp::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   InfoPanelRefresh();
 }
 
@@ -199,9 +199,9 @@ void MoneyBuilding::Production(float productEffective, float stability) {
   if (!currentMoneyIncome.IsZero()) PlayerInfo::AddMoney(currentMoneyIncome);
 }
 
-void MoneyBuilding::OnDestory() {
+void MoneyBuilding::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   std::erase(allMoneyBuilding, this);
 }
 
@@ -264,9 +264,9 @@ void TechBuilding::Production(float productEffective, float stability) {
   }
 }
 
-void TechBuilding::OnDestory() {
+void TechBuilding::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   std::erase(allTechBuilding, this);
 }
 
@@ -344,9 +344,9 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   }
 }
 
-void ControlForceBuilding::OnDestory() {
+void ControlForceBuilding::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   RefreshLimits();
   std::erase(allControllforcebuilding, this);
 }
