@@ -2,6 +2,7 @@
 #include "city/building.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "city/all_buildings.h"
 #include "city/building_kinds.h"
@@ -432,25 +433,35 @@ std::vector<Res> Building::CostLimit() {
 }
 
 namespace {
-/// The kind's bonuses, read once per bucket of the pass (they change only between frames).
-const BuildingDef& PassFixes(const BuildingDef& def) {
+/// The civilisation's profit and manpower bonuses of a kind, as read in the pass's bucket numbered `bucket`
+/// (every building of the kind asks for them each pass; they change only between frames).
+struct KindPassFixes {
+  float profit = 1;
+  float manpower = 1;
+  uint64_t bucket = 0;
+};
+/// By the kind's description, which the catalogue keeps in place; emptied by the reset.
+std::unordered_map<const BuildingDef*, KindPassFixes> g_kindPassFixes;
+
+const KindPassFixes& PassFixes(const BuildingDef& def) {
   const uint64_t bucket = GameTime::BucketSerial();
-  if (def.passFixBucket != bucket) {
-    def.passProfitFix = PlayerKyFix::GetFixRate(FixType::Profit, def.bulidngID);
-    def.passManpowerFix = PlayerKyFix::GetFixRate(FixType::Manpower, def.bulidngID);
-    def.passFixBucket = bucket;
+  KindPassFixes& f = g_kindPassFixes[&def];
+  if (f.bucket != bucket) {
+    f.profit = PlayerKyFix::GetFixRate(FixType::Profit, def.bulidngID);
+    f.manpower = PlayerKyFix::GetFixRate(FixType::Manpower, def.bulidngID);
+    f.bucket = bucket;
   }
-  return def;
+  return f;
 }
 }  // namespace
 
 float Building::kyProductFixRate() const {
   if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID());
-  return PassFixes(*def).passProfitFix;
+  return PassFixes(*def).profit;
 }
 float Building::manpowerFixRate() const {
   if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID());
-  return PassFixes(*def).passManpowerFix;
+  return PassFixes(*def).manpower;
 }
 float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
 float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
@@ -762,6 +773,7 @@ void ResetState() {
   MoneyBuilding::lastAllProfit = 0;
   g_stabilityKey = StabilityKey{nullptr, 0, 0, 0, false, false};
   g_stability = 1;
+  g_kindPassFixes.clear();
 }
 const bool kReset = engine::RegisterReset(engine::ResetStage::State,
                                           "the placed buildings' registries, sums and pass state", ResetState);
