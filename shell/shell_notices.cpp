@@ -16,8 +16,10 @@ class ShellNotices : public notice::Notices {
  public:
   void Toast(const std::string& text) override { MassageWindow::Post(text); }
 
+  // A scene without a sound manager stays silent.
   void Play(notice::Sound id) override {
-    SoundManager* s = SoundManager::Instance();
+    SoundManager* s = SoundManager::InstanceIfAny();
+    if (s == nullptr) return;
     switch (id) {
       case notice::Sound::ButtonClick: s->PlayButtonClick(); break;
       case notice::Sound::CellClick: s->PlayCellClick(); break;
