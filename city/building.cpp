@@ -2,6 +2,7 @@
 #include "city/building.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "city/all_buildings.h"
 #include "city/building_kinds.h"
@@ -13,11 +14,11 @@
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/helpers.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "progression/player_ky_fix.h"
-#include "shell/info_panel.h"
 
 using citymath::SatAdd;
 using citymath::SatI32;
@@ -432,25 +433,35 @@ std::vector<Res> Building::CostLimit() {
 }
 
 namespace {
-/// The kind's bonuses, read once per bucket of the pass (they change only between frames).
-const BuildingDef& PassFixes(const BuildingDef& def) {
+/// The civilisation's profit and manpower bonuses of a kind, as read in the pass's bucket numbered `bucket`
+/// (every building of the kind asks for them each pass; they change only between frames).
+struct KindPassFixes {
+  float profit = 1;
+  float manpower = 1;
+  uint64_t bucket = 0;
+};
+/// By the kind's description, which the catalogue keeps in place; emptied by the reset.
+std::unordered_map<const BuildingDef*, KindPassFixes> g_kindPassFixes;
+
+const KindPassFixes& PassFixes(const BuildingDef& def) {
   const uint64_t bucket = GameTime::BucketSerial();
-  if (def.passFixBucket != bucket) {
-    def.passProfitFix = PlayerKyFix::GetFixRate(FixType::Profit, def.bulidngID);
-    def.passManpowerFix = PlayerKyFix::GetFixRate(FixType::Manpower, def.bulidngID);
-    def.passFixBucket = bucket;
+  KindPassFixes& f = g_kindPassFixes[&def];
+  if (f.bucket != bucket) {
+    f.profit = PlayerKyFix::GetFixRate(FixType::Profit, def.bulidngID);
+    f.manpower = PlayerKyFix::GetFixRate(FixType::Manpower, def.bulidngID);
+    f.bucket = bucket;
   }
-  return def;
+  return f;
 }
 }  // namespace
 
 float Building::kyProductFixRate() const {
   if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID());
-  return PassFixes(*def).passProfitFix;
+  return PassFixes(*def).profit;
 }
 float Building::manpowerFixRate() const {
   if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID());
-  return PassFixes(*def).passManpowerFix;
+  return PassFixes(*def).manpower;
 }
 float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
 float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
@@ -476,7 +487,7 @@ void Building::AfterLevelChange() {
   workPowerCost = SatMul(SatMul(baseworkPowerCost(), L), fixRate);
   MidUpgrade();
   SyncSums();
-  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshControlPower();
+  notice::Current().Refresh(notice::Status::ControlPower);
   GameData::SetBuilding(KeyOf(cell), bulidngID(), SatI32(L), isActive);
 }
 
@@ -562,7 +573,7 @@ void Building::OnActiveChange() {
   FindAdjoin();
 }
 
-void Building::OnDestory() {
+void Building::Sell() {
   if (sold_) return;  // a building is paid and removed once
   sold_ = true;
   if (actionId_ != 0) {
@@ -762,6 +773,7 @@ void ResetState() {
   MoneyBuilding::lastAllProfit = 0;
   g_stabilityKey = StabilityKey{nullptr, 0, 0, 0, false, false};
   g_stability = 1;
+  g_kindPassFixes.clear();
 }
 const bool kReset = engine::RegisterReset(engine::ResetStage::State,
                                           "the placed buildings' registries, sums and pass state", ResetState);

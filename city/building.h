@@ -148,8 +148,10 @@ class Building : public Buildable {
   virtual float GetBaseIndustryRate();
   virtual void Production(float productEffective, float stability) = 0;
   virtual float GetWorkPower();
-  /// Sells the building (once, whatever happens in between).
-  virtual void OnDestory();
+  /// Sells the building (once, whatever happens in between); a kind adds what its sale undoes.
+  virtual void Sell();
+  /// The sale under the name the rest of the game calls it by (not the lifecycle's OnDestroy).
+  void OnDestory() { Sell(); }
   virtual void OnActiveChange();
   virtual void MidUpgrade();
   virtual const std::vector<Res>& BaseMaintainCosts() = 0;

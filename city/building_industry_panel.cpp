@@ -104,13 +104,7 @@ engine::Routine BuildingIndustryPanel::ProgressTween(float rate) {
 }
 
 void BuildingIndustryPanel::OnIndusrtized() {
-  Building* b = currrent.get();
-  // The parts are taken only for a building that can still be industrialised.
-  if (b == nullptr || b->isIndustary) return;
-  const int64_t need = b->MechPartNeed();
-  if (PlayerInfo::GetRes(kMechPart) < need) return;
-  PlayerInfo::MinusRes(kMechPart, need);
-  b->OnIndustryed();
+  if (!citycmd::Industrialise(currrent.get()).ok) return;
   if (industrizedPanel != nullptr) industrizedPanel->SetActive(false);
 }
 

@@ -3,6 +3,7 @@
 // worker supply against its needs and its industrial bonus as a bar that fills up.
 #pragma once
 
+#include "city/building_cmd.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -12,7 +13,7 @@ class Building;
 class BuildingIndustryPanel : public engine::Component {
  public:
   static constexpr float kDuraing = 0.55f;  ///< seconds the bar takes to fill
-  static constexpr const char* kMechPart = "工业机械";
+  static constexpr const char* kMechPart = citycmd::kMechPart;
 
   engine::Ref<Building> currrent;
   float currentEffective = 0;  ///< the industrial bonus as a fraction

@@ -371,92 +371,58 @@ engine::Routine BuildingInfo::CalculateAllTypePrice(std::string id) {
 
 // ---- BuildingInfo: handlers ----
 
-template <class Cost, class Op>
-void BuildingInfo::UpgradeBy(const Cost& cost, int64_t countBefore, int64_t countAfter, Op op, engine::Tween* shake) {
+void BuildingInfo::UpgradeBy(citycmd::UpgradeStep step, engine::Tween* shake) {
   SoundManager::Instance()->PlayUpgradeSound();
-  Building* b = current.get();
-  // The money is compared again here: a press with too little money changes nothing.
-  if (b != nullptr && !b->IsSold()) {
-    const BigInteger price = cost(*b);
-    if (PlayerInfo::money() >= price) {
-      const int64_t before = countBefore < 0 ? b->NearCell() : countBefore;
-      if (before > 0) Legacy::AddBuildingAndUpgradeCount(citymath::SatI32(before));
-      PlayerInfo::SetMoney(PlayerInfo::money() - price);
-      if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
-      op(*b);
-      if (countAfter > 0) Legacy::AddBuildingAndUpgradeCount(citymath::SatI32(countAfter));
-      GuideManager::Check();
-    } else if (shake != nullptr && !shake->destroyed()) {
-      shake->Restart();
-    }
-  }
+  const CommandResult r = citycmd::Upgrade(current.get(), step);
+  if (r.reason == citycmd::kNoMoney && shake != nullptr && !shake->destroyed()) shake->Restart();
   OnBuildingUpgade.Invoke();
 }
 
-void BuildingInfo::OnUpGrade() {
-  UpgradeBy([](const Building& b) { return b.upGradeCost; }, 1, 0, [](Building& b) { b.Upgrade(); }, upShake1);
-}
+void BuildingInfo::OnUpGrade() { UpgradeBy(citycmd::UpgradeStep::One, upShake1); }
 
-void BuildingInfo::OnUpGrade5() {
-  UpgradeBy([](const Building& b) { return b.upGradeCostx5; }, 0, 5, [](Building& b) { b.Upgradex5(); }, upShake5);
-}
+void BuildingInfo::OnUpGrade5() { UpgradeBy(citycmd::UpgradeStep::Five, upShake5); }
 
-void BuildingInfo::OnUpGrade10() {
-  // Counted by the levels it goes up (NearCell), before the money is taken.
-  UpgradeBy([](const Building& b) { return b.upGradeCostx10; }, -1, 0, [](Building& b) { b.UpgradeToCeil(); }, upShakeCeil);
+void BuildingInfo::OnUpGrade10() { UpgradeBy(citycmd::UpgradeStep::ToTenth, upShakeCeil); }
+
+void BuildingInfo::ConfirmSale(bool allOfKind, const std::string& title) {
+  Building* b = current.get();
+  if (b == nullptr) return;
+  engine::Ref<Building> target = b;
+  engine::Ref<BuildingInfo> self = this;
+  WarningUI::Instance()->Show(
+      [target, self, allOfKind] {
+        if (!citycmd::Sell(target.get(), allOfKind).ok) return;
+        SoundManager::Instance()->PlayCellClick();
+        if (BuildingInfo* w = self.get()) w->HideAfterSale();
+        MoneyText::Instance()->OnMoneyChange();
+      },
+      title);
 }
 
 void BuildingInfo::Destory() {
-  Building* b = current.get();
-  if (b == nullptr) return;
-  engine::Ref<Building> target = b;
-  engine::Ref<BuildingInfo> self = this;
-  WarningUI::Instance()->Show(
-      [target, self] {
-        Building* t = target.get();
-        if (t == nullptr || t->IsSold()) return;
-        t->OnDestory();
-        SoundManager::Instance()->PlayCellClick();
-        if (BuildingInfo* w = self.get()) w->HideAfterSale();
-        if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
-        MoneyText::Instance()->OnMoneyChange();
-      },
-      "确认售卖" + b->bulidngName());
+  if (Building* b = current.get()) ConfirmSale(false, "确认售卖" + b->bulidngName());
 }
 
 void BuildingInfo::SellAll() {
-  Building* b = current.get();
-  if (b == nullptr) return;
-  engine::Ref<Building> target = b;
-  engine::Ref<BuildingInfo> self = this;
-  WarningUI::Instance()->Show(
-      [target, self] {
-        Building* t = target.get();
-        if (t == nullptr || t->IsSold()) return;
-        t->SellAll();
-        SoundManager::Instance()->PlayCellClick();
-        if (BuildingInfo* w = self.get()) w->HideAfterSale();
-        MoneyText::Instance()->OnMoneyChange();
-      },
-      "确认售卖所有的" + b->bulidngName());
+  if (Building* b = current.get()) ConfirmSale(true, "确认售卖所有的" + b->bulidngName());
 }
 
 void BuildingInfo::OpenCurrentBuilding() {
-  if (Building* b = current.get()) b->Open(true);
+  citycmd::SetOpen(current.get(), true, false);
   SoundManager::Instance()->PlayCellClick();
 }
 
 void BuildingInfo::CloseCurrentBuilding() {
-  if (Building* b = current.get()) b->Close();
+  citycmd::SetOpen(current.get(), false, false);
   SoundManager::Instance()->PlayCellClick();
 }
 
 void BuildingInfo::OpenAllType() {
   SoundManager::Instance()->PlayCellClick();
-  if (Building* b = current.get()) b->OpenAllTheType();
+  citycmd::SetOpen(current.get(), true, true);
 }
 
 void BuildingInfo::CloseAllType() {
   SoundManager::Instance()->PlayCellClick();
-  if (Building* b = current.get()) b->CloseAllTheType();
+  citycmd::SetOpen(current.get(), false, true);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "city/building_cmd.h"
 #include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/routine.h"
@@ -114,8 +115,10 @@ class BuildingInfo : public BuildingPanelBase {
   void ShowBuildingInfo(Building* b);
   engine::SceneObject* AddRow(engine::SceneObject* templ);
   void HideAfterSale();
-  template <class Cost, class Op>
-  void UpgradeBy(const Cost& cost, int64_t countBefore, int64_t countAfter, Op op, engine::Tween* shake);
+  /// Runs the upgrade command; a refusal for the money shakes its price.
+  void UpgradeBy(citycmd::UpgradeStep step, engine::Tween* shake);
+  /// The confirm box of a sale (of this building, or of every one of its kind), which runs the sale command.
+  void ConfirmSale(bool allOfKind, const std::string& title);
   bool subscribed_ = false;
 };
 

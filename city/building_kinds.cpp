@@ -8,10 +8,10 @@
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
 #include "core/game_time.h"
+#include "core/notice.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "military/troop_manager.h"
-#include "shell/info_panel.h"
 
 using citymath::FinitePow;
 using citymath::RoundI32;
@@ -23,9 +23,7 @@ namespace {
 void RefreshLimits() {
   if (TroopManager* army = TroopManager::InstanceIfAny()) army->RefreshLimits();
 }
-void InfoPanelRefresh() {
-  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->Refresh();
-}
+void InfoPanelRefresh() { notice::Current().Refresh(notice::Status::All); }
 /// floor(L / 10) + 1 as a float: the tier factor of the formulas.
 float Tier(int64_t L) { return static_cast<float>(L / 10 + 1); }
 }  // namespace
@@ -78,9 +76,9 @@ void Camp::Production(float productEffective, float /*stability*/) {
   Player().AddConsumablePoint(pointProfit, cosumableType());
 }
 
-void Camp::OnDestory() {
+void Camp::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   InfoPanelRefresh();
 }
 
@@ -201,9 +199,9 @@ void MoneyBuilding::Production(float productEffective, float stability) {
   if (!currentMoneyIncome.IsZero()) PlayerInfo::AddMoney(currentMoneyIncome);
 }
 
-void MoneyBuilding::OnDestory() {
+void MoneyBuilding::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   std::erase(allMoneyBuilding, this);
 }
 
@@ -266,9 +264,9 @@ void TechBuilding::Production(float productEffective, float stability) {
   }
 }
 
-void TechBuilding::OnDestory() {
+void TechBuilding::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   std::erase(allTechBuilding, this);
 }
 
@@ -346,9 +344,9 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   }
 }
 
-void ControlForceBuilding::OnDestory() {
+void ControlForceBuilding::Sell() {
   if (IsSold()) return;
-  Building::OnDestory();
+  Building::Sell();
   RefreshLimits();
   std::erase(allControllforcebuilding, this);
 }

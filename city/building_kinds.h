@@ -31,7 +31,7 @@ class Camp : public Building {
   void Open(bool finadjtion) override;
   void Close() override;
   void Production(float productEffective, float stability) override;
-  void OnDestory() override;
+  void Sell() override;
   const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
   const std::vector<Res>& BaseIncome() override { return baseIncomes(); }
 
@@ -81,7 +81,7 @@ class MoneyBuilding : public Building {
   void RefreshUpgradeCost() override;
   void Close() override;
   void Production(float productEffective, float stability) override;
-  void OnDestory() override;
+  void Sell() override;
   void MidUpgrade() override;
   void OnDestroy() override;
   const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
@@ -113,7 +113,7 @@ class TechBuilding : public Building {
   void RefreshUpgradeCost() override;
   void Close() override;
   void Production(float productEffective, float stability) override;
-  void OnDestory() override;
+  void Sell() override;
   void MidUpgrade() override;
   void OnDestroy() override;
   const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
@@ -156,7 +156,7 @@ class ControlForceBuilding : public Building {
   void Close() override;
   float StabilityFix() override;
   void Production(float productEffective, float stability) override;
-  void OnDestory() override;
+  void Sell() override;
   void MidUpgrade() override;
   const std::vector<Res>& BaseMaintainCosts() override { return baseMaintainCosts(); }
   const std::vector<Res>& BaseIncome() override { return baseIncomes(); }

@@ -6,6 +6,7 @@
 
 #include "city/all_buildings.h"
 #include "city/building.h"
+#include "city/building_cmd.h"
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
@@ -16,9 +17,6 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
-#include "progression/guide_manager.h"
-#include "progression/legacy.h"
-#include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
@@ -128,28 +126,16 @@ void BuildingListCell::Show(const std::string& id) {
 void BuildingListCell::OnBuild() {
   SoundManager::Instance()->PlayCellClick();
   try {
-    if (PlayerInfo::money() < BigInteger(priceAmount)) {
-      Error();
-      return;
-    }
     PlayerControl* control = PlayerControl::Instance();
     Cell* cell = control->lastCell.get();
-    if (cell == nullptr) return;
-    Building* built = BuildControl::Build(cell, AllBuildings::Instance()->Template(buildingID), true);
-    if (built == nullptr) {
-      // Nothing stands there: nothing is paid.
-      Debug::LogError("建造失败: " + buildingID + " 于 " + std::to_string(cell->location.x) + "," +
-                      std::to_string(cell->location.y));
-      MassageWindow::Post("无法在这里建造" + (thisBuilidng != nullptr ? thisBuilidng->bulidngName() : buildingID));
+    const CommandResult r = citycmd::Build(cell, buildingID);
+    if (!r.ok) {
+      if (r.reason == citycmd::kNoMoney) Error();
+      else if (r.reason != citycmd::kNoCell) MassageWindow::Post(r.reason);
       return;
     }
-    PlayerInfo::SetMoney(PlayerInfo::money() - BigInteger(priceAmount));
     control->OnCellClick(cell);
-    if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->RefreshMoney();
-    Legacy::AddBuildingAndUpgradeCount(1);
     UIManager::Instance()->AddLastBuildingType(buildingID);
-    GuideManager::lastBuildType = buildingID;
-    GuideManager::Check();
   } catch (const std::exception& e) {
     Debug::LogError(std::string("建造出错: ") + e.what());
   }

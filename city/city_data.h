@@ -70,11 +70,6 @@ struct BuildingDef {
   float powAmount = 0;
   int64_t baseworkPowerCost = 0;  ///< manpower at level 1, derived by the catalogue
   std::string origin;  ///< "file F record N", for messages
-  // The civilisation's profit and manpower bonuses of the kind, as read in the pass's bucket numbered
-  // passFixBucket (derived, never loaded or saved: every building of the kind asks for them each pass).
-  mutable float passProfitFix = 1;
-  mutable float passManpowerFix = 1;
-  mutable uint64_t passFixBucket = 0;
 
   bool IsBuilding() const { return kind != "LongHouse" && kind != "Market"; }
   /// The empty description of a placeable made without a template.

@@ -8,6 +8,7 @@
 
 #include "city/city_math.h"
 #include "city/market.h"
+#include "city/market_cmd.h"
 #include "city/res_mgr.h"
 #include "city/resources_price.h"
 #include "core/format_ex.h"
@@ -114,22 +115,15 @@ void SaleResUI::Show(const SaleRes& res) {
 
 void SaleResUI::OnClick() {
   if (!isOpen) {
-    const Market* m = Market::Instance;
-    const int32_t slots = m != nullptr ? m->lengthSale : 0;
-    if (Market::CurrentSaleAmount() + 1 > slots) {
-      WarningUI::Instance()->Show(nullptr, "市场同时售卖量不足");
+    const CommandResult r = citycmd::SetSale(resID, true);
+    if (!r.ok) {
+      WarningUI::Instance()->Show(nullptr, r.reason);
       return;
     }
-    auto& sales = GameData::I().saleCacah;
-    if (!sales.contains(resID)) {
-      SaleRes entry;
-      entry.resID = resID;
-      sales.insert(resID, std::move(entry));
-    }
-    sales.find(resID)->canSale = true;
     Open();
     return;
   }
+  citycmd::SetSale(resID, false);
   Close();
   if (currentRes() == nullptr) Debug::LogError("无此资源");
 }
@@ -312,33 +306,20 @@ void MarketWindow::Show() {
 }
 
 namespace {
-/// Pays the cost and runs the upgrade, or shakes the price when the money is short.
-void TryUpgrade(MarketWindow& w, const BigInteger& cost, engine::Tween* shake, void (Market::*upgrade)()) {
+/// Runs the market's upgrade command; a refusal for the money shakes the price.
+void TryUpgrade(MarketWindow& w, citycmd::MarketStep step, engine::Tween* shake) {
   if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayUpgradeSound();
-  Market* m = Market::Instance;
-  if (m == nullptr) return;
-  if (PlayerInfo::money() < cost) {
-    if (shake != nullptr) shake->Restart();
-    return;
-  }
-  PlayerInfo::SetMoney(PlayerInfo::money() - cost);
-  (m->*upgrade)();
-  w.Show();
+  const CommandResult r = citycmd::UpgradeMarket(step);
+  if (r.reason == citycmd::kNoMoney && shake != nullptr) shake->Restart();
+  if (r.ok) w.Show();
 }
 }  // namespace
 
-void MarketWindow::OnUpgrade() {
-  if (const Market* m = Market::Instance) TryUpgrade(*this, m->upGradeCost, upgradeCosttween, &Market::Upgrade);
-}
+void MarketWindow::OnUpgrade() { TryUpgrade(*this, citycmd::MarketStep::One, upgradeCosttween); }
 
-void MarketWindow::OnUpgrade5() {
-  if (const Market* m = Market::Instance) TryUpgrade(*this, m->upGradeCostx5, upgradeCosttween5, &Market::Upgradex5);
-}
+void MarketWindow::OnUpgrade5() { TryUpgrade(*this, citycmd::MarketStep::Five, upgradeCosttween5); }
 
-void MarketWindow::OnUpgrade10() {
-  if (const Market* m = Market::Instance)
-    TryUpgrade(*this, m->upGradeCostx10, upgradeCosttween10, &Market::UpgradeToCeil);
-}
+void MarketWindow::OnUpgrade10() { TryUpgrade(*this, citycmd::MarketStep::ToTenth, upgradeCosttween10); }
 
 MarketWindow* MakeMarketWindow(engine::SceneObject* parent) {
   engine::SceneObject* o =

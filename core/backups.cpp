@@ -12,13 +12,13 @@
 #include "core/cloud_save.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/save_codec.h"
 #include "engine/datetime.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/prefs.h"
-#include "shell/backup_window.h"
 
 namespace stdfs = std::filesystem;
 using engine::fs::FileInfo;
@@ -189,9 +189,6 @@ void BackupFiles::Restore(const std::string& path) {
 }
 
 void BackupFiles::ShowList() {
-  if (BackupWindow* w = BackupWindow::I) {
-    w->ShowBackups();
-    return;
-  }
+  if (notice::Current().Open("BackupWindow")) return;
   for (const BackupEntry& row : List()) Debug::Log("备份 " + row.title + ": " + row.path);
 }

@@ -12,14 +12,13 @@
 #include "core/backups.h"
 #include "core/cloud_save.h"
 #include "core/game_saver.h"
+#include "core/notice.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
 #include "services/fang_chen_mi.h"
-#include "shell/massage_window.h"
-#include "shell/sound_manager.h"
 
 namespace stdfs = std::filesystem;
 using engine::fs::FileInfo;
@@ -33,12 +32,10 @@ constexpr const char* kGameScene = "KyGameScene";
 /// times still keep the order.
 constexpr int64_t kStampStep = DateTime::kTicksPerMillisecond;
 
-void Toast(const std::string& text) { MassageWindow::Post(text); }
+void Toast(const std::string& text) { notice::Current().Toast(text); }
 
-/// The sound manager's mute flag (a scene without one keeps the flag aside).
-void SetSoundOff(bool off) {
-  if (SoundManager* s = SoundManager::InstanceIfAny()) s->SetIsSoundOff(off);
-}
+/// The sound's mute flag (a scene without a sound manager keeps the flag as it is).
+void SetSoundOff(bool off) { notice::Current().SetSoundOff(off); }
 
 /// The name's own time and repeat number ("kyfile_25_03_04_09_15_07_2.sav" → "25_03_04_09_15_07", 2), for
 /// ordering files whose stamps are equal.

@@ -10,6 +10,7 @@
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/loading_text.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/storage/prefs.h"
@@ -23,8 +24,6 @@
 #include "progression/teach.h"
 #include "progression/technology_system.h"
 #include "services/group_reword.h"
-#include "shell/sound_manager.h"
-#include "shell/warning_window.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -45,10 +44,8 @@ std::vector<std::pair<Location, CellType>> MapCells() {
   return cells;
 }
 
-/// The sound manager's mute flag (a scene without one keeps the flag aside).
-void SetSoundOff(bool off) {
-  if (SoundManager* s = SoundManager::InstanceIfAny()) s->SetIsSoundOff(off);
-}
+/// The sound's mute flag (a scene without a sound manager keeps the flag as it is).
+void SetSoundOff(bool off) { notice::Current().SetSoundOff(off); }
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t sum = 0;
@@ -80,7 +77,7 @@ Routine GameSaver::OnLoad() {
 
   // A banned record stops here, halted, with its notice on screen.
   if (GameData::I().banGame) {
-    WarningUI::Instance()->Show(nullptr, "由于您近期的不良行为，您已被封禁");
+    notice::Current().Confirm("由于您近期的不良行为，您已被封禁", nullptr);
     Time::SetTimeScale(0);
     isLoadDone = true;
     co_return;

@@ -136,6 +136,7 @@ void PlayerInfo::OnBuildingRefreshOver() {
   Ledger::ReleaseTally();
   for (const auto& [resID, net] : allResporfit)
     if (net < 0) resLoss[resID] = net;
+  const bool shown = OnShortageLine.Count() > 0;
   std::string line;
   if (!resLoss.empty()) line = "资源不足:";
   for (const auto& [resID, net] : resLoss) {
@@ -145,10 +146,10 @@ void PlayerInfo::OnBuildingRefreshOver() {
                                                                                : size * 120;
       AddRes(resID, refill);
     }
-    if (lossText != nullptr) line += " " + ResMgr::GetResName(resID) + " " + FormatEx::Format(net) + " ";
+    if (shown) line += " " + ResMgr::GetResName(resID) + " " + FormatEx::Format(net) + " ";
   }
   // The protected pass's shortages are not the city's: its line waits for the first real pass.
-  if (lossText != nullptr && !GameTime::startProtect) lossText->text = line;
+  if (shown && !GameTime::startProtect) OnShortageLine.Invoke(line);
 
   if (Unlimited()) {
     // A protected pass draws on unlimited manpower and closes nothing; its counters are dropped, so that the

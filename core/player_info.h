@@ -74,7 +74,9 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
   int refreshTroopIncome = 0;
   bool fixOldVersion = false;
   engine::Text* gdp = nullptr;
-  engine::Text* lossText = nullptr;
+  /// The line of the pass's shortages ("资源不足: …", empty when none), raised at the close of every pass
+  /// but a protected one; the status bar's label shows it.
+  engine::Event<const std::string&> OnShortageLine;
   engine::SceneObject* repairMask = nullptr;
 
   void Start() override;

@@ -6,6 +6,7 @@
 #include "core/game_object_pool.h"
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
+#include "shell/shell_notices.h"
 #include "shell/sound_manager.h"
 #include "shell/warning_window.h"
 #include "shell/window_ui.h"
@@ -207,4 +208,6 @@ namespace {
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the class-wide toast list", [] {
   MassageWindow::msg.clear();
 });
+// Every front end that links the toast window tells the player through the shell.
+const bool kNotices = notice::SetDefault(&shell::Notices());
 }  // namespace

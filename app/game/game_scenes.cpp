@@ -73,8 +73,9 @@ void BuildGameScene(engine::Scene& s, const SceneOptions& options) {
 
   engine::SceneObject* status = engine::ui::MakePanel(ui, "StatusBar", {0, 0, 720, 96}, Color::FromBytes(0x16, 0x19, 0x20))->gameObject();
   player->gdp = engine::ui::MakeText(status, "GDP", {16, 8, 340, 40}, "", 26, Color::white(), engine::TextAnchor::MiddleLeft);
-  player->lossText =
+  engine::Text* loss =
       engine::ui::MakeText(status, "Loss", {16, 52, 688, 36}, "", 22, Color(1, 0.45f, 0.4f, 1), engine::TextAnchor::MiddleLeft);
+  player->OnShortageLine.Subscribe([loss](const std::string& line) { loss->text = line; }, loss);
   player->repairMask = engine::ui::MakePanel(ui, "RepairMask", {0, 0, 720, 1280}, Color(0, 0, 0, 0.6f))->gameObject();
   player->repairMask->SetActive(false);
 

@@ -12,6 +12,7 @@
 #include "core/backups.h"
 #include "core/cloud_platform.h"
 #include "core/data_manager.h"
+#include "core/notice.h"
 #include "core/save_codec.h"
 #include "engine/frame_loop.h"
 #include "engine/json.h"
@@ -212,4 +213,12 @@ TEST_F(BackupFilesTest, TheStandInKeepsEachPlayersSlotsUnderItsRootAndServesThem
     EXPECT_TRUE(stdfs::exists(player / (slots->front().id + ".sav"))) << slots->front().id;
     EXPECT_TRUE(cloud.DeleteSave(slots->front().id, &error)) << error;
   }
+}
+
+// A load that fails shows the backups: core asks for the backup window by name, never reaching it itself.
+TEST_F(BackupFilesTest, TheListIsShownThroughTheNoticesWindowByName) {
+  notice::RecordingNotices notices;
+  notice::Use(&notices);
+  BackupFiles::ShowList();
+  EXPECT_EQ(notices.opened, std::vector<std::string>{"BackupWindow"});
 }

@@ -1,10 +1,17 @@
 // The layers of the source tree: the engine includes nothing of the game, and SDL and libcurl stay in their
-// own corners of the engine.
+// own corners of the engine. Within the game, the logic (core, the city's building model, the managers and the
+// commands) reaches no window, windows change no money or stock themselves, and no folder includes one later
+// in the order core, shell, city, progression, military, services, app; what still breaks these rules is
+// listed in layering_exceptions.txt, which may only shrink.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <regex>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,95 @@ std::vector<Include> Includes(const std::string& folder) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string Folder(const std::string& path) { return path.substr(0, path.find('/')); }
+
+std::string Name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+/// The order of the game's folders: a file may include its own folder's headers and earlier ones.
+int Rank(const std::string& folder) {
+  static const std::map<std::string, int> order = {{"core", 0},     {"shell", 1},    {"city", 2}, {"progression", 3},
+                                                   {"military", 4}, {"services", 5}, {"app", 6}};
+  const auto it = order.find(folder);
+  return it == order.end() ? -1 : it->second;
+}
+
+/// Logic that must tell the player through the notices: core, the city's building model, commands, managers.
+bool IsLogic(const std::string& file) {
+  if (StartsWith(file, "shell/")) return false;  // the shell is the windows' own room
+  if (StartsWith(file, "core/")) return true;
+  const std::string name = Name(file);
+  for (const char* model : {"building.", "building_kinds.", "buildable.", "all_buildings.", "market.", "map."})
+    if (StartsWith(file, "city/") && StartsWith(name, model)) return true;
+  for (const char* kind : {"_cmd.", "_mgr.", "_manager.", "_system."})
+    if (name.find(kind) != std::string::npos) return true;
+  return false;
+}
+
+bool IsWindowHeader(const std::string& target) {
+  const std::string name = Name(target);
+  return EndsWith(name, "_window.h") || EndsWith(name, "_windows.h") || name == "sound_manager.h" ||
+         target == "shell/info_panel.h";
+}
+
+bool IsWindow(const std::string& file) {
+  const std::string name = Name(file);
+  for (const char* kind : {"_window.", "_windows.", "_panel.", "_ui.", "building_info", "building_list."})
+    if (name.find(kind) != std::string::npos) return true;
+  return false;
+}
+
+const char* const kLogicFolders[] = {"core", "shell", "city", "progression", "military", "services"};
+
+/// A break of a rule: the rule's name, the file, and what it includes or calls.
+using Break = std::tuple<std::string, std::string, std::string>;
+
+std::set<Break> Breaks() {
+  std::set<Break> out;
+  for (const char* folder : kLogicFolders)
+    for (const Include& i : Includes(folder)) {
+      const int from = Rank(Folder(i.file)), to = Rank(Folder(i.target));
+      if (to > from && from >= 0) out.insert({"up", i.file, i.target});
+      if (IsLogic(i.file) && IsWindowHeader(i.target) && Name(i.target) != Name(i.file).substr(0, Name(i.file).rfind('.')) + ".h")
+        out.insert({"window", i.file, i.target});
+    }
+  static const std::regex change(R"(PlayerInfo::(SetMoney|AddMoney|AddRes|MinusRes|SetRes)\()");
+  const stdfs::path root = CIV_SOURCE_DIR;
+  for (const char* folder : kLogicFolders)
+    for (const auto& e : stdfs::recursive_directory_iterator(root / folder)) {
+      const std::string file = stdfs::relative(e.path(), root).generic_string();
+      if (!e.is_regular_file() || !IsWindow(file)) continue;
+      std::ifstream in(e.path());
+      std::string text;
+      std::smatch m;
+      while (std::getline(in, text))
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), change); it != std::sregex_iterator(); ++it)
+          out.insert({"money", file, "PlayerInfo::" + (*it)[1].str()});
+    }
+  return out;
+}
+
+/// The breaks still allowed: "rule file target" per line, # for comments.
+std::set<Break> Allowed() {
+  std::set<Break> out;
+  std::ifstream in(stdfs::path(CIV_SOURCE_DIR) / "tests/engine/layering_exceptions.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string rule, file, target;
+    if (fields >> rule >> file >> target) out.insert({rule, file, target});
+  }
+  return out;
+}
+
+std::string Describe(const Break& b) {
+  return std::get<0>(b) + " " + std::get<1>(b) + " " + std::get<2>(b);
+}
+
 const char* const kGameFolders[] = {"core/",     "shell/",    "city/", "progression/",
                                     "military/", "services/", "app/",  "tools/"};
 
@@ -70,3 +166,17 @@ TEST(Layering, SdlAndCurlStayInTheirEngineFolders) {
     }
   }
 }
+
+// Logic reaches no window and no folder reaches a later one, except for what the list still allows; a break
+// that is mended must leave the list too, so the list only shrinks.
+TEST(Layering, TheGameBreaksNoRuleBeyondItsListOfExceptions) {
+  const std::set<Break> found = Breaks();
+  const std::set<Break> allowed = Allowed();
+  ASSERT_FALSE(allowed.empty()) << "tests/engine/layering_exceptions.txt is missing";
+  for (const Break& b : found)
+    EXPECT_TRUE(allowed.contains(b)) << Describe(b)
+                                     << ": logic tells the player through core/notice.h and a window calls a command";
+  for (const Break& b : allowed)
+    EXPECT_TRUE(found.contains(b)) << Describe(b) << " is mended: take it off tests/engine/layering_exceptions.txt";
+}
+
