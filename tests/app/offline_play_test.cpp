@@ -144,7 +144,7 @@ TEST_F(OfflinePlay, AReturnFromTheBackgroundGrantsNothingAndMovesNoCountdown) {
   for (size_t i = 0; i < orders.size(); ++i) EXPECT_EQ(data.orderMission[i].timeLeft, orders[i].timeLeft);
   EXPECT_EQ(data.matketRefreshTime, market);
   OfflineRewardWindow* w = OfflineRewardWindow::InstanceIfAny();
-  EXPECT_TRUE(w == nullptr || !w->window->activeSelf()) << "no offline reward offered";
+  EXPECT_TRUE(w == nullptr || w->window == nullptr || !w->window->activeSelf()) << "no offline reward offered";
   Frames(5 * 60);
   EXPECT_EQ(GameSaver::Instance()->rewardTime, 0) << "no countdown correction follows";
   EXPECT_EQ(PlayerInfo::money().ToString(), money.ToString());
