@@ -203,6 +203,7 @@ void GameData::NewStart() {
   money = "0";
   playerRes.clear();
   warMissions.clear();
+  wonReward = WarMission{};
   warMissionRefreshTime = 0;
   playerTroops.clear();
   playerKnownType.clear();

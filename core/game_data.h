@@ -80,6 +80,9 @@ class GameData {
   std::vector<std::string> allConqueredID;
   std::string playerID;  ///< sent with bug reports; the game never writes it
   bool banGame = false;
+  /// A won battle's reward that no choice of the result panel has paid yet (kind None when there is none):
+  /// kept here from the win on, so that a save or a close while the result shows does not lose it.
+  WarMission wonReward;
 
   /// The live record, bound by the game saver. Asking with no record bound is an error (std::logic_error):
   /// there is no silent record that lives as long as the process.
@@ -173,4 +176,4 @@ CIV_RECORD(GameData, videoSiteReward, lastError, upLoadIndex, saleCacah, cellLis
            playerTroops, playerKnownType, groupReword, prices, guideMission, reviewReword, leaveTime, moneyIncome,
            resIncome, resPrice, troopsMis, hasPlayedBefore, techIncome, allUnLockTechsID, allShowenTechName,
            cChangce, uChance, orderMission, allRanks, gdps, generalChangces, allGenerals, allConquerDIc,
-           allConqueredID, playerID, banGame)
+           allConqueredID, playerID, banGame, wonReward)

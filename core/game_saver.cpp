@@ -175,10 +175,10 @@ void GameSaver::OnApplicationPause(bool paused) {
 }
 
 void GameSaver::OnApplicationFocus(bool focused) {
-  if (focused && gamePaused) {
-    gamePaused = false;
-    OffLineReward(-1);
-  }
+  // Sent away (minimised), the game saved but kept running: the time until it returns was played, its
+  // countdowns ran down with it. So a return grants nothing and moves nothing; only the time the game was
+  // not running, measured at the next load, is time away.
+  if (focused && gamePaused) gamePaused = false;
 }
 
 void GameSaver::QuitFun() { Application::Quit(); }

@@ -164,6 +164,7 @@ void CheckValues(GameData& d, std::vector<std::string>& problems) {
   DropInvalidKeys(d.allRanks, "allRanks", problems);
   CheckEnum(d.officalData.current, OfficalLevel::None, "officalData.current", problems);
   for (WarMission& w : d.warMissions) CheckEnum(w.warRewardType, WarRewardType::None, "warMissions", problems);
+  CheckEnum(d.wonReward.warRewardType, WarRewardType::None, "wonReward", problems);
   for (auto& c : d.cellDataListNew)
     if (c) CheckCell(*c, problems);
   for (auto& [k, c] : d.cellDatas) CheckCell(c, problems);

@@ -9,11 +9,14 @@
 template <class T>
 class MonoSingleton : public engine::Component {
  public:
-  /// The registered instance; else the scene's first active T (registered from then on); else a new
+  /// The registered instance; else the scene's first active T, else its first T on a hidden object (one a
+  /// builder made hidden has not woken, and registers only here), registered from then on; else a new
   /// object "Singleton of <type>" with a T on it. A destroyed instance counts as none.
   static T* Instance() {
     if (T* p = registered_.get()) return p;
-    if (T* found = engine::FindObjectOfType<T>()) {
+    T* found = engine::FindObjectOfType<T>();
+    if (found == nullptr) found = engine::FindObjectOfType<T>(true);
+    if (found != nullptr) {
       registered_ = found;
       return found;
     }

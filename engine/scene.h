@@ -187,10 +187,12 @@ class Scene {
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
   SceneObject* Find(const std::string& objectName) const;
 
+  /// The first T on an active object; with includeInactive, on any object not destroyed (a component
+  /// whose object was built hidden has not woken yet, but it exists).
   template <class T>
-  T* FindObjectOfType() const {
+  T* FindObjectOfType(bool includeInactive = false) const {
     for (const auto& o : objects_) {
-      if (o->destroyed() || !o->activeInHierarchy()) continue;
+      if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
       if (auto* t = o->GetComponent<T>()) return t;
     }
     return nullptr;
@@ -259,8 +261,8 @@ SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
 void Destroy(SceneObject* object);
 SceneObject* FindObject(const std::string& name);
 template <class T>
-T* FindObjectOfType() {
-  return CurrentScene().FindObjectOfType<T>();
+T* FindObjectOfType(bool includeInactive = false) {
+  return CurrentScene().FindObjectOfType<T>(includeInactive);
 }
 template <class T>
 std::vector<T*> FindObjectsOfType() {

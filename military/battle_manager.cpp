@@ -9,6 +9,7 @@
 #include "military/battle_window.h"
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
+#include "military/war_mission.h"
 #include "progression/generals.h"
 #include "progression/guide_manager.h"
 #include "shell/sound_manager.h"
@@ -162,6 +163,8 @@ void BattleManager::PlayerWin() {
   BattleEnd();
   Debug::Log("玩家赢了");
   isWin = true;
+  // The offer goes with the win; its reward stays in the record until the result's choice pays it.
+  warmission::KeepWon(battleReward);
   if (onBattleWin) onBattleWin(true);
   GuideManager::isWarWin = true;
   if (battleResultUI != nullptr) battleResultUI->Show(true);

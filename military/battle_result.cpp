@@ -150,21 +150,28 @@ void BattleResult::Normal() {
   const BattleManager* m = BattleManager::InstanceIfAny();
   if (m == nullptr) return;
   Debug::Log("战斗奖励是什么" + RewardText(m->battleReward));
-  warmission::Pay(m->battleReward, 1);
+  // The won reward kept in the record since the win: paid once, whichever choice takes it.
+  warmission::PayWon(1);
   RewardClick();
   Sound(&SoundManager::PlayReward);
   GuideManager::Check();
+}
+
+bool BattleResult::AskDoubled(std::function<void(bool doubled)> pay) {
+  // The use that brings the day's count to its cap pays no double; the plain part is still due.
+  if (AdsButton::OnAdsReady([pay = std::move(pay)] { pay(AdsButton::CanReward()); }, true)) return true;
+  // Refused at the cap (its notice shows): the doubled choices hide, the plain ones stay on the panel.
+  for (engine::SceneObject* o : adsButtons)
+    if (o != nullptr) o->SetActive(false);
+  AdaMaskHide();
+  return false;
 }
 
 void BattleResult::Ads() {
   const BattleManager* m = BattleManager::InstanceIfAny();
   if (m == nullptr) return;
   Debug::Log("战斗奖励是什么" + RewardText(m->battleReward));
-  AdsButton::OnAdsReady(
-      [reward = m->battleReward] {
-        if (AdsButton::CanReward()) warmission::Pay(reward, 2);
-      },
-      true);
+  if (!AskDoubled([](bool doubled) { warmission::PayWon(doubled ? 2 : 1); })) return;
   RewardClick();
   Sound(&SoundManager::PlayReward);
   GuideManager::Check();
@@ -179,11 +186,10 @@ void BattleResult::OnRevover() {
 
 void BattleResult::OnAdsRevover() {
   if (const BattleManager* m = BattleManager::InstanceIfAny()) Debug::Log("战斗奖励是什么" + RewardText(m->battleReward));
-  AdsButton::OnAdsReady(
-      [self = engine::Ref<BattleResult>(this)] {
-        if (AdsButton::CanReward() && self) self->RecoverTroop(true);
-      },
-      true);
+  if (!AskDoubled([self = engine::Ref<BattleResult>(this)](bool doubled) {
+        if (self) self->RecoverTroop(doubled);
+      }))
+    return;
   Sound(&SoundManager::PlayReward);
   RewardClick();
 }

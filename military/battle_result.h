@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class BattleResult : public engine::Component {
   void OnRevover();
   void OnAdsRevover();
   void RecoverTroop(bool isDouble);
+  /// Asks the ad entry for a doubled choice; pay(doubled) runs when the ad reports. False when the day's cap
+  /// refused it: the panel stays, with its doubled choices hidden.
+  bool AskDoubled(std::function<void(bool doubled)> pay);
   void RewardClick();
   void AdaMaskShow();
   void AdaMaskHide();

@@ -35,7 +35,13 @@ void EnemytroopManager::StartGenerate() {
   generate_ = StartCoroutine(Generate());
 }
 
-void EnemytroopManager::OnLoad() { ShowWindow(); }
+void EnemytroopManager::OnLoad() {
+  // A battle won by the last run whose result was still showing when it saved or closed: its offer is gone,
+  // its reward is paid now, the plain amount, once.
+  if (const BattleReward kept = warmission::ToReward(GameData::I().wonReward); warmission::PayWon(1))
+    Debug::Log("补发战斗奖励" + kept.amount.ToString());
+  ShowWindow();
+}
 
 engine::Routine EnemytroopManager::Generate() {
   for (;;) {

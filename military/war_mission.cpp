@@ -101,4 +101,21 @@ void Pay(const BattleReward& reward, int times) {
 
 void OnReward(const WarMission& m) { Pay(ToReward(m), 1); }
 
+void KeepWon(const BattleReward& reward) {
+  WarMission kept;
+  kept.warRewardType = reward.rewardType;
+  SetAmount(kept, reward.amount);
+  GameData::I().wonReward = kept;
+}
+
+bool HasWon() { return GameData::I().wonReward.warRewardType != WarRewardType::None; }
+
+bool PayWon(int times) {
+  if (!HasWon()) return false;
+  const BattleReward reward = ToReward(GameData::I().wonReward);
+  GameData::I().wonReward = WarMission{};
+  Pay(reward, times);
+  return true;
+}
+
 }  // namespace warmission

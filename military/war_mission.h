@@ -46,4 +46,11 @@ void Pay(const BattleReward& reward, int times);
 /// Pays the offer's reward straight away.
 void OnReward(const WarMission& m);
 
+/// Keeps a won battle's reward in the game record until a choice pays it (replacing any kept before).
+void KeepWon(const BattleReward& reward);
+/// Whether a won battle's reward is kept and unpaid.
+bool HasWon();
+/// Pays the kept reward `times` over and lets it go; false (nothing paid) when none is kept.
+bool PayWon(int times);
+
 }  // namespace warmission

@@ -20,12 +20,12 @@ void NotEnoughAds::Show(int limit) {
   if (amount != nullptr) amount->text = Text(limit);
 }
 
-void AdsButton::OnAdsReady(std::function<void()> action, bool /*checkCount*/) {
+bool AdsButton::OnAdsReady(std::function<void()> action, bool /*checkCount*/) {
   const int n = DailyMissionMgr::day().dailyAdsAmount;
   if (n >= kDailyCap) {
     NotEnoughAds::Instance()->Show(kDailyCap);
     if (AdsButton* self = InstanceIfAny()) self->HideAllAds();
-    return;
+    return false;
   }
   // The count rises before the reward runs, so a reward that tests CanReward sees the use it came with.
   auto wrapped = [action = std::move(action)] {
@@ -36,9 +36,10 @@ void AdsButton::OnAdsReady(std::function<void()> action, bool /*checkCount*/) {
   if (ads != nullptr && ads->IsReady()) {
     ads->Show(std::move(wrapped));
     AdsManager::RunWaiting();  // a platform that reported at once pays in this same call
-    return;
+    return true;
   }
   wrapped();
+  return true;
 }
 
 bool AdsButton::CanReward() { return !DailyMissionMgr::IsAdsLimit(); }

@@ -34,8 +34,8 @@ class AdsButton : public MonoSingleton<AdsButton> {
 
   /// The entry: below the day's cap the use is counted and the reward granted (after an ad when the ad
   /// adapter has one ready, at once otherwise); from the cap on the notice shows, the ad buttons hide and
-  /// nothing is counted. Every use is counted, whatever checkCount says.
-  static void OnAdsReady(std::function<void()> action, bool checkCount);
+  /// nothing is counted. Every use is counted, whatever checkCount says. False when the cap refused it.
+  static bool OnAdsReady(std::function<void()> action, bool checkCount);
   /// Whether a reward may still be paid today: false from the day's cap on. A reward action tests it when it
   /// runs, so the use that reaches the cap is counted and pays nothing.
   static bool CanReward();

@@ -60,6 +60,7 @@ void OfflineRewardWindow::Show(const std::string& time, const BigInteger& profit
 
   OnShow.Invoke();
   SetButtons(true);
+  offered_ = true;
   if (profitRoot != nullptr) GameObjectPool::Instance()->CollectChildren(profitRoot);
   if (offLineTime != nullptr) offLineTime->text = "您已离开 " + time;
   AddRow("科技点 " + FormatEx::Format(techPoint));
@@ -79,6 +80,8 @@ void OfflineRewardWindow::Show(const std::string& time, const BigInteger& profit
 }
 
 void OfflineRewardWindow::OnClickNormal() {
+  if (!offered_) return;
+  offered_ = false;
   PlayerInfo::AddMoney(profitAmount);
   UpgradeSound();
   OnClose.Invoke();
@@ -86,11 +89,17 @@ void OfflineRewardWindow::OnClickNormal() {
 }
 
 void OfflineRewardWindow::OnClick() {
-  AdsButton::OnAdsReady(
-      [amount = threeTimeAmount] {
-        if (AdsButton::CanReward()) PlayerInfo::AddMoney(amount);
-      },
+  if (!offered_) return;
+  // The use that brings the day's count to its cap pays nothing for the ad: the plain amount is still due.
+  const bool asked = AdsButton::OnAdsReady(
+      [amount = threeTimeAmount, plain = profitAmount] { PlayerInfo::AddMoney(AdsButton::CanReward() ? amount : plain); },
       true);
+  if (!asked) {
+    // Refused at the cap (its notice shows): the plain choice stays.
+    if (profitx3 != nullptr) profitx3->SetActive(false);
+    return;
+  }
+  offered_ = false;
   OnClose.Invoke();
   UpgradeSound();
   SetButtons(false);

@@ -33,14 +33,17 @@ class OfflineRewardWindow : public MonoSingleton<OfflineRewardWindow> {
   /// Fills and opens the window; not shown when nothing was granted and nothing is offered.
   void Show(const std::string& time, const BigInteger& profit, const engine::OrderedMap<std::string, int64_t>& allprofit,
             const engine::OrderedMap<TroopType, int64_t>& troopReward, int64_t techPoint);
-  /// The plain amount.
+  /// The plain amount; once per offer.
   void OnClickNormal();
-  /// The threefold amount, through the rewarded-ad entry.
+  /// The threefold amount, through the rewarded-ad entry. Refused at the day's cap, it leaves the window open
+  /// with its threefold choice hidden, the plain one still to take; the use that reaches the cap pays the
+  /// plain amount.
   void OnClick();
   /// The texts of the rows shown.
   std::vector<std::string> Rows() const;
 
  private:
+  bool offered_ = false;  ///< the money shown is still to take
   void AddRow(const std::string& text);
   void SetButtons(bool usable);
 };

@@ -33,6 +33,7 @@
 #include "military/troop_manager.h"
 #include "progression/guide_manager.h"
 #include "progression/legacy.h"
+#include "shell/offline_reward_window.h"
 
 namespace game {
 
@@ -73,6 +74,15 @@ static bool SellStep() {
   const int32_t points = legacy->SellThisKy();
   Debug::Log("出售文明，获得传承 " + std::to_string(points));
   return legacy->OnSell();
+}
+
+/// A headless run has no player to choose: an offline reward that shows is taken plain, through the window's
+/// own button.
+static void TakeOfflineReward() {
+  OfflineRewardWindow* offline = OfflineRewardWindow::InstanceIfAny();
+  if (offline == nullptr || offline->window == nullptr || !offline->window->activeSelf() || offline->buttons.empty())
+    return;
+  if (engine::Button* plain = offline->buttons.front()) plain->Click();
 }
 
 std::string SummaryJson() {
@@ -181,6 +191,7 @@ int RunHeadless(const Options& options) {
   for (;;) {
     engine::FrameLoop::Step(dt);
     clock->Advance(dt);
+    TakeOfflineReward();
     if (options.autoWar) AutoWarStep();
     if (options.sellAt && !sold && Time::time() >= *options.sellAt) sold = SellStep();
     if (options.status) {

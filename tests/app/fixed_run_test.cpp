@@ -103,5 +103,5 @@ TEST(FixedRun, ACityOfEveryKindRunsToTheSameSummaryAndSavesTheSameRecord) {
       "\"battlesWon\":0,\"techPoint\":13332,\"techsResearched\":0,\"ordersDelivered\":0,\"dailyClaimed\":0,"
       "\"rank\":\"Nan\",\"prestige\":0,\"officials\":0}");
   for (const auto& [key, value] : expected.items()) EXPECT_EQ(summary[key].dump(), value.dump()) << key;
-  EXPECT_EQ(Fnv(text), 0x31895459f566982full) << std::hex << Fnv(text) << "\n" << text.substr(0, 2000);
+  EXPECT_EQ(Fnv(text), 0xa76ad02c1ac2343aull) << std::hex << Fnv(text) << "\n" << text.substr(0, 2000);
 }

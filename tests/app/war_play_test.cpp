@@ -38,6 +38,8 @@
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "military/war_window.h"
+#include "progression/daily_mission_mgr.h"
+#include "services/ads_button.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -169,6 +171,73 @@ TEST_F(WarPlay, ASaveAndAReloadInMidBattleKeepTheArmyWhole) {
     EXPECT_EQ(after[i].amount, before[i].amount);
   }
   EXPECT_FALSE(BattleManager::Instance()->isBattle);
+}
+
+TEST_F(WarPlay, AWonRewardOutlivesASaveWhileItsResultShowsAndARefusedDoublePaysThePlainAmount) {
+  ASSERT_TRUE(BootGame());
+  WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
+  GiveArmy(TroopType::SpearMan, 5000);
+  const BigInteger amount(39752);
+  // A weak enemy paying money, accepted and fought through the war and battle windows to its result.
+  auto winUntilTheResultShows = [&](int adsUsedToday) {
+    WarMission offer;
+    offer.missionName = "山贼";
+    offer.difficulties = "简单";
+    warmission::SetBattleForce(offer, BigInteger(100));
+    offer.warRewardType = WarRewardType::Money;
+    warmission::SetAmount(offer, amount);
+    offer.timeLefe = 700;
+    EnemytroopManager::missions() = {offer};
+    DailyMissionMgr::day().dailyAdsAmount = adsUsedToday;
+    AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
+    if (window->OpenSelf()) window->Show();
+    else window->warButton->Click();
+    Frames(2);
+    window->allMission.front()->btn->Click();
+    BattleManager* battle = BattleManager::Instance();
+    EXPECT_TRUE(battle->isBattle);
+    BattleWindowMgr::Instance()->battleWindow->startBtn->Click();
+    BattleResult* result = battle->battleResultUI;
+    WaitFor([&] { return result->shown(); }, 200000);
+    EXPECT_TRUE(result->shown());
+    EXPECT_TRUE(battle->isWin);
+    return result;
+  };
+
+  // Saved while the result shows, then loaded again (twice): the offer is gone and its reward paid, once.
+  winUntilTheResultShows(0);
+  const BigInteger money = PlayerInfo::money();
+  GameSaver::Instance()->Save();
+  for (int load = 1; load <= 2; ++load) {
+    engine::SceneManager::LoadSceneNow(game::kGameScene);
+    ASSERT_TRUE(WaitBoot());
+    EXPECT_EQ(PlayerInfo::money().ToString(), (money + amount).ToString()) << "load " << load;
+    EXPECT_EQ(GameData::I().legacyData.warWinCount, 1) << "load " << load;
+    GameSaver::Instance()->Save();
+  }
+
+  // The double on the day's 150th ad: that use pays no double, the plain amount still.
+  BattleResult* result = winUntilTheResultShows(AdsButton::kDailyCap - 1);
+  ASSERT_TRUE(result->adsButton->gameObject()->activeInHierarchy());
+  BigInteger before = PlayerInfo::money();
+  result->adsButton->Click();
+  EXPECT_EQ(PlayerInfo::money().ToString(), (before + amount).ToString());
+  EXPECT_EQ(DailyMissionMgr::day().dailyAdsAmount, AdsButton::kDailyCap);
+  EXPECT_FALSE(result->shown());
+
+  // The day's ads run out while the result shows: the double is refused with its notice, the plain choice
+  // stays and pays.
+  result = winUntilTheResultShows(0);
+  DailyMissionMgr::day().dailyAdsAmount = AdsButton::kDailyCap;
+  before = PlayerInfo::money();
+  result->adsButton->Click();
+  EXPECT_EQ(PlayerInfo::money().ToString(), before.ToString());
+  EXPECT_TRUE(result->shown());
+  EXPECT_FALSE(result->adsButton->gameObject()->activeSelf());
+  EXPECT_TRUE(NotEnoughAds::Instance()->mask->activeSelf());
+  result->normalButton->Click();
+  EXPECT_EQ(PlayerInfo::money().ToString(), (before + amount).ToString());
+  EXPECT_FALSE(result->shown());
 }
 
 #ifdef CIV_WINDOW

@@ -113,6 +113,8 @@ GameData Populated() {
   d.allConqueredID = {"map0"};
   d.playerID = "player-1";
   d.banGame = true;
+  d.wonReward.warRewardType = WarRewardType::Money;
+  d.wonReward.amountStr = "39752";
   return d;
 }
 
@@ -384,7 +386,7 @@ TEST_F(GameDataTest, NewStartResetsTheListedFieldsAndKeepsTheRest) {
       "firstEnableAgeType", "allSaleRes", "orderMission", "currentGeneral", "kyType", "currentAge",
       "matketRefreshTime", "money", "playerRes", "warMissions", "warMissionRefreshTime", "playerTroops",
       "playerKnownType", "groupReword", "prices", "guideMission", "reviewReword", "leaveTime", "moneyIncome",
-      "resIncome", "resPrice", "troopsMis", "hasPlayedBefore", "allUnLockTechsID", "allShowenTechName"};
+      "resIncome", "resPrice", "troopsMis", "hasPlayedBefore", "allUnLockTechsID", "allShowenTechName", "wonReward"};
   for (const auto& [key, value] : after.items()) {
     if (reset.count(key) != 0) {
       EXPECT_EQ(value, expected.at(key)) << key << " is reset";
@@ -409,7 +411,8 @@ TEST_F(GameDataTest, JsonRoundTripReadsBackEveryField) {
       "warMissionRefreshTime", "playerTroops", "playerKnownType", "groupReword", "prices", "guideMission",
       "reviewReword", "leaveTime", "moneyIncome", "resIncome", "resPrice", "troopsMis", "hasPlayedBefore",
       "techIncome", "allUnLockTechsID", "allShowenTechName", "cChangce", "uChance", "orderMission", "allRanks",
-      "gdps", "generalChangces", "allGenerals", "allConquerDIc", "allConqueredID", "playerID", "banGame"};
+      "gdps", "generalChangces", "allGenerals", "allConquerDIc", "allConqueredID", "playerID", "banGame",
+      "wonReward"};
   std::vector<std::string> got;
   for (const auto& [key, value] : written.items()) {
     got.push_back(key);

@@ -102,6 +102,31 @@ TEST_F(SceneFixture, SingletonRegistrationRules) {
   EXPECT_EQ(Manager::Instance(), made);
 }
 
+TEST_F(SceneFixture, ASingletonBuiltHiddenIsTheInstanceBeforeItWakes) {
+  // A window is built hidden: it does not wake with the scene, and is first reached through Instance().
+  static Manager* built = nullptr;
+  SceneManager::RegisterScene("S", [](Scene& s) {
+    SceneObject* canvas = s.CreateObject("canvas");
+    SceneObject* window = s.CreateObject("window", canvas);
+    built = window->AddComponent<Manager>();
+    window->SetActive(false);
+    s.CreateObject("gone")->AddComponent<Manager>();
+  });
+  SceneManager::LoadSceneNow("S");
+  Scene& scene = *SceneManager::ActiveScene();
+  // The active one registered itself when it woke; gone, it leaves the hidden one to be found.
+  Destroy(scene.Find("gone"));
+  Frames(1);
+  EXPECT_FALSE(built->woke);
+  EXPECT_EQ(Manager::InstanceIfAny(), nullptr) << "destroyed: no registration is left";
+  EXPECT_EQ(Manager::Instance(), built) << "the hidden instance, not a second one";
+  EXPECT_EQ(Manager::InstanceIfAny(), built) << "registered from then on";
+  EXPECT_EQ(scene.Find("Singleton of {anonymous}::Manager"), nullptr);
+  built->gameObject()->SetActive(true);
+  EXPECT_TRUE(built->woke);
+  EXPECT_EQ(Manager::Instance(), built) << "its wake keeps the registration";
+}
+
 TEST_F(SceneFixture, OnlyOverriddenUpdatesRunAndInactiveObjectsSkip) {
   SceneObject* o = CreateObject("c");
   auto* c = o->AddComponent<Counter>();

@@ -159,24 +159,32 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), 49 + 18 + 9 + 18) << "the doubled recovery, for an ad";
   EXPECT_EQ(record.dailyMissionData.dailyAdsAmount, 1);
 
-  // A win of 39 legacy points: the plain choice pays 39, the doubled one 78 for an ad, nothing at the cap.
+  // A win of 39 legacy points (kept in the record by the win until a choice pays it): the doubled choice
+  // pays 78 for an ad, once; refused at the cap it pays nothing and the plain choice pays 39.
   battle->isWin = true;
   battle->battleReward = BattleReward{WarRewardType::Legacy, BigInteger(39)};
+  warmission::KeepWon(battle->battleReward);
   result->CalculateLost();
   EXPECT_EQ(result->normalReward->text, "39");
   EXPECT_EQ(record.legacyData.warWinCount, 1);
   EXPECT_EQ(record.dailyMissionData.battleAmount, 1);
   result->Ads();
   EXPECT_EQ(record.legacyData.legacyPoint, 78);
+  result->Ads();
+  result->Normal();
+  EXPECT_EQ(record.legacyData.legacyPoint, 78) << "one win pays once";
+  warmission::KeepWon(battle->battleReward);
   record.dailyMissionData.dailyAdsAmount = 150;
   result->Ads();
   EXPECT_EQ(record.legacyData.legacyPoint, 78) << "the day's ads are used up";
+  EXPECT_FALSE(adsButton->activeSelf()) << "the refused double hides";
   result->CalculateLost();
   EXPECT_FALSE(adsButton->activeSelf()) << "no doubled choice once the day's ads are used up";
   result->Normal();
   EXPECT_EQ(record.legacyData.legacyPoint, 78 + 39);
   EXPECT_EQ(record.legacyData.totalSource, 78 + 39);
   battle->battleReward = BattleReward{WarRewardType::Money, BigInteger(788312)};
+  warmission::KeepWon(battle->battleReward);
   const BigInteger before = record.Money();
   result->Normal();
   EXPECT_EQ(record.Money(), before + BigInteger(788312));
