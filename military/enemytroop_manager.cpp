@@ -1,6 +1,8 @@
 // The war offers over time.
 #include "military/enemytroop_manager.h"
 
+#include <algorithm>
+
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/log.h"
@@ -35,7 +37,15 @@ void EnemytroopManager::StartGenerate() {
   generate_ = StartCoroutine(Generate());
 }
 
-void EnemytroopManager::OnLoad() { ShowWindow(); }
+void EnemytroopManager::OnLoad() {
+  std::vector<WarMission>& list = missions();
+  if (list.size() > static_cast<size_t>(kMaxList)) {
+    Debug::LogWarning("存档的情报任务有 " + std::to_string(list.size()) + " 个，只保留前 " +
+                      std::to_string(kMaxList) + " 个");
+    list.resize(kMaxList);
+  }
+  ShowWindow();
+}
 
 engine::Routine EnemytroopManager::Generate() {
   for (;;) {
@@ -55,7 +65,7 @@ void EnemytroopManager::GenerateStep() {
   if (nextRefreshTime() <= 0) {
     WarRandom& rng = WarRandom::Source();
     SetNextRefreshTime(rng.Range(60, 270));
-    if (missions().size() <= static_cast<size_t>(kMaxListForDraw)) AddMission(rng.Range(1, 5));
+    if (missions().size() <= static_cast<size_t>(kMaxListForDraw)) AddMission(rng.Range(1, kMostDrawn + 1));
     return;
   }
   SetNextRefreshTime(nextRefreshTime() - 1);
@@ -63,16 +73,11 @@ void EnemytroopManager::GenerateStep() {
 
 void EnemytroopManager::CountDownStep() {
   std::vector<WarMission>& list = missions();
-  bool removed = false;
-  for (size_t i = 0; i < list.size();) {
-    list[i].timeLefe -= 1;
-    if (list[i].timeLefe <= 0) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      removed = true;
-      continue;  // the offer behind it now stands at i and is counted down in this step too
-    }
-    ++i;
-  }
+  // Every offer loses one second, the expired ones leave in one pass.
+  for (WarMission& m : list) m.timeLefe -= 1;
+  const auto expired = std::remove_if(list.begin(), list.end(), [](const WarMission& m) { return m.timeLefe <= 0; });
+  const bool removed = expired != list.end();
+  list.erase(expired, list.end());
   AtWarWindow* w = warWindow.get();
   if (w == nullptr || !w->OpenSelf()) return;
   if (removed) w->Show();

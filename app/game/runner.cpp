@@ -106,9 +106,10 @@ std::string SummaryJson() {
   j["sales"] = data.legacyData.remakeTime;
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
+  // A path is bytes: what is no UTF-8 in it is shown replaced.
   const std::string& save = DataManager::writtenFile;
-  j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
-  return j.dump();
+  j["saveFile"] = save.empty() ? Json(nullptr) : Json(engine::Utf8Replaced(save));
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string StatusLine() {
