@@ -1,4 +1,5 @@
-// Game-save speed: writing and reading a late-game record (a full 50 × 50 map of buildings, every list filled).
+// Game-save speed: writing and reading a late-game record (a full 50 × 50 map of buildings, every list filled), and
+// reading a record of many keys.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

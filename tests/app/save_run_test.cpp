@@ -313,7 +313,9 @@ TEST_F(SaveRun, ADamagedNewestSaveSaysOnStandardErrorThatItWasSetAsideAndThatNot
   ASSERT_EQ(first.Wait(), 0) << first.output;
   ASSERT_FALSE(SaveFiles().empty());
   const stdfs::path newest = SaveFiles().front();
+  const auto stamp = stdfs::last_write_time(newest);
   stdfs::resize_file(newest, stdfs::file_size(newest) / 2);
+  stdfs::last_write_time(newest, stamp);  // still the newest
   const size_t before = SaveFiles().size();
 
   // Without --log: the one line is all the run says.
