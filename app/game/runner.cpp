@@ -132,7 +132,8 @@ bool PrepareGame(const Options& options) {
   std::string lockError;
   FolderLockHeld() = engine::fs::FolderLock::Acquire(folder, outcome, &lockError);
   if (outcome == engine::fs::FolderLock::Outcome::InUse) {
-    std::cerr << "civ: the data folder " << folder.string() << " is in use by another game; leaving\n";
+    std::cerr << "civ: the data folder " << engine::Utf8Replaced(folder.string())
+              << " is in use by another game; leaving\n";
     return false;
   }
   // A folder that cannot be locked cannot be saved in either: the game plays on, and each save says why it
@@ -140,7 +141,8 @@ bool PrepareGame(const Options& options) {
   if (!FolderLockHeld()) Debug::LogWarning("cannot lock the data folder: " + lockError);
   // A file-size limit makes a write fail (and the save with it) instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  DataManager::SaveFailures().Subscribe([](const std::string& line) { std::cerr << "civ: " << line << "\n"; });
+  DataManager::SaveFailures().Subscribe(
+      [](const std::string& line) { std::cerr << "civ: " << engine::Utf8Replaced(line) << "\n"; });
   Random::InitState(options.seed.value_or(static_cast<uint64_t>(
       std::chrono::steady_clock::now().time_since_epoch().count())));
   if (options.log) {
