@@ -156,7 +156,8 @@ std::string DataManager::StartFailureNotice() const {
   const std::vector<FileInfo> files = ListSaveFiles();
   return std::string("最新的存档无法读取") + (keptAsideAs.empty() ? "" : "，已另存为 " + keptAsideAs) +
          "。本次运行不会保存，" +
-         (files.empty() ? "下次启动将开始新的世界。" : "下次启动将读取上一个存档 " + files.front().path.filename().string() + "。");
+         (files.empty() ? std::string("下次启动将开始新的世界。")
+                        : "下次启动将读取上一个存档 " + files.front().path.filename().string() + "。");
 }
 
 bool DataManager::OpenLegacy(SaveSettings& settings) {

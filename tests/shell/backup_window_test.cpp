@@ -190,8 +190,9 @@ TEST_F(BackupWindowTest, TheListClosedAfterADamagedNewestSaveSaysWhatHappenedAnd
   EXPECT_FALSE(BackupWindow::I->panel->activeInHierarchy());
   ASSERT_NE(WarningWindow::I, nullptr);
   EXPECT_TRUE(WarningWindow::I->showen) << "the notice is on screen";
-  EXPECT_EQ(WarningWindow::I->content->text, "最新的存档无法读取，已另存为 " + bad.string() +
-                                                 ".damaged。本次运行不会保存，下次启动将读取上一个存档 kyfile_good.sav。");
+  EXPECT_EQ(WarningWindow::I->content->text,
+            "最新的存档无法读取，已另存为 " + bad.string() +
+                ".damaged。本次运行不会保存，下次启动将读取上一个存档 kyfile_good.sav。");
 
   // Opened again from the menu and closed, on a good load, the list says nothing.
   engine::SceneManager::LoadSceneNow("KyGameScene");
