@@ -1,4 +1,5 @@
-// Game-save speed: writing and reading a late-game record (a full 50 × 50 map of buildings, every list filled).
+// Game-save speed: writing and reading a late-game record (a full 50 × 50 map of buildings, every list filled), and
+// reading a record of many keys.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/save_file.h"
+#include "progression/technology_system.h"
 
 namespace {
 
@@ -240,8 +242,49 @@ void BM_LoadStageWholeDocument(benchmark::State& state) {
   stdfs::remove(file);
 }
 
+/// A save whose record holds state.range(0) keys in each of its keyed maps (resources, generals, conquest maps)
+/// and as many researched technology ids: the reading must grow with the file, not with the square of its
+/// keys.
+void BM_LoadManyKeys(benchmark::State& state) {
+  Game game;
+  const auto n = static_cast<int>(state.range(0));
+  GameData copy = GameData::I();
+  for (int i = 0; i < n; ++i) {
+    copy.playerRes[Id("r", i)] = i;
+    General g{Id("将军_", i), {"战术_1"}, "sprite", Id("G", i), i % 5};
+    copy.allGenerals[g.sncCode] = g;
+    ConquerData c;
+    c.id = Id("征服_", i);
+    copy.allConquerDIc[c.id] = c;
+    copy.allUnLockTechsID.push_back(Id("t", i));
+  }
+  copy.BeforeSave();
+  const stdfs::path file = DataManager::SaveFolder() / "kyfile_keys.sav";
+  SaveCodec::WriteFile(file, copy);
+  state.counters["file_bytes"] = static_cast<double>(stdfs::file_size(file));
+  for (auto _ : state) benchmark::DoNotOptimize(SaveCodec::ReadFile(file));
+  stdfs::remove(file);
+}
+
+/// The load's repair of the researched technologies' list, on a list of state.range(0) ids.
+void BM_CheckTechSave(benchmark::State& state) {
+  Game game;
+  std::vector<std::string> ids;
+  for (int i = 0; i < state.range(0); ++i) ids.push_back(Id("t", i));
+  TechnologySystem* tech = TechnologySystem::Instance();
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameData::I().allUnLockTechsID = ids;
+    GameData::I().allShowenTechName = ids;
+    state.ResumeTiming();
+    tech->CheckTechSave();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_CheckTechSave)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadManyKeys)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLateGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLateGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveThenLoadLateGame)->Unit(benchmark::kMillisecond);

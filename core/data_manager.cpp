@@ -145,6 +145,16 @@ void DataManager::FailStart(const std::exception& e) {
   BackupFiles::ShowList();
   Debug::Log(std::string("读取失败 找备份") + e.what());
   Debug::LogError(std::string("读取失败 请恢复备份文件") + e.what());
+  SaveFailures().Invoke("cannot read the save: " + std::string(e.what()) +
+                        (keptAsideAs.empty() ? "" : "; kept as " + keptAsideAs) + "; nothing is saved this run");
+}
+
+std::string DataManager::StartFailureNotice() const {
+  const std::vector<FileInfo> files = ListSaveFiles();
+  return std::string("最新的存档无法读取") + (keptAsideAs.empty() ? "" : "，已另存为 " + keptAsideAs) +
+         "。本次运行不会保存，" +
+         (files.empty() ? std::string("下次启动将开始新的世界。")
+                        : "下次启动将读取上一个存档 " + files.front().path.filename().string() + "。");
 }
 
 bool DataManager::OpenLegacy(SaveSettings& settings) {
@@ -258,6 +268,7 @@ void DataManager::Load() {
       // Kept aside under a name the listing skips: never loaded again, never pruned.
       std::string error;
       if (const auto aside = engine::fs::MoveAside(currentDataPath, kDamagedSuffix, &error)) {
+        keptAsideAs = aside->string();
         Debug::LogError("存档无法读取，已移至 " + aside->string() + ": " + e.what());
       } else {
         Debug::LogError("存档无法读取: " + std::string(e.what()) + "; " + error);

@@ -53,13 +53,18 @@ class DataManager : public MonoSingleton<DataManager> {
   /// A save file could not be read: this scene saves nothing, so the empty record never covers the files.
   /// A new world (the player's restart) lifts it.
   bool loadFailed = false;
+  /// After a failed start, the name the unreadable file was kept aside under ("" when it was not moved).
+  std::string keptAsideAs;
+  /// After a failed start, what happened and what the next start does, for the player.
+  std::string StartFailureNotice() const;
 
   // What the saves of this process came to, for the front ends (reset with the process state).
   /// The file the last successful save wrote; "" while none was written.
   static inline std::string writtenFile;
   /// Saves that could not be written.
   static inline int64_t failedSaves = 0;
-  /// Raised with one line (the save folder and the reason) whenever a save file cannot be written.
+  /// Raised with one line whenever a save file cannot be written (the save folder and the reason), and when a
+  /// start cannot read its save, so that this run saves nothing (the file, where it was kept, the reason).
   static engine::Event<const std::string&>& SaveFailures();
 
   void Awake() override;

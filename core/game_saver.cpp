@@ -50,6 +50,14 @@ void GameSaver::Start() {
   // The countdowns correct themselves for the time the offline reward measured.
   OnLoadDone.Subscribe(LoadDonePhase::OfflineTimers, [this] { StartCoroutine(RefreshTime(rewardTime)); }, this);
   StartCoroutine(GameProgress());
+  StartCoroutine(ReportClockFailures());
+}
+
+Routine GameSaver::ReportClockFailures() {
+  for (;;) {
+    if (const std::string failure = GetTime::TakeFailure(); !failure.empty()) Debug::LogWarning(failure);
+    co_await engine::WaitForSecondsRealtime(1);
+  }
 }
 
 void GameSaver::OnDestroy() {

@@ -108,6 +108,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::Routine RefreshTime(int time);
   static void RefreshTimeNow(int time);
   engine::Routine AutoSave();
+  /// Every real second: a new failure of the network clock goes into the log.
+  engine::Routine ReportClockFailures();
   bool isSoundOff() const { return config.isSoundOff; }
 
   /// Subscribes the object's operations to the three events; unsubscribe with the object as owner.

@@ -50,9 +50,11 @@ struct Clock {
   std::atomic<int> kind{0};
   std::mutex publishMutex;  // writers only: the clock thread and the test hook
 
-  std::mutex dataMutex;  // guards sr and endpoint
+  std::mutex dataMutex;  // guards sr, endpoint and the failure texts
   std::string sr;
   std::string endpoint = kDefaultEndpoint;
+  std::string lastFailure;     // the last failure taken for the log: the same one again is not logged
+  std::string pendingFailure;  // a failure not yet taken for the log
 
   std::mutex lifeMutex;  // serialises starting and stopping
   std::thread thread;
@@ -143,28 +145,64 @@ bool GetTime::Start() {
   return true;
 }
 
-std::string GetTime::GetNetDateTime() {
-  const std::string url = Endpoint();
-  if (url.empty()) return "";
+namespace {
+
+/// One request to url; the value of the response's "Date" header, or "" with why.
+std::string FetchDate(const std::string& url, std::string& why) {
   const engine::http::Response r = engine::http::Get(url, kTimeoutMs, /*discardBody=*/true);
-  if (!r.ok()) return "";
+  if (!r.error.empty()) {
+    why = r.error;
+    return "";
+  }
+  if (!r.ok()) {
+    why = "HTTP status " + std::to_string(r.status);
+    return "";
+  }
   // Header names are case-insensitive; the last "Date" header wins.
   std::string value;
   for (const auto& [name, v] : r.headers)
     if (EqualsNoCase(name, "Date")) value = v;
+  if (value.empty()) why = "no Date header";
   return value;
 }
 
+}  // namespace
+
+std::string GetTime::GetNetDateTime() {
+  const std::string url = Endpoint();
+  if (url.empty()) return "";
+  std::string why;
+  return FetchDate(url, why);
+}
+
 bool GetTime::Get(DateTime& time) {
-  const std::string text = GetNetDateTime();
+  const std::string url = Endpoint();
+  std::string why;
+  const std::string text = url.empty() ? std::string() : FetchDate(url, why);
+  const bool ok = ParseHttpDate(text, time);
+  if (!ok && why.empty() && !text.empty()) why = "a Date header that is no date: " + text;
   {
     Clock& c = C();
     std::lock_guard<std::mutex> lock(c.dataMutex);
     c.sr = text;
+    // The clock switched off (no address) is no failure to report.
+    if (!ok && !url.empty()) {
+      std::string failure = "network clock " + url + " failed: " + why;
+      if (failure != c.lastFailure) c.pendingFailure = std::move(failure);
+    }
   }
-  if (ParseHttpDate(text, time)) return true;
+  if (ok) return true;
   time = DateTime::MinValue();
   return false;
+}
+
+std::string GetTime::TakeFailure() {
+  Clock& c = C();
+  std::lock_guard<std::mutex> lock(c.dataMutex);
+  if (c.pendingFailure.empty()) return "";
+  c.lastFailure = std::move(c.pendingFailure);
+  c.pendingFailure.clear();
+  return c.lastFailure;
 }
 
 bool GetTime::Get(std::string& time) {
@@ -280,5 +318,7 @@ const bool kReset = engine::RegisterReset(engine::ResetStage::Threads, "the netw
   std::lock_guard<std::mutex> lock(c.dataMutex);
   c.sr.clear();
   c.endpoint = kDefaultEndpoint;
+  c.lastFailure.clear();
+  c.pendingFailure.clear();
 });
 }  // namespace

@@ -33,6 +33,11 @@ class GetTime {
   /// The raw "Date" text of the last fetch ("" when it failed).
   static std::string sr();
 
+  /// A failed fetch not yet taken, as one line (the address and the reason), else "". A failure is taken once:
+  /// the same failure again (a clock failing every second) gives "" until another one comes. The clock
+  /// thread cannot log; the game's main thread takes these for the log.
+  static std::string TakeFailure();
+
   /// Address asked for the time; "" turns the network clock off (every fetch fails at once).
   static void SetEndpoint(std::string url);
   static std::string Endpoint();

@@ -14,8 +14,10 @@ void CheckJsonSize(std::string_view text, const JsonLimits& limits) {
 
 void CheckJsonLimits(std::string_view text, const JsonLimits& limits) {
   CheckJsonSize(text, limits);
-  // Brackets outside strings; an escape inside a string skips the character after it.
+  // Brackets outside strings; an escape inside a string skips the character after it. A colon outside
+  // strings ends an object's key.
   int depth = 0;
+  std::vector<size_t> keys;  // per open object or list, its keys so far (a list's stay 0)
   bool inString = false;
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
@@ -35,45 +37,89 @@ void CheckJsonLimits(std::string_view text, const JsonLimits& limits) {
         if (++depth > limits.maxDepth)
           throw Json::parse_error::create(
               101, i + 1, "values nested deeper than " + std::to_string(limits.maxDepth) + " levels", nullptr);
+        keys.push_back(0);
         break;
       case ']':
-      case '}': --depth; break;
+      case '}':
+        --depth;
+        if (!keys.empty()) keys.pop_back();
+        break;
+      case ':':
+        if (!keys.empty() && ++keys.back() > limits.maxKeys)
+          throw Json::parse_error::create(
+              101, i + 1, "an object with more than " + std::to_string(limits.maxKeys) + " keys", nullptr);
+        break;
       default: break;
     }
   }
 }
 
+namespace {
+
+/// The length of the well-formed UTF-8 sequence at s[i] (a byte of s), or 0 when there is none.
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  // The well-formed sequences: the second byte's range depends on the first, the others are 80-BF.
+  size_t more = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    more = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    more = 2;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    more = 3;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() - i <= more) return 0;
+  for (size_t k = 1; k <= more; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return more + 1;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Utf8Replaced(std::string_view s) {
+  if (IsUtf8(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD for the byte
+      ++i;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
 bool IsPlainJsonText(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == '"' || c == '\\') return false;
-      ++i;
-      continue;
-    }
-    // The well-formed sequences: the second byte's range depends on the first, the others are 80-BF.
-    size_t more = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-    } else {
-      return false;
-    }
-    if (s.size() - i <= more) return false;
-    for (size_t k = 1; k <= more; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return false;
-    }
-    i += more + 1;
+    if (c < 0x20 || c == '"' || c == '\\') return false;
+    const size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }
@@ -107,11 +153,12 @@ class PlainJsonPass {
  public:
   enum class Result { read, stopped, notPlain };
 
-  PlainJsonPass(std::string_view text, nlohmann::json_sax<Json>* sax, int maxDepth)
-      : p_(text.data()), end_(text.data() + text.size()), sax_(sax), maxDepth_(maxDepth) {}
+  PlainJsonPass(std::string_view text, nlohmann::json_sax<Json>* sax, int maxDepth, size_t maxKeys)
+      : p_(text.data()), end_(text.data() + text.size()), sax_(sax), maxDepth_(maxDepth), maxKeys_(maxKeys) {}
 
   Result Run() {
-    std::vector<char> open;  // '{' or '[' for each object and list open
+    std::vector<char> open;    // '{' or '[' for each object and list open
+    std::vector<size_t> keys;  // the keys read so far of each one open (a list's stay 0)
     for (;;) {
       // A value.
       Space();
@@ -131,9 +178,10 @@ class PlainJsonPass {
           if (sax_ != nullptr && !(object ? sax_->end_object() : sax_->end_array())) return Result::stopped;
         } else {
           open.push_back(c);
+          keys.push_back(0);
           done = false;
           if (object) {
-            if (const Result r = Key(); r != Result::read) return r;
+            if (const Result r = Key(++keys.back()); r != Result::read) return r;
           }
         }
       } else if (const Result r = Scalar(c); r != Result::read) {
@@ -149,13 +197,14 @@ class PlainJsonPass {
         if (*p_ == ',') {
           ++p_;
           if (object) {
-            if (const Result r = Key(); r != Result::read) return r;
+            if (const Result r = Key(++keys.back()); r != Result::read) return r;
           }
           break;
         }
         if (*p_ != (object ? '}' : ']')) return Result::notPlain;
         ++p_;
         open.pop_back();
+        keys.pop_back();
         if (sax_ != nullptr && !(object ? sax_->end_object() : sax_->end_array())) return Result::stopped;
       }
     }
@@ -171,8 +220,9 @@ class PlainJsonPass {
     p_ += s.size();
     return true;
   }
-  /// A member's key and its colon.
-  Result Key() {
+  /// A member's key and its colon; the object's count-th.
+  Result Key(size_t count) {
+    if (count > maxKeys_) return Result::notPlain;
     Space();
     if (p_ == end_ || *p_ != '"' || !Text()) return Result::notPlain;
     if (sax_ != nullptr && !sax_->key(text_)) return Result::stopped;
@@ -295,17 +345,18 @@ class PlainJsonPass {
   const char* end_;
   nlohmann::json_sax<Json>* sax_;
   int maxDepth_;
+  size_t maxKeys_;
   std::string text_;  ///< the last key, string or float's text, handed to the handler
 };
 
 }  // namespace
 
-bool IsPlainJsonDocument(std::string_view text, int maxDepth) {
-  return PlainJsonPass(text, nullptr, maxDepth).Run() == PlainJsonPass::Result::read;
+bool IsPlainJsonDocument(std::string_view text, int maxDepth, size_t maxKeys) {
+  return PlainJsonPass(text, nullptr, maxDepth, maxKeys).Run() == PlainJsonPass::Result::read;
 }
 
 bool SaxParsePlain(std::string_view text, nlohmann::json_sax<Json>& sax) {
-  return PlainJsonPass(text, &sax, INT_MAX).Run() == PlainJsonPass::Result::read;
+  return PlainJsonPass(text, &sax, INT_MAX, SIZE_MAX).Run() == PlainJsonPass::Result::read;
 }
 
 Json ParseJson(std::string_view text, const JsonLimits& limits) {

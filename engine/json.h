@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,9 +14,10 @@
 #include <vector>
 
 #include "engine/datetime.h"
+#include "engine/json_object.h"
 #include "engine/ordered_map.h"
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<engine::JsonObjectMap>;
 
 // A record's fields, written in the order listed; on read an absent field keeps its default, so older
 // files load into newer records.
@@ -42,14 +44,18 @@ namespace engine {
 
 /// Bounds on JSON read from a file or a peer. The game's own documents nest a few levels deep; a text past
 /// these is taken as damaged rather than read, since reading, copying or writing a value recurses once per
-/// level and a hostile nesting would exhaust the stack.
+/// level and a hostile nesting would exhaust the stack. No object the game writes holds more than a few
+/// thousand members (generals by code, resources by id, settings by key); one of more than maxKeys is no
+/// file of the game's.
 struct JsonLimits {
   size_t maxBytes = size_t{16} << 20;
   int maxDepth = 256;
+  size_t maxKeys = size_t{1} << 18;
 };
 
-/// Throws Json::parse_error when text is longer than limits.maxBytes or nests objects and lists deeper than
-/// limits.maxDepth. Anything else (malformed text included) is left to the parser.
+/// Throws Json::parse_error when text is longer than limits.maxBytes, nests objects and lists deeper than
+/// limits.maxDepth or has an object of more than limits.maxKeys members (a key written twice counts twice).
+/// Anything else (malformed text included) is left to the parser.
 void CheckJsonLimits(std::string_view text, const JsonLimits& limits = {});
 /// The first half of CheckJsonLimits: throws Json::parse_error when text is longer than limits.maxBytes.
 void CheckJsonSize(std::string_view text, const JsonLimits& limits = {});
@@ -58,7 +64,8 @@ void CheckJsonSize(std::string_view text, const JsonLimits& limits = {});
 /// escapes are the one-letter ones (no \u), integers within 64 bits, numbers with a fraction or an exponent
 /// within the range of a double. Such a text is read by SaxParsePlain; any other is left to the parser, which
 /// also reports what is wrong with it.
-bool IsPlainJsonDocument(std::string_view text, int maxDepth);
+/// An object of more than maxKeys members makes the text not plain.
+bool IsPlainJsonDocument(std::string_view text, int maxDepth, size_t maxKeys = SIZE_MAX);
 
 /// Passes the events of a text IsPlainJsonDocument accepted to sax, exactly as Json::sax_parse does (the one
 /// value, then only whitespace), without the parser's cost per character; false when sax stopped the read.
@@ -98,6 +105,12 @@ void from_json(const Json& j, OrderedMap<K, V, H>& m) {
 // AppendJson(out, value) appends exactly the text Json(value).dump(-1, ' ', false, replace) gives, that is
 // the text a save writes, without building the document: for a large record the document costs more than
 // the text. A record is written through its VisitFields; the other types the records hold have a JsonText.
+
+/// Whether s is well-formed UTF-8.
+bool IsUtf8(std::string_view s);
+/// s with every byte that starts no well-formed UTF-8 sequence replaced by U+FFFD: the text of bytes that
+/// may be anything (a path, a peer's text) as a log line or a JSON string can carry it.
+std::string Utf8Replaced(std::string_view s);
 
 /// Text that goes into a JSON string as it is: well-formed UTF-8 without quotes, backslashes or control
 /// characters. Anything else is escaped by the document's writer.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/json.h"
 #include "engine/process_state.h"
 
 namespace engine {
@@ -52,7 +53,12 @@ constexpr size_t kMaxFollowing = 64;  // messages logged by listeners during one
 thread_local bool tDelivering = false;
 thread_local std::vector<Entry> tFollowing;
 
-void Emit(const std::string& message, LogType type) {
+void Emit(const std::string& text, LogType type) {
+  // Messages carry paths and peers' texts, which are bytes: every listener gets UTF-8 (what is no UTF-8
+  // shown replaced), which a JSON record of the log or a terminal can carry.
+  const bool utf8 = IsUtf8(text);
+  const std::string replaced = utf8 ? std::string() : Utf8Replaced(text);
+  const std::string& message = utf8 ? text : replaced;
   const bool serious = type == LogType::Error || type == LogType::Exception || type == LogType::Assert;
   if (tDelivering) {
     if (tFollowing.size() < kMaxFollowing) tFollowing.push_back({message, serious ? StackTrace() : std::string(), type});

@@ -75,6 +75,18 @@ class OrderedMap {
     return true;
   }
 
+  /// Removes every entry for which pred(key, value) holds, keeping the order of the others, in one pass
+  /// (erase moves the entries behind the one removed: erasing many one by one would cost their square).
+  template <class Pred>
+  size_t erase_if(Pred pred) {
+    const size_t before = entries_.size();
+    std::erase_if(entries_, [&](const value_type& e) { return pred(e.first, e.second); });
+    if (entries_.size() == before) return 0;
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    return before - entries_.size();
+  }
+
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
   const_iterator begin() const { return entries_.begin(); }

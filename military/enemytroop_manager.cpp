@@ -1,6 +1,8 @@
 // The war offers over time.
 #include "military/enemytroop_manager.h"
 
+#include <algorithm>
+
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/log.h"
@@ -40,6 +42,12 @@ void EnemytroopManager::OnLoad() {
   // its reward is paid now, the plain amount, once.
   if (const BattleReward kept = warmission::ToReward(GameData::I().wonReward); warmission::PayWon(1))
     Debug::Log("补发战斗奖励" + kept.amount.ToString());
+  std::vector<WarMission>& list = missions();
+  if (list.size() > static_cast<size_t>(kMaxList)) {
+    Debug::LogWarning("存档的情报任务有 " + std::to_string(list.size()) + " 个，只保留前 " +
+                      std::to_string(kMaxList) + " 个");
+    list.resize(kMaxList);
+  }
   ShowWindow();
 }
 
@@ -61,7 +69,7 @@ void EnemytroopManager::GenerateStep() {
   if (nextRefreshTime() <= 0) {
     WarRandom& rng = WarRandom::Source();
     SetNextRefreshTime(rng.Range(60, 270));
-    if (missions().size() <= static_cast<size_t>(kMaxListForDraw)) AddMission(rng.Range(1, 5));
+    if (missions().size() <= static_cast<size_t>(kMaxListForDraw)) AddMission(rng.Range(1, kMostDrawn + 1));
     return;
   }
   SetNextRefreshTime(nextRefreshTime() - 1);
@@ -69,16 +77,11 @@ void EnemytroopManager::GenerateStep() {
 
 void EnemytroopManager::CountDownStep() {
   std::vector<WarMission>& list = missions();
-  bool removed = false;
-  for (size_t i = 0; i < list.size();) {
-    list[i].timeLefe -= 1;
-    if (list[i].timeLefe <= 0) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      removed = true;
-      continue;  // the offer behind it now stands at i and is counted down in this step too
-    }
-    ++i;
-  }
+  // Every offer loses one second, the expired ones leave in one pass.
+  for (WarMission& m : list) m.timeLefe -= 1;
+  const auto expired = std::remove_if(list.begin(), list.end(), [](const WarMission& m) { return m.timeLefe <= 0; });
+  const bool removed = expired != list.end();
+  list.erase(expired, list.end());
   AtWarWindow* w = warWindow.get();
   if (w == nullptr || !w->OpenSelf()) return;
   if (removed) w->Show();

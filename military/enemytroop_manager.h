@@ -16,6 +16,9 @@ class AtWarWindow;
 class EnemytroopManager : public MonoSingleton<EnemytroopManager> {
  public:
   static constexpr int kMaxListForDraw = 9;     ///< a draw adds offers only to a list of this many or fewer
+  static constexpr int kMostDrawn = 4;          ///< the most offers one draw adds
+  /// The longest list the draws make; a loaded list past it is cut to it.
+  static constexpr int kMaxList = kMaxListForDraw + kMostDrawn;
   static constexpr float kFixedForce = 65800;   ///< the force of the ten offers of AddMission()
   static constexpr const char* kScoutMessage = "报告，发现敌人踪迹，请打开战争面板查看！";
 
@@ -36,7 +39,8 @@ class EnemytroopManager : public MonoSingleton<EnemytroopManager> {
   void Start() override;
   /// Starts the draws (once per scene: a second call restarts them).
   void StartGenerate();
-  /// The boot's load step: the record's offers are the list; an open window shows them.
+  /// The boot's load step: the record's offers are the list (its first kMaxList, with a warning when there
+  /// were more); an open window shows them.
   void OnLoad();
 
   /// Adds offers sized on the army's full force at its limits, each announced by a toast.

@@ -57,13 +57,16 @@ void WarMissionUI::Init(const WarMission* mission) {
   const bool isLegacy = currnet.warRewardType == WarRewardType::Legacy;
   if (legacy) legacy->SetActive(isLegacy);
   if (coin) coin->SetActive(!isLegacy);
-  Refresh();
+  Refresh(mission);
 }
 
-void WarMissionUI::Refresh() {
+void WarMissionUI::Refresh(const WarMission* now) {
   // The row's offer in the list as it stands now (its time goes down there).
-  for (const WarMission& m : EnemytroopManager::missions())
-    if (warmission::SameOffer(m, currnet)) currnet.timeLefe = m.timeLefe;
+  if (now == nullptr) {
+    for (const WarMission& m : EnemytroopManager::missions())
+      if (warmission::SameOffer(m, currnet)) now = &m;
+  }
+  if (now != nullptr && warmission::SameOffer(*now, currnet)) currnet.timeLefe = now->timeLefe;
   if (timeLeft) timeLeft->text = warmission::TimeLeft(currnet);
 }
 
@@ -146,6 +149,19 @@ void AtWarWindow::Show() {
 }
 
 void AtWarWindow::Refresh() {
-  for (WarMissionUI* row : allMission)
-    if (row != nullptr && row->gameObject()->activeInHierarchy()) row->Refresh();
+  // The rows stand in the list's order (the list is rebuilt whenever an offer leaves it), so one walk of
+  // the list finds every row's offer.
+  const std::vector<WarMission>& list = EnemytroopManager::missions();
+  size_t next = 0;
+  for (WarMissionUI* row : allMission) {
+    if (row == nullptr || !row->gameObject()->activeInHierarchy()) continue;
+    size_t at = next;
+    while (at < list.size() && !warmission::SameOffer(list[at], row->currnet)) ++at;
+    if (at < list.size()) {
+      row->Refresh(&list[at]);
+      next = at + 1;
+    } else {
+      row->Refresh(&row->currnet);  // its offer left the list: the time it last had stays
+    }
+  }
 }

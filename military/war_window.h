@@ -26,7 +26,8 @@ class WarMissionUI : public engine::Component {
   void OnDestroy() override;
   /// Shows the offer; a null one sends the row back to the pool.
   void Init(const WarMission* mission);
-  void Refresh();
+  /// The offer's time left from now, the list's entry of the same offer (found in the list when not given).
+  void Refresh(const WarMission* now = nullptr);
   /// Accepts the offer: refused with an empty army, otherwise the battle is configured on it and prepared.
   void OnClick();
 

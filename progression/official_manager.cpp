@@ -2,6 +2,8 @@
 #include "progression/official_manager.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "city/city_math.h"
 #include "core/game_data.h"
@@ -202,14 +204,19 @@ void OfficialManager::Load() {
   if (static_cast<int>(d.current) < 1) d.current = OfficalLevel::Nan;
   d.maxCharacterCount = 50;
   for (Character& c : d.allCharacter) ClampOfficial(c);
-  // A seat whose official is no longer held is empty.
-  std::vector<std::string> stale;
-  for (const auto& [office, seat] : d.characterList)
-    if (seat.id.empty() || CharacMgr::Find(seat.id) == nullptr) stale.push_back(office);
-  for (const std::string& office : stale) {
-    Debug::LogWarning("官职 " + office + " 上的官员不在名册中, 已空出");
-    d.characterList.erase(office);
-  }
+  // A seat whose official is no longer held is empty. The officials' ids are gathered once and the seats
+  // left in one pass: a saved list may be long.
+  std::unordered_set<std::string_view> held;
+  for (const Character& c : d.allCharacter) held.insert(c.id);
+  constexpr size_t kNamed = 10;  // seats named one by one in the log; more are counted
+  size_t emptied = 0;
+  d.characterList.erase_if([&](const std::string& office, const Character& seat) {
+    if (!seat.id.empty() && held.contains(seat.id)) return false;
+    if (++emptied <= kNamed) Debug::LogWarning("官职 " + office + " 上的官员不在名册中, 已空出");
+    return true;
+  });
+  if (emptied > kNamed)
+    Debug::LogWarning("另有 " + std::to_string(emptied - kNamed) + " 个官职上的官员不在名册中, 已空出");
   UnLockOffice();
   RefreshFix();
 }

@@ -2,6 +2,8 @@
 #include "progression/technology_system.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -71,12 +73,15 @@ void TechnologySystem::OnLoad() {
 }
 
 void TechnologySystem::CheckTechSave() {
+  // A saved list may be long: each name is looked up in a set, not in the list.
   std::vector<std::string> done;
+  std::unordered_set<std::string_view> doneSet;
+  doneSet.reserve(allUnLockTechsID().size());
   for (const std::string& name : allUnLockTechsID())
-    if (!Contains(done, name)) done.push_back(name);
+    if (doneSet.insert(name).second) done.push_back(name);
   std::vector<std::string> shown;
   for (const std::string& name : allShowenTechName())
-    if (!Contains(done, name)) shown.push_back(name);
+    if (!doneSet.contains(name)) shown.push_back(name);
   SetAllUnLockTechsID(std::move(done));
   SetAllShowenTechName(std::move(shown));
 }

@@ -8,6 +8,7 @@
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
 #include "core/player_info.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
 #include "engine/ui_rich_text.h"
@@ -149,6 +150,10 @@ size_t ContentBox::Utf16Length(std::string_view utf8) {
     units += c >= 0xF0 ? 2 : 1;        // four-byte code points are surrogate pairs
   }
   return units;
+}
+
+bool ContentBox::CanSendLine(const std::string& line) {
+  return engine::IsUtf8(line) && Utf16Length(line) <= kLineLimit;
 }
 
 bool ContentBox::ValidName(const std::string& name) {

@@ -134,7 +134,8 @@ class ContentBox : public MonoSingleton<ContentBox> {
 
   // ---- the texts ----
   static size_t Utf16Length(std::string_view utf8);
-  static bool CanSendLine(const std::string& line) { return Utf16Length(line) <= kLineLimit; }
+  /// A line goes out when it is UTF-8 of at most kLineLimit units.
+  static bool CanSendLine(const std::string& line);
   static bool ValidName(const std::string& name);
   /// Whether a received line is one of the broadcasts the game composes.
   static bool IsBroadcast(std::string_view line);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/backups.h"
+#include "core/data_manager.h"
 #include "core/game_object_pool.h"
 #include "engine/datetime.h"
 #include "engine/log.h"
@@ -143,7 +144,13 @@ void BackupWindow::WindowOpen() {
 }
 
 void BackupWindow::WindowClose() {
+  const bool wasShown = panel != nullptr && panel->activeSelf();
   if (panel != nullptr) panel->SetActive(false);
+  // Closed after a start that could not read its save, the world behind is empty: the player is told why
+  // and what the next start does.
+  DataManager* manager = DataManager::InstanceIfAny();
+  if (wasShown && manager != nullptr && manager->loadFailed)
+    WarningWindow::Get()->Show("提示", manager->StartFailureNotice());
 }
 
 void BackupWindow::OnDestroy() {

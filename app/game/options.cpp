@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/json.h"
+#include "services/content_box.h"
 #include "services/net/server_settings.h"
 
 namespace game {
@@ -145,6 +147,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
         error = "bad value for --chat: empty";
+        return std::nullopt;
+      }
+      // The line goes out as the chat box would send it, or not at all.
+      if (!ContentBox::CanSendLine(v)) {
+        error = "bad value for --chat (UTF-8 text of at most " + std::to_string(ContentBox::kLineLimit) +
+                " units, as the chat box sends): " + engine::Utf8Replaced(v);
         return std::nullopt;
       }
       o.chat = v;

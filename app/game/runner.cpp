@@ -116,9 +116,10 @@ std::string SummaryJson() {
   j["sales"] = data.legacyData.remakeTime;
   // The file this run wrote, not merely the newest in the folder: after a failed save or load that could be
   // a file of another run.
+  // A path is bytes: what is no UTF-8 in it is shown replaced.
   const std::string& save = DataManager::writtenFile;
-  j["saveFile"] = save.empty() ? Json(nullptr) : Json(save);
-  return j.dump();
+  j["saveFile"] = save.empty() ? Json(nullptr) : Json(engine::Utf8Replaced(save));
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string StatusLine() {
@@ -141,7 +142,8 @@ bool PrepareGame(const Options& options) {
   std::string lockError;
   FolderLockHeld() = engine::fs::FolderLock::Acquire(folder, outcome, &lockError);
   if (outcome == engine::fs::FolderLock::Outcome::InUse) {
-    std::cerr << "civ: the data folder " << folder.string() << " is in use by another game; leaving\n";
+    std::cerr << "civ: the data folder " << engine::Utf8Replaced(folder.string())
+              << " is in use by another game; leaving\n";
     return false;
   }
   // A folder that cannot be locked cannot be saved in either: the game plays on, and each save says why it
@@ -149,7 +151,8 @@ bool PrepareGame(const Options& options) {
   if (!FolderLockHeld()) Debug::LogWarning("cannot lock the data folder: " + lockError);
   // A file-size limit makes a write fail (and the save with it) instead of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  DataManager::SaveFailures().Subscribe([](const std::string& line) { std::cerr << "civ: " << line << "\n"; });
+  DataManager::SaveFailures().Subscribe(
+      [](const std::string& line) { std::cerr << "civ: " << engine::Utf8Replaced(line) << "\n"; });
   Random::InitState(options.seed.value_or(static_cast<uint64_t>(
       std::chrono::steady_clock::now().time_since_epoch().count())));
   if (options.log) {

@@ -481,7 +481,7 @@ bool SaveFile::LoadSax(const std::string& key, nlohmann::json_sax<Json>& sax, co
     if (edit) edit(content);
     // The nesting is checked on the text as it is parsed. A plain text (all the game writes) is read by the
     // quick reader, whose check of the text is its check of the nesting too.
-    if (engine::IsPlainJsonDocument(content, kContentLimits.maxDepth)) {
+    if (engine::IsPlainJsonDocument(content, kContentLimits.maxDepth, kContentLimits.maxKeys)) {
       completed = engine::SaxParsePlain(content, filter);
     } else {
       engine::CheckJsonLimits(content, kContentLimits);

@@ -79,6 +79,23 @@ struct OfflineRun : ::testing::Test {
   }
 };
 
+TEST(OfflineRun, AFailingNetworkClockIsLoggedOnceWithItsAddressAndReason) {
+  const std::filesystem::path dir = civtest::TempDir("clock_fails");
+  std::filesystem::remove_all(dir);
+  LoopbackHttpServer clock;
+  clock.Route("/", {503, {{"Date", "Fri, 01 May 2026 08:00:00 GMT"}}, ""});
+  // Real-time frames for some seconds: the clock is asked every second and fails every time.
+  Game game({"--headless", "--seconds", "400", "--speed", "100", "--log", "--data-dir", dir.string(), "--time-url",
+             clock.Url("/")});
+  ASSERT_EQ(game.Wait(), 0) << game.output;
+  EXPECT_GE(clock.Hits("/"), 2);
+  const std::string line = "[Warning] network clock " + clock.Url("/") + " failed: HTTP status 503\n";
+  size_t lines = 0;
+  for (size_t at = game.output.find(line); at != std::string::npos; at = game.output.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << game.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 TEST_F(OfflineRun, TwoHoursAwayPayThePlainChoiceOnceAndAClockSetBackPaysNothing) {

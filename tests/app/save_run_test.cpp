@@ -307,3 +307,30 @@ TEST_F(SaveRun, ALeavingSaveThatFailsSaysWhyAndFailsTheRun) {
     EXPECT_GE(lines, 1u) << game.output;
   }
 }
+
+TEST_F(SaveRun, ADamagedNewestSaveSaysOnStandardErrorThatItWasSetAsideAndThatNothingIsSaved) {
+  Game first({"--headless", "--seconds", "2", "--data-dir", dir.string()});
+  ASSERT_EQ(first.Wait(), 0) << first.output;
+  ASSERT_FALSE(SaveFiles().empty());
+  const stdfs::path newest = SaveFiles().front();
+  const auto stamp = stdfs::last_write_time(newest);
+  stdfs::resize_file(newest, stdfs::file_size(newest) / 2);
+  stdfs::last_write_time(newest, stamp);  // still the newest
+  const size_t before = SaveFiles().size();
+
+  // Without --log: the one line is all the run says.
+  Game second({"--headless", "--seconds", "2", "--data-dir", dir.string()});
+  EXPECT_EQ(second.Wait(), 0) << second.output;
+  const std::string aside = newest.string() + DataManager::kDamagedSuffix;
+  EXPECT_TRUE(stdfs::exists(aside));
+  size_t lines = 0;
+  for (size_t at = second.output.find("civ: "); at != std::string::npos; at = second.output.find("civ: ", at + 1)) {
+    const std::string line = second.LineAt(at);
+    EXPECT_NE(line.find("cannot read the save"), std::string::npos) << line;
+    EXPECT_NE(line.find("kept as " + aside), std::string::npos) << line;
+    EXPECT_NE(line.find("nothing is saved this run"), std::string::npos) << line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1u) << second.output;
+  EXPECT_EQ(SaveFiles().size(), before - 1) << "nothing written";
+}

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
@@ -238,6 +240,41 @@ TEST_F(WarPlay, AWonRewardOutlivesASaveWhileItsResultShowsAndARefusedDoublePaysT
   result->normalButton->Click();
   EXPECT_EQ(PlayerInfo::money().ToString(), (before + amount).ToString());
   EXPECT_FALSE(result->shown());
+}
+
+TEST_F(WarPlay, ASavedListOfThousandsOfOffersIsCutAtLoadAndTheOpenWindowFollowsItsRows) {
+  ASSERT_TRUE(BootGame());
+  std::vector<WarMission>& offers = GameData::I().warMissions;
+  offers.clear();
+  for (int i = 0; i < 5000; ++i) {
+    WarMission m;
+    m.missionName = "战役_" + std::to_string(i);
+    m.battleforce = "1000";
+    m.amountStr = "10";
+    m.timeLefe = 600 + i;
+    offers.push_back(m);
+  }
+  GameSaver::Instance()->Save();
+  std::vector<std::string> logs;
+  const uint64_t token = engine::LogStream().Subscribe(
+      [&](const std::string& m, const std::string&, engine::LogType) { logs.push_back(m); });
+  engine::SceneManager::LoadSceneNow(game::kGameScene);
+  ASSERT_TRUE(WaitBoot());
+  engine::LogStream().Unsubscribe(token);
+  const std::vector<WarMission>& loaded = EnemytroopManager::missions();
+  ASSERT_EQ(loaded.size(), static_cast<size_t>(EnemytroopManager::kMaxList));
+  EXPECT_EQ(loaded.front().missionName, "战役_0") << "the first offers stay";
+  EXPECT_NE(std::find(logs.begin(), logs.end(), "存档的情报任务有 5000 个，只保留前 13 个"), logs.end());
+
+  AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
+  Press(window->warButton);
+  Frames(2);
+  ASSERT_EQ(window->allMission.size(), loaded.size());
+  Frames(3 * 60);
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    EXPECT_EQ(window->allMission[i]->currnet.missionName, loaded[i].missionName);
+    EXPECT_EQ(window->allMission[i]->timeLeft->text, warmission::TimeLeft(loaded[i])) << i;
+  }
 }
 
 #ifdef CIV_WINDOW

@@ -677,10 +677,18 @@ namespace {
 /// Lists nested n deep.
 std::string Deep(int n) { return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']'); }
 
+/// The members of an object of n keys, "k0":0,"k1":1,…
+std::string ManyKeys(size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  return out;
+}
+
 }  // namespace
 
 TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
   constexpr int kDeep = 100'000;
+  const size_t kTooManyKeys = engine::JsonLimits{}.maxKeys + 1;
   const auto legacyFile = [this] { return dir / "SaveFile.sav"; };
   const auto newest = [this] { return Files() / "kyfile_hostile.sav"; };
   /// A record as the game writes it, as a document to spoil.
@@ -722,6 +730,42 @@ TEST_F(SaveFiles, HostileFilesNeitherCrashNorCostASave) {
          Stamp(newest(), 100);
        },
        newest(), nullptr},
+      {"an object of more keys than any the game writes in a save's record",
+       [&] {
+         PutPlainFile(newest(), "{\"kyData\":{\"money\":\"5\",\"playerRes\":{" + ManyKeys(kTooManyKeys) + "}}}");
+         Stamp(newest(), 100);
+       },
+       newest(), nullptr},
+      {"many keys within the limit in a save's record",
+       [&] {
+         PutPlainFile(newest(), "{\"kyData\":{\"upLoadIndex\":12,\"playerRes\":{" + ManyKeys(100'000) + "}}}");
+         Stamp(newest(), 100);
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 12);
+         EXPECT_EQ(GameData::I().playerRes.size(), 100'000u);
+         EXPECT_EQ(GameData::I().playerRes.at("k99999"), 99'999);
+       }},
+      {"an object of too many keys in the preferences",
+       [&] { std::ofstream(dir / "prefs.json") << "{\"loginTime\": 1, \"x\": {" << ManyKeys(kTooManyKeys) << "}}"; },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9);
+         EXPECT_TRUE(stdfs::exists(dir / "prefs.json.damaged"));
+       }},
+      {"an object of too many keys in the settings",
+       [&] {
+         PutPlainFile(dir / GameSaver::kConfigFile,
+                      "{\"config\":{\"isSoundOff\":false,\"lowPreformance\":false," + ManyKeys(kTooManyKeys) + "}}");
+       },
+       std::nullopt,
+       [&] {
+         EXPECT_EQ(GameData::I().upLoadIndex, 9);
+         EXPECT_TRUE(Logged("设置文件无法读取"));
+         saver->Save();
+         EXPECT_TRUE(stdfs::exists(dir / (std::string(GameSaver::kConfigFile) + ".damaged")));
+       }},
       {"a record of nulls only",
        [&] {
          Json j = recordJson();

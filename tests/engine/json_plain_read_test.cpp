@@ -139,6 +139,52 @@ TEST(JsonPlainRead, NestingPastTheLimitIsLeftToTheParser) {
   }
 }
 
+TEST(JsonPlainRead, AnObjectOfMoreKeysThanTheLimitIsNoPlainTextAndIsRefused) {
+  // Keys counted per object, a key written twice twice, keys of inner objects and texts that look like keys
+  // not at all.
+  const std::string text = R"({"a":1,"a":2,"b":{"x":1,"y":2,"z":3},"c":[{"p":":"},"q:"]})";
+  for (size_t limit = 1; limit <= 4; ++limit) {
+    bool checked = true;
+    try {
+      engine::CheckJsonLimits(text, {1024, 16, limit});
+    } catch (const Json::parse_error& e) {
+      checked = false;
+      EXPECT_NE(std::string(e.what()).find("more than " + std::to_string(limit) + " keys"), std::string::npos);
+    }
+    EXPECT_EQ(checked, limit >= 4) << limit;
+    EXPECT_EQ(engine::IsPlainJsonDocument(text, 16, limit), checked) << limit;
+  }
+}
+
+TEST(JsonPlainRead, ALargeObjectKeepsItsOrderAndFindsEveryKey) {
+  // Past a few keys an object is found through its index: it must answer as the plain ordered object does,
+  // through reading, lookups, a key written twice, removals and copies.
+  std::string text = "{";
+  constexpr int kKeys = 5000;
+  for (int i = 0; i < kKeys; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k7\":-7}";
+  Json j = Json::parse(text);
+  ASSERT_EQ(j.size(), static_cast<size_t>(kKeys));
+  EXPECT_EQ(j.begin().key(), "k0");
+  EXPECT_EQ(j["k7"], -7) << "a key written twice keeps its first place and its last value";
+  EXPECT_EQ(std::next(j.begin(), 7).key(), "k7");
+  const Json& c = j;
+  for (int i : {0, 1, 15, 16, 17, 4999}) EXPECT_EQ(c.at("k" + std::to_string(i)), i == 7 ? -7 : i);
+  EXPECT_FALSE(c.contains("k5000"));
+  EXPECT_EQ(j.erase("k3"), 1u);
+  EXPECT_FALSE(j.contains("k3"));
+  EXPECT_EQ(j["k4999"], 4999) << "after a removal every later key is found at its new place";
+  j["k3"] = 3;
+  EXPECT_EQ(std::prev(j.end()).key(), "k3");
+  const Json copy = j;
+  EXPECT_EQ(copy, j);
+  EXPECT_EQ(copy.at("k3"), 3);
+  j.erase(j.begin(), std::next(j.begin(), kKeys - 10));
+  EXPECT_EQ(j.size(), 10u);
+  EXPECT_EQ(j.at("k3"), 3);
+  EXPECT_EQ(j.dump().substr(0, 10), "{\"k4991\":4");
+}
+
 TEST(JsonPlainRead, MutatedTextsAreEitherLeftToTheParserOrReadAsItReadsThem) {
   const std::string base =
       R"({"kyData":{"money":"123","list":[1,-2,3.25,true,false,null,"农田\n"],"map":{"a":{"b":[]},"c":{}},)"

@@ -47,3 +47,16 @@ TEST(OrderedMapTest, ARefilledMapKeepsTheNewOrderAndFindsOnlyTheNewKeys) {
   EXPECT_EQ(m.at("42"), 42);
   EXPECT_EQ(m.begin()->first, "0");
 }
+
+TEST(OrderedMapTest, RemovingByAConditionKeepsTheOrderOfTheRestAndFindsThemAtTheirNewPlaces) {
+  OrderedMap<std::string, int> m;
+  for (int i = 0; i < 10; ++i) m["k" + std::to_string(i)] = i;
+  EXPECT_EQ(m.erase_if([](const std::string&, int v) { return v % 3 != 0; }), 6u);
+  EXPECT_EQ(Entries(m), (std::vector<std::pair<std::string, int>>{{"k0", 0}, {"k3", 3}, {"k6", 6}, {"k9", 9}}));
+  EXPECT_FALSE(m.contains("k1"));
+  EXPECT_EQ(m.at("k9"), 9);
+  m["k1"] = 1;
+  EXPECT_EQ(Entries(m).back(), (std::pair<std::string, int>{"k1", 1}));
+  EXPECT_EQ(m.erase_if([](const std::string&, int) { return false; }), 0u);
+  EXPECT_EQ(m.size(), 5u);
+}

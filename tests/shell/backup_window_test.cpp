@@ -178,6 +178,35 @@ TEST_F(BackupWindowTest, ADamagedNewestSaveAtStartShowsTheListAndAChosenBackupLo
   EXPECT_FALSE(BackupWindow::I->panel->activeSelf()) << "a good load shows no list";
 }
 
+TEST_F(BackupWindowTest, TheListClosedAfterADamagedNewestSaveSaysWhatHappenedAndWhatTheNextStartLoads) {
+  WriteSave("kyfile_good.sav", 7, 1);
+  const stdfs::path bad = WriteSave("kyfile_bad.sav", 8, 2);
+  stdfs::resize_file(bad, stdfs::file_size(bad) / 2);
+  StartGame();
+  Frames(2);
+  ASSERT_TRUE(BackupWindow::I->panel->activeInHierarchy());
+  ASSERT_TRUE(engine::UiQuery::Press(BackupWindow::I->exitButton->gameObject()));
+  Frames(2);
+  EXPECT_FALSE(BackupWindow::I->panel->activeInHierarchy());
+  ASSERT_NE(WarningWindow::I, nullptr);
+  EXPECT_TRUE(WarningWindow::I->showen) << "the notice is on screen";
+  EXPECT_EQ(WarningWindow::I->content->text,
+            "最新的存档无法读取，已另存为 " + bad.string() +
+                ".damaged。本次运行不会保存，下次启动将读取上一个存档 kyfile_good.sav。");
+
+  // Opened again from the menu and closed, on a good load, the list says nothing.
+  engine::SceneManager::LoadSceneNow("KyGameScene");
+  BootToEnd();
+  ASSERT_FALSE(DataManager::Instance()->loadFailed);
+  EXPECT_EQ(GameData::I().upLoadIndex, 7) << "the next start loads the good save";
+  BackupWindow::I->ShowBackups();
+  Frames(2);
+  WarningWindow::I->content->text = "";
+  ASSERT_TRUE(engine::UiQuery::Press(BackupWindow::I->exitButton->gameObject()));
+  Frames(2);
+  EXPECT_EQ(WarningWindow::I->content->text, "");
+}
+
 TEST_F(BackupWindowTest, CloudSavesAreDownloadedListedAndRestored) {
   auto owned = std::make_unique<ListedSlots>();
   ListedSlots* platform = owned.get();
