@@ -47,6 +47,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
 
   /// Version index of this build.
   static constexpr int kDefaultVersionIndex = 11100;
+  /// The application version players and reports see (the index above, written out).
+  static constexpr const char* kAppVersion = "1.11.0";
   static constexpr const char* kConfigFile = "config.sav";
   static constexpr const char* kConfigKey = "config";
 

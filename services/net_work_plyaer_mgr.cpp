@@ -25,7 +25,6 @@
 #include "services/net/net_client_mgr.h"
 #include "services/net/server_settings.h"
 #include "services/net/wire_game_types.h"
-#include "services/update_detial_window.h"
 #include "shell/massage_window.h"
 #include "shell/warning_window.h"
 
@@ -240,7 +239,7 @@ void NetWorkPlyaerMgr::ReportBug(const std::string& s) {
   if (reporting_ || now < nextReportAt_) return;
   reporting_ = true;
   nextReportAt_ = now + kReportSpacing;
-  const std::string head = std::string(UpdateDetialWindow::kAppVersion) + "分隔\r\n";
+  const std::string head = std::string(GameSaver::kAppVersion) + "分隔\r\n";
   const std::string text = Truncate(s, net::kMaxTextBytes - head.size());
   OnBugLog.Invoke(text);
   Send("ReportBug", {net::Param(head + text)}, net::cmd::kRequest);

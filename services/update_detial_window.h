@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_saver.h"
 #include "engine/mono_singleton.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -13,7 +14,7 @@
 class UpdateDetialWindow : public MonoSingleton<UpdateDetialWindow> {
  public:
   /// This build's version text, shown in the window and after "版本" on the build label.
-  static constexpr const char* kAppVersion = "1.11.0";
+  static constexpr const char* kAppVersion = GameSaver::kAppVersion;
 
   int32_t versionIndex = 0;  ///< this build's number (the one saves are stamped with), set on wake
   static inline int32_t staticVersionIndex = 0;

@@ -57,7 +57,7 @@ std::string Bool(bool b) { return b ? "True" : "False"; }
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::Settings, "the mail reporter's settings", [] {
   SendMail::settings = MailSettings{};
-  SendMail::version = UpdateDetialWindow::kAppVersion;
+  SendMail::version = GameSaver::kAppVersion;
 });
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/mono_singleton.h"
-#include "services/update_detial_window.h"
+#include "core/game_saver.h"
 
 /// Where the reports go and how the mail server is reached. Every field is a deployment setting, empty by
 /// default; the reporter sends nothing while host or account is empty.
@@ -48,7 +48,7 @@ class SendMail : public MonoSingleton<SendMail> {
   /// Read from the settings file when the reporter wakes, unless already set up (tests set it directly).
   static inline MailSettings settings;
   /// The game's version text, shown in the subjects: the application version.
-  static inline std::string version = UpdateDetialWindow::kAppVersion;
+  static inline std::string version = GameSaver::kAppVersion;
 
   static constexpr size_t kOrdinaryLines = 5;      ///< ordinary lines kept in temp
   static constexpr size_t kMaxEntries = 32;        ///< entries kept in temp in all

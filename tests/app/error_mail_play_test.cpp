@@ -41,13 +41,16 @@ TEST_F(ErrorMailPlay, AMailCarriesTheVersionTheTimeAwayAndTheErrorHeldBackBefore
   s.caFile = smtp.CaFile();
   ASSERT_TRUE(BootGame());
 
-  // Two hours away: sent away (which saves the leave time), back on the network clock's later time.
+  // Two hours away: sent away (which saves the leave time), then started again on the network clock's
+  // later time (a restore of a window that kept running is no time away).
   const DateTime left = DateTime::FromCivil(2026, 5, 1, 8, 0, 0);
   GetTime::StopForTest();
   GetTime::PublishForTest(true, left);
   engine::FrameLoop::SendApplicationPause(true);
+  engine::SceneManager::LoadSceneNow(game::kGameScene);
+  GetTime::StopForTest();
   GetTime::PublishForTest(true, left.AddTicks(7200 * DateTime::kTicksPerSecond));
-  engine::FrameLoop::SendApplicationFocus(true);
+  ASSERT_TRUE(WaitBoot());
   Frames(1);
 
   const size_t before = Delivered(smtp);

@@ -79,7 +79,7 @@ struct OfflineRun : ::testing::Test {
   }
 };
 
-TEST(OfflineRun, AFailingNetworkClockIsLoggedOnceWithItsAddressAndReason) {
+TEST(NetworkClockRun, AFailingNetworkClockIsLoggedOnceWithItsAddressAndReason) {
   const std::filesystem::path dir = civtest::TempDir("clock_fails");
   std::filesystem::remove_all(dir);
   LoopbackHttpServer clock;
