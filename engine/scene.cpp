@@ -52,6 +52,7 @@ const std::string& Component::name() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  Scene::ShapeChanged();
   if (on && object_ != nullptr && object_->scene() != nullptr) object_->scene()->startsDue_ = true;
   if (!awoken_ || destroyed_ || object_ == nullptr || !object_->activeInHierarchy()) return;
   if (on) {
@@ -126,6 +127,7 @@ void SceneObject::SetActive(bool on) {
   if (active_ == on || destroyed_) return;
   const bool was = activeInHierarchy();
   active_ = on;
+  Scene::ShapeChanged();
   if (on) MarkShown();
   const bool now = activeInHierarchy();
   if (was != now) ActivationChanged(now);
@@ -158,6 +160,7 @@ void SceneObject::SetParent(SceneObject* parent) {
   const bool was = activeInHierarchy();
   if (parent_ != nullptr) std::erase(parent_->children_, this);
   parent_ = parent;
+  Scene::ShapeChanged();
   if (parent_ != nullptr) parent_->children_.push_back(this);
   MarkShown();
   const bool now = activeInHierarchy();
@@ -165,6 +168,7 @@ void SceneObject::SetParent(SceneObject* parent) {
 }
 
 void SceneObject::SetAsLastSibling() {
+  Scene::ShapeChanged();
   if (parent_ != nullptr) {
     auto& sib = parent_->children_;
     auto it = std::find(sib.begin(), sib.end(), this);
@@ -187,11 +191,13 @@ void SceneObject::Attach(std::unique_ptr<Component> c, bool updates) {
   raw->object_ = this;
   raw->updates_ = updates;
   components_.push_back(std::move(c));
+  Scene::ShapeChanged();
   scene_->Enqueue(raw, updates);
 }
 
 void SceneObject::MarkDestroyed() {
   if (destroyed_) return;
+  Scene::ShapeChanged();
   const bool wasActive = activeInHierarchy();
   for (auto& c : components_) {
     Scheduler::StopOwnedBy(c.get());
@@ -211,6 +217,7 @@ Scene::~Scene() { DestroyAll(); }
 
 SceneObject* Scene::CreateObject(std::string objectName, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(this, std::move(objectName)));
+  ShapeChanged();
   SceneObject* o = objects_.back().get();
   if (parent != nullptr) {
     o->parent_ = parent;
@@ -295,6 +302,7 @@ void Scene::RunUpdates() {
 void Scene::Sweep() {
   if (!hasDead_) return;
   hasDead_ = false;
+  ShapeChanged();
   std::erase_if(updaters_, [this](Component* c) {
     if (!c->destroyed_) return false;
     if (!c->updating_ && idleUpdaters_ > 0) --idleUpdaters_;
@@ -351,6 +359,7 @@ void Scene::BroadcastQuit() {
 
 void Scene::DestroyAll() {
   building_ = false;
+  ShapeChanged();
   for (auto& o : objects_) o->MarkDestroyed();
   for (size_t i = 0; i < objects_.size(); ++i) {
     SceneObject* o = objects_[i].get();
@@ -398,6 +407,7 @@ void SceneManager::ProcessPendingLoad() {
   }
   Unload();
   r.current = std::make_unique<Scene>(name);
+  Scene::ShapeChanged();
   Scene& scene = *r.current;
   Guarded("building", "scene " + name, [&] { it->second(scene); });
   scene.AwakeAll();
@@ -413,6 +423,7 @@ void SceneManager::Unload() {
   if (!r.current) return;
   std::unique_ptr<Scene> old = std::move(r.current);
   old->DestroyAll();
+  Scene::ShapeChanged();
   // Anything an OnDestroy created went into a scene nobody can reach; the old scene frees it.
 }
 
@@ -426,6 +437,7 @@ Scene& CurrentScene() {
   auto& r = R();
   if (!r.current) {
     r.current = std::make_unique<Scene>("");
+    Scene::ShapeChanged();
     r.current->AwakeAll();
   }
   return *r.current;

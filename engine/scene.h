@@ -186,6 +186,11 @@ class Scene {
   /// Objects in creation order (destroyed ones included until the end of the frame).
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
   SceneObject* Find(const std::string& objectName) const;
+  /// A count that moves whenever any scene's set of live, active objects and components may have changed
+  /// (made, destroyed, freed, activated, enabled, attached, moved under another parent or to the end, a
+  /// scene loaded): a list found by type stays valid while it does not move.
+  static uint64_t shapeVersion() { return shapeVersion_; }
+  static void ShapeChanged() { ++shapeVersion_; }
 
   /// The first T on an active object; with includeInactive, on any object not destroyed (a component
   /// whose object was built hidden has not woken yet, but it exists).
@@ -232,6 +237,7 @@ class Scene {
   size_t idleUpdaters_ = 0;  ///< listed updaters that stopped updating (dropped from the list in bulk)
   bool building_ = true;
   bool hasDead_ = false;
+  static inline uint64_t shapeVersion_ = 0;
 };
 
 /// Scenes are built by code: a registry of builders by scene name. Loading replaces the current scene on the

@@ -123,15 +123,25 @@ void Canvas::SetScreenSize(int width, int height) { Screen::SetSize(width, heigh
 Vec2 Canvas::screenSize() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
 
 std::vector<Canvas*> Canvas::ActiveInOrder() {
-  std::vector<Canvas*> out;
+  // Asked every frame (the drawing, the pointer): the walk over every object of a large city is done again
+  // only when the scene's shape moved; the order is taken each time, as sortingOrder is a plain field.
+  static uint64_t version = 0;
+  static const Scene* scene = nullptr;
+  static std::vector<Canvas*> found;
   Scene* s = SceneManager::ActiveScene();
-  if (s == nullptr) return out;
-  for (Canvas* c : s->FindObjectsOfType<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    // A canvas nested in another is drawn as part of it.
-    if (c->gameObject()->parent() != nullptr && Find(c->gameObject()->parent()) != nullptr) continue;
-    out.push_back(c);
+  if (s == nullptr) return {};
+  if (s != scene || version != Scene::shapeVersion() || version == 0) {
+    found.clear();
+    for (Canvas* c : s->FindObjectsOfType<Canvas>()) {
+      if (!c->isActiveAndEnabled()) continue;
+      // A canvas nested in another is drawn as part of it.
+      if (c->gameObject()->parent() != nullptr && Find(c->gameObject()->parent()) != nullptr) continue;
+      found.push_back(c);
+    }
+    scene = s;
+    version = Scene::shapeVersion();
   }
+  std::vector<Canvas*> out = found;
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }

@@ -48,9 +48,18 @@ SceneObject* UiRaycast::Hit(Vec2 screen) {
 }
 
 Dropdown* UiRaycast::OpenDropdown() {
+  // Asked every frame: the shown dropdowns are looked for again only when the scene's shape moved.
+  static uint64_t version = 0;
+  static const Scene* scene = nullptr;
+  static std::vector<Dropdown*> shown;
   Scene* s = SceneManager::ActiveScene();
   if (s == nullptr) return nullptr;
-  for (Dropdown* d : s->FindObjectsOfType<Dropdown>())
+  if (s != scene || version != Scene::shapeVersion() || version == 0) {
+    shown = s->FindObjectsOfType<Dropdown>();
+    scene = s;
+    version = Scene::shapeVersion();
+  }
+  for (Dropdown* d : shown)
     if (d->expanded() && d->isActiveAndEnabled()) return d;
   return nullptr;
 }

@@ -1,6 +1,9 @@
 // The map's drawing: one tile per cell, a sign for a resource, a tile with its name for a building.
 #include "app/game/map_painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "city/building.h"
 #include "city/buildable.h"
 #include "city/level_text.h"
@@ -74,6 +77,27 @@ const Buildable* StandingOn(const Cell* cell) {
   return nullptr;
 }
 
+/// The rows and columns of the grid the camera can see, a cell wider each way: a late city's map is walked
+/// only where it shows (each frame is checked for changes, at rest too).
+struct CellSpan {
+  int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+};
+CellSpan SeenCells(const Map& map, const engine::Camera& cam) {
+  if (map.xOff == 0 || map.yOff == 0) return {0, map.size - 1, 0, map.size - 1};
+  // Inverse of the cell's place: pos = off × (size / 2 - index).
+  const float half = static_cast<float>(map.size) * 0.5f;
+  const engine::Vec2 lo = cam.worldMin(), hi = cam.worldMax();
+  auto range = [&](float a, float b, float off, int32_t& from, int32_t& to) {
+    const float i0 = half - a / off, i1 = half - b / off;
+    from = std::max(0, static_cast<int32_t>(std::floor(std::min(i0, i1))) - 1);
+    to = std::min(map.size - 1, static_cast<int32_t>(std::ceil(std::max(i0, i1))) + 1);
+  };
+  CellSpan s;
+  range(lo.x, hi.x, map.xOff, s.x0, s.x1);
+  range(lo.y, hi.y, map.yOff, s.y0, s.y1);
+  return s;
+}
+
 bool Live(const engine::SceneObject* o) { return o != nullptr && !o->destroyed() && o->activeInHierarchy(); }
 
 }  // namespace
@@ -83,7 +107,10 @@ void PaintMap(engine::WorldPainter& p) {
   if (map == nullptr || !map->isMapGenerateDone) return;
   const MapLod* lod = MapLod::InstanceIfAny();
   const bool near = lod == nullptr || lod->nearShown();
-  for (const Cell* c : map->mapCells) {
+  const CellSpan span = SeenCells(*map, p.camera());
+  for (int32_t x = span.x0; x <= span.x1; ++x)
+  for (int32_t y = span.y0; y <= span.y1; ++y) {
+    const Cell* c = map->CellAt(x, y);
     if (c == nullptr || c->destroyed()) continue;
     if (!p.Visible(c->pos, {1, 1})) continue;
     p.FillRect(c->pos, {kCell, kCell}, CellColor(c->type));

@@ -18,6 +18,23 @@ Uint8 B(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0
 
 Color Darker(Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
+/// The colour of the next shapes. An opaque one is copied, not blended: the same pixels, and software
+/// drawing fills plain rectangles several times faster than blended ones.
+void DrawColor(SDL_Renderer* r, Color c) {
+  const Uint8 a = B(c.a);
+  SDL_SetRenderDrawBlendMode(r, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r, B(c.r), B(c.g), B(c.b), a);
+}
+
+Vec2 Middle(Vec2 a, Vec2 b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+Vec2 Span(Vec2 a, Vec2 b) { return {std::abs(b.x - a.x) + 0.01f, std::abs(b.y - a.y) + 0.01f}; }
+
+/// Whether a world label is drawn: on screen, and tall enough in pixels to read.
+bool LabelShown(const Camera& cam, Vec2 center, const std::string& text, float height, const WorldPainter& p) {
+  const int px = static_cast<int>(std::lround(height / cam.unitsPerPixel()));
+  return px >= 7 && !text.empty() && p.Visible(center, {height * 8, height});
+}
+
 /// The world through the main camera (or a resting one when the scene has none).
 class SdlWorldPainter : public WorldPainter {
  public:
@@ -25,24 +42,22 @@ class SdlWorldPainter : public WorldPainter {
   void FillRect(Vec2 center, Vec2 size, Color color) override {
     if (color.a <= 0 || !Visible(center, size)) return;
     const SDL_FRect px = Px(center, size);
-    SDL_SetRenderDrawColor(r_, B(color.r), B(color.g), B(color.b), B(color.a));
+    DrawColor(r_, color);
     SDL_RenderFillRectF(r_, &px);
   }
   void OutlineRect(Vec2 center, Vec2 size, Color color, float thickness) override {
     if (color.a <= 0 || !Visible(center, size)) return;
     const SDL_FRect px = Px(center, size);
-    SDL_SetRenderDrawColor(r_, B(color.r), B(color.g), B(color.b), B(color.a));
+    DrawColor(r_, color);
     const float t = std::max(1.0f, thickness);
     const SDL_FRect sides[4] = {{px.x, px.y, px.w, t}, {px.x, px.y + px.h - t, px.w, t}, {px.x, px.y, t, px.h},
                                 {px.x + px.w - t, px.y, t, px.h}};
     SDL_RenderFillRectsF(r_, sides, 4);
   }
   void Line(Vec2 from, Vec2 to, Color color, float thickness) override {
-    if (color.a <= 0) return;
-    const Vec2 mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-    if (!Visible(mid, {std::abs(to.x - from.x) + 0.01f, std::abs(to.y - from.y) + 0.01f})) return;
+    if (color.a <= 0 || !Visible(Middle(from, to), Span(from, to))) return;
     const Vec2 a = cam_.WorldToScreenPoint(from), b = cam_.WorldToScreenPoint(to);
-    SDL_SetRenderDrawColor(r_, B(color.r), B(color.g), B(color.b), B(color.a));
+    DrawColor(r_, color);
     // A thick line as parallel one-pixel lines across its direction.
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float len = std::sqrt(dx * dx + dy * dy);
@@ -54,8 +69,8 @@ class SdlWorldPainter : public WorldPainter {
     }
   }
   void Label(Vec2 center, const std::string& text, float height, Color color) override {
+    if (!LabelShown(cam_, center, text, height, *this)) return;
     const int px = static_cast<int>(std::lround(height / cam_.unitsPerPixel()));
-    if (px < 7 || text.empty() || !Visible(center, {height * 8, height})) return;
     const Vec2 s = cam_.WorldToScreenPoint(center);
     text_.DrawCentered(text, s.x, s.y, px, color);
   }
@@ -100,17 +115,20 @@ struct Hasher {
   }
 };
 
-/// The world painter's shapes, digested instead of drawn.
+/// The world painter's shapes, digested instead of drawn: only those the drawing would not leave out (off
+/// screen, see-through, a label too small to read), as the camera's view is part of the digest.
 class DigestWorldPainter : public WorldPainter {
  public:
   DigestWorldPainter(Hasher& h, const Camera& cam) : h_(h), cam_(cam) {}
   void FillRect(Vec2 center, Vec2 size, Color color) override {
+    if (color.a <= 0 || !Visible(center, size)) return;
     h_.I(1);
     h_.V(center);
     h_.V(size);
     h_.C(color);
   }
   void OutlineRect(Vec2 center, Vec2 size, Color color, float thickness) override {
+    if (color.a <= 0 || !Visible(center, size)) return;
     h_.I(2);
     h_.V(center);
     h_.V(size);
@@ -118,6 +136,7 @@ class DigestWorldPainter : public WorldPainter {
     h_.F(thickness);
   }
   void Line(Vec2 from, Vec2 to, Color color, float thickness) override {
+    if (color.a <= 0 || !Visible(Middle(from, to), Span(from, to))) return;
     h_.I(3);
     h_.V(from);
     h_.V(to);
@@ -125,6 +144,7 @@ class DigestWorldPainter : public WorldPainter {
     h_.F(thickness);
   }
   void Label(Vec2 center, const std::string& text, float height, Color color) override {
+    if (!LabelShown(cam_, center, text, height, *this)) return;
     h_.I(4);
     h_.V(center);
     h_.S(text);
@@ -234,12 +254,12 @@ Renderer::~Renderer() {
 
 void Renderer::Fill(const SDL_FRect& r, Color c) {
   if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
-  SDL_SetRenderDrawColor(renderer_, B(c.r), B(c.g), B(c.b), B(c.a));
+  DrawColor(renderer_, c);
   SDL_RenderFillRectF(renderer_, &r);
 }
 
 void Renderer::Outline(const SDL_FRect& r, Color c) {
-  SDL_SetRenderDrawColor(renderer_, B(c.r), B(c.g), B(c.b), B(c.a));
+  DrawColor(renderer_, c);
   SDL_RenderDrawRectF(renderer_, &r);
 }
 

@@ -12,6 +12,9 @@ namespace engine::sdl {
 
 namespace {
 
+/// Measured texts kept before the lists start over (a few screens of a late city's names and numbers).
+constexpr size_t kRemembered = 20000;
+
 /// Decodes one UTF-8 character at i (advancing i); invalid bytes read as U+FFFD.
 uint32_t NextChar(const std::string& s, size_t& i) {
   const auto c = static_cast<unsigned char>(s[i]);
@@ -119,22 +122,38 @@ TTF_Font* TextPainter::Font(int sizePx) {
 }
 
 int TextPainter::Measure(const std::string& text, int sizePx) {
-  TTF_Font* f = ready() ? Font(sizePx) : nullptr;
+  if (!ready() || text.empty()) return 0;
+  sizePx = std::clamp(sizePx, 6, 400);
+  std::string key = std::to_string(sizePx);
+  key += '\x1f';
+  key += text;
+  if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+  TTF_Font* f = Font(sizePx);
   int w = 0, h = 0;
-  if (f == nullptr || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  if (f == nullptr || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) w = 0;
+  if (widths_.size() > kRemembered) widths_.clear();
+  widths_.emplace(std::move(key), w);
   return w;
 }
 
 void TextPainter::Count(const std::string& text, TTF_Font* font) {
   ++stats_.textsDrawn;
-  bool cjk = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    const uint32_t cp = NextChar(text, i);
-    if (cp < 0x20) continue;
-    if (IsCjk(cp)) cjk = true;
-    if (font != nullptr && !TTF_GlyphIsProvided32(font, cp)) ++stats_.missingGlyphs;
+  // Every size comes from the same face: what it lacks does not depend on the size.
+  auto it = glyphs_.find(text);
+  if (it == glyphs_.end()) {
+    Glyphs g;
+    size_t i = 0;
+    while (i < text.size()) {
+      const uint32_t cp = NextChar(text, i);
+      if (cp < 0x20) continue;
+      if (IsCjk(cp)) g.cjk = true;
+      if (font != nullptr && !TTF_GlyphIsProvided32(font, cp)) ++g.missing;
+    }
+    if (glyphs_.size() > kRemembered) glyphs_.clear();
+    it = glyphs_.emplace(text, g).first;
   }
+  stats_.missingGlyphs += it->second.missing;
+  const bool cjk = it->second.cjk;
   if (cjk) {
     ++stats_.cjkTexts;
     stats_.lastCjk = text;

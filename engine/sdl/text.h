@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/color.h"
@@ -78,6 +79,14 @@ class TextPainter {
   std::string path_;
   std::map<int, TTF_Font*> fonts_;
   std::map<std::tuple<std::string, int, uint32_t>, Cached> cache_;
+  /// Widths by size and text, and what each text's characters are: the font is asked once, not every
+  /// frame (a late city's map shows hundreds of names).
+  std::unordered_map<std::string, int> widths_;
+  struct Glyphs {
+    bool cjk = false;
+    long missing = 0;
+  };
+  std::unordered_map<std::string, Glyphs> glyphs_;
   long frame_ = 0;
   TextStats stats_;
 };

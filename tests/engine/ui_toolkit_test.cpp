@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "engine/ui_build.h"
+#include "engine/ui_events.h"
 #include "engine/ui_query.h"
 #include "engine/ui_rich_text.h"
 #include "engine/ui_scroll_list.h"
@@ -238,4 +239,46 @@ TEST_F(UiTest, QueryFindsByPathAndPresses) {
   EXPECT_NE(UiQuery::Find("Market/Exit", true), nullptr);
   EXPECT_FALSE(UiQuery::Press("Nowhere"));
   EXPECT_EQ(clicks, 1);
+}
+
+// The drawing asks every frame for the canvases and the open dropdown; the answers follow each change of the
+// scene at once, and a canvas's order is read anew each time.
+TEST_F(UiTest, TheDrawnCanvasesAndTheOpenDropdownFollowTheScene) {
+  using List = std::vector<Canvas*>;
+  Canvas* top = ui::MakeCanvas("Top", 5);
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{canvas, top}));
+  top->sortingOrder = -1;
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{top, canvas}));
+  top->gameObject()->SetActive(false);
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{canvas}));
+  top->gameObject()->SetActive(true);
+  canvas->SetEnabled(false);
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{top}));
+  canvas->SetEnabled(true);
+  Canvas* later = ui::MakeCanvas("Later", 9);
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{top, canvas, later}));
+  // Nested in another canvas, it is drawn as part of that one.
+  later->gameObject()->SetParent(canvas->gameObject());
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{top, canvas}));
+  Destroy(top->gameObject());
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{canvas}));
+  FrameLoop::Step(0.1f);  // frees it
+  EXPECT_EQ(Canvas::ActiveInOrder(), (List{canvas}));
+
+  EXPECT_EQ(UiRaycast::OpenDropdown(), nullptr);
+  Dropdown* choice = ui::MakeDropdown(canvas->gameObject(), "Choice", {0, 0, 200, 60});
+  choice->options = {"一", "二"};
+  choice->Show();
+  EXPECT_EQ(UiRaycast::OpenDropdown(), choice);
+  choice->Hide();
+  EXPECT_EQ(UiRaycast::OpenDropdown(), nullptr);
+  choice->Show();
+  choice->gameObject()->SetActive(false);
+  EXPECT_EQ(UiRaycast::OpenDropdown(), nullptr);
+  choice->gameObject()->SetActive(true);
+  choice->Show();
+  EXPECT_EQ(UiRaycast::OpenDropdown(), choice);
+  Destroy(choice->gameObject());
+  FrameLoop::Step(0.1f);
+  EXPECT_EQ(UiRaycast::OpenDropdown(), nullptr);
 }
