@@ -61,7 +61,10 @@ void BuildingIndustryPanel::Show(Building* building) {
     SetText(buttonText, "开启");
     SetText(mechPartNeed, FormatEx::Format(building->MechPartNeed()));
     if (industrizeButton != nullptr)
+    {
       industrizeButton->interactable = PlayerInfo::GetRes(kMechPart) >= building->MechPartNeed();
+      industrizeButton->refusal = "机械零件不足";
+    }
     if (industrizedPanel != nullptr) industrizedPanel->SetActive(true);
     return;
   }

@@ -144,6 +144,10 @@ class Button : public Component, public PointerHandler {
   /// A press on the button while it is not interactable (a price the player cannot pay): the window shows
   /// why nothing happened. A button with no such handler lets the press through as before.
   Event<> onRefused;
+  /// Why a press is refused while the button is not interactable ("威望不足"): the game's refusal feedback
+  /// (refusedFeedback, set once by the game) shakes the button and says it. Empty for a button that says nothing.
+  std::string refusal;
+  static inline void (*refusedFeedback)(Button& refused) = nullptr;
   bool interactable = true;
   /// A press by the player (or a test): runs the handlers when interactable.
   void Click() {
@@ -157,9 +161,12 @@ class Button : public Component, public PointerHandler {
       return true;
     }
     onRefused.Invoke();
+    if (!refusal.empty() && refusedFeedback != nullptr) refusedFeedback(*this);
     return false;
   }
-  bool HandlesPointer() const override { return isActiveAndEnabled() && (interactable || !onRefused.Empty()); }
+  bool HandlesPointer() const override {
+    return isActiveAndEnabled() && (interactable || !onRefused.Empty() || !refusal.empty());
+  }
   bool WantsClick() const override { return true; }
   void OnPointerClick(PointerEventData& e) override {
     if (e.button == PointerEventData::Left) Press();

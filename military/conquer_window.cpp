@@ -210,7 +210,10 @@ void ConquerDetial::Show(const std::string& id) {
 
 void ConquerDetial::CheckWarBtn() {
   const bool can = conquest::CanFight(TroopManager::ArmyBattleForce(), PlayerInfo::GetRes(conquest::kFood));
-  if (warBtn != nullptr) warBtn->interactable = can;
+  if (warBtn != nullptr) {
+    warBtn->interactable = can;
+    warBtn->refusal = TroopManager::ArmyBattleForce() <= 0 ? "没有军队" : "粮食不足，需要军队战力七倍以上的粮食";
+  }
 }
 
 void ConquerDetial::WarButton() {

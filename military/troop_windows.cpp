@@ -291,7 +291,10 @@ void TroopDetialUI::Refresh() {
     const int level = Legacy::GetTroopLevel(currentType, r.type);
     SetText(r.line.cost, FormatEx::Format(cost));
     SetText(r.line.level, "Lv." + std::to_string(level));
-    if (r.line.button != nullptr) r.line.button->interactable = points >= cost && level < kMaxLevel;
+    if (r.line.button != nullptr) {
+      r.line.button->interactable = points >= cost && level < kMaxLevel;
+      r.line.button->refusal = level >= kMaxLevel ? "已达最高等级" : "传承点数不足";
+    }
   }
   if (TroopInfoWindow* w = TroopInfoWindow::Instance; w != nullptr && w->currentInfo != nullptr) w->currentInfo->Refresh();
 }

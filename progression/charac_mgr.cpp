@@ -133,7 +133,14 @@ void CharacMgr::RefreshPersige() {
   const OfficalData& d = OfficialManager::Data();
   if (persige != nullptr) persige->text = std::to_string(d.prestige);
   const int32_t held = static_cast<int32_t>(d.allCharacter.size());
-  if (reCrewButton != nullptr) reCrewButton->interactable = d.prestige >= kRecrewCost && held < d.maxCharacterCount;
+  if (reCrewButton != nullptr) {
+    reCrewButton->interactable = d.prestige >= kRecrewCost && held < d.maxCharacterCount;
+    reCrewButton->refusal = held >= d.maxCharacterCount ? "官员已满" : "威望不足，招募官员需要" + std::to_string(kRecrewCost) + "威望";
+  }
+}
+
+void CharacMgr::Update() {
+  if (panel != nullptr && panel->activeSelf()) RefreshPersige();
 }
 
 void CharacMgr::OnRecrew() {
@@ -200,7 +207,7 @@ void CharacMgr::Show(bool hideDetial) {
   }
   if (hideDetial && characterDetial != nullptr) characterDetial->Reset();
   const int32_t held = static_cast<int32_t>(d.allCharacter.size());
-  if (reCrewButton != nullptr) reCrewButton->interactable = held < d.maxCharacterCount && d.prestige >= kRecrewCost;
+  RefreshPersige();
   if (notEnoughPlaceMask != nullptr) notEnoughPlaceMask->SetActive(held >= d.maxCharacterCount);
 }
 

@@ -50,6 +50,8 @@ class CharacMgr : public MonoSingleton<CharacMgr> {
 
   /// Loads the rarity ratios, the names and the portraits.
   void Awake() override;
+  /// While the panel is open, its prestige and the recruit button follow the record.
+  void Update() override;
 
   /// Opens and rebuilds the panel; with hideDetial the detail pane is emptied.
   void Show(bool hideDetial);

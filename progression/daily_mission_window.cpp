@@ -58,6 +58,7 @@ void Tint(engine::Button* b, Color c) {
 void SetClaimable(engine::Button* b, bool on) {
   if (b == nullptr) return;
   b->interactable = on;
+  b->refusal = "任务未完成或已领取";
   Tint(b, on ? kTabShown : kGrey);
 }
 

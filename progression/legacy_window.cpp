@@ -71,6 +71,8 @@ void ResourcesFixUI::Init(const ResourceFix& fix, const std::string& id, float a
 
 void ResourcesFixUI::CheckLegacyPoint() {
   const bool on = Legacy::legacyPoint() >= legacyCost && resourceFix1.level < Legacy::kMaxResourceLevel;
+  if (upgradeButton != nullptr)
+    upgradeButton->refusal = resourceFix1.level >= Legacy::kMaxResourceLevel ? "已达最高等级" : "传承点数不足";
   if (upgradeButton == nullptr || upgradeButton->interactable == on) return;
   upgradeButton->interactable = on;
   if (auto* bg = upgradeButton->gameObject()->GetComponent<engine::Image>()) bg->color = on ? kBuy : kGrey;

@@ -305,6 +305,10 @@ void CharacterDetial::Show(const Character& character) {
   const bool can =
       OfficialManager::Data().prestige >= CharacMgr::kUpgradeCost && character.level <= CharacMgr::kMaxLevel - 1;
   progui::SetInteractable(upgradeButton, can, progui::kGreen);
+  if (upgradeButton != nullptr)
+    upgradeButton->refusal = character.level >= CharacMgr::kMaxLevel
+                                 ? "已达最高等级"
+                                 : "威望不足，升级需要" + std::to_string(CharacMgr::kUpgradeCost) + "威望";
 }
 
 void CharacterDetial::Reset() {

@@ -55,6 +55,8 @@ void RankListWindw::WindowOpen() {
   WindowInstance<RankListWindw>::WindowOpen();
   ClickSound();
   NetWork::NetWorkPlyaerMgr* net = NetWork::NetWorkPlyaerMgr::I();
+  // Offline the lists are the last ones kept (or none): the window says why nothing new comes.
+  if (offlineNote != nullptr) offlineNote->SetActive(net == nullptr || !net->loggedIn);
   if (!GameData::I().dailyMissionData.hasRecorded && net != nullptr && net->OnOpenRankList()) {
     if (waitMask != nullptr) waitMask->SetActive(true);
     StopCoroutine(wait_);
@@ -89,6 +91,9 @@ engine::SceneObject* RankListWindw::RootOf(RankListType type) const {
 void RankListWindw::OnGetRankList(const RankMap& result) {
   if (waitMask != nullptr) waitMask->SetActive(false);
   StopCoroutine(wait_);
+  if (offlineNote != nullptr)
+    if (NetWork::NetWorkPlyaerMgr* net = NetWork::NetWorkPlyaerMgr::I(); net != nullptr && net->loggedIn)
+      offlineNote->SetActive(false);
   DailyMissionData& daily = GameData::I().dailyMissionData;
   for (const auto& [type, list] : result) {
     engine::SceneObject* container = RootOf(type);

@@ -167,6 +167,10 @@ RankListWindw* BuildRanks(engine::SceneObject* canvas, engine::SceneObject* hud)
   w->waitMask = ui::MakePanel(panel, "WaitMask", {0, 140, 660, 860}, Color(0, 0, 0, 0.7f))->gameObject();
   Label(w->waitMask, "Text", {0, 0, 660, 860}, "正在获取排行榜…", 30, Color::white(), engine::TextAnchor::MiddleCenter);
   w->waitMask->SetActive(false);
+  engine::Text* offline = Label(panel, "OfflineNote", {20, 930, 620, 56}, RankListWindw::kOfflineText, 24,
+                                Color::FromBytes(0xFF, 0x8A, 0x80), engine::TextAnchor::MiddleCenter);
+  w->offlineNote = offline->gameObject();
+  w->offlineNote->SetActive(false);
 
   for (engine::SceneObject* tab : {w->chararoot, w->warroot, w->orderroot}) tab->SetActive(false);
   w->sr->content = w->kyRoot;

@@ -21,6 +21,7 @@
 #include "military/troop_manager.h"
 #include "military/war_window.h"
 #include "play_fixture.h"
+#include "support/toasts.h"
 #include "progression/charac_mgr.h"
 #include "progression/general_window.h"
 #include "progression/official_manager.h"
@@ -281,3 +282,31 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
   window.reset();
 }
 #endif
+
+// A refused press says why, and an open window follows the figures it shows: 招募官员 without the prestige
+// shakes and toasts, and a recruit made from the officials panel shows at once in the rank window under it.
+TEST_F(OfficialPlay, ARefusedRecruitSaysWhyAndTheRankWindowFollowsThePrestige) {
+  ASSERT_TRUE(BootGame());
+  Offices().prestige = 10;
+  Press(engine::UiQuery::Find("StatusBar/Rank"));
+  OfficialManager* offices = OfficialManager::Instance();
+  ASSERT_TRUE(offices->panel->activeInHierarchy());
+  EXPECT_EQ(offices->persige->text, "10");
+  Press(offices->panel->FindChild("Officials"));
+  CharacMgr* officials = CharacMgr::Instance();
+  ASSERT_TRUE(officials->panel->activeInHierarchy());
+  Press(officials->reCrewButton);
+  EXPECT_FALSE(officials->recrewPanel->activeInHierarchy());
+  EXPECT_TRUE(civtest::ToastShown("威望不足")) << testing::PrintToString(civtest::ShownToasts());
+
+  // Prestige won while the panel is open (a battle, a delivered order) shows, and the recruit is pressable.
+  Offices().prestige = 200;
+  Frames(1);
+  EXPECT_EQ(officials->persige->text, "200");
+  Press(officials->reCrewButton);
+  ASSERT_TRUE(officials->recrewPanel->activeInHierarchy());
+  Press(officials->collectRecrewButton);
+  officials->Close();
+  Frames(1);
+  EXPECT_EQ(offices->persige->text, std::to_string(200 - CharacMgr::kRecrewCost));
+}
