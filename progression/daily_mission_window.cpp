@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/format_ex.h"
 #include "core/game_object_pool.h"
 #include "core/helpers.h"
 #include "engine/ui_build.h"
@@ -81,7 +82,7 @@ void DailyMissonContent::Show(const DailyMissionAsset& asset) {
     SetText(rewardAmount, kClaimed);
     SetClaimable(button, false);
   } else {
-    SetText(rewardAmount, std::to_string(asset.rewardAmount));
+    SetText(rewardAmount, FormatEx::Format(asset.rewardAmount));
     SetClaimable(button, DailyMissionMgr::IsClaimable(asset));
   }
 }

@@ -213,7 +213,7 @@ void AchivementWindow::Show() {
   const LegacyData& d = Legacy::data();
   if (d.bestKy.legacy <= 0) {
     SetText(bestKyname, "暂无");
-    SetText(bestKyAmount, "");
+    SetText(bestKyAmount, "0");
   } else {
     SetText(bestKyname, d.bestKy.kyName);
     SetText(bestKyAmount, FormatEx::Format(d.bestKy.legacy));

@@ -12,52 +12,9 @@ namespace engine::sdl {
 
 namespace {
 
-/// Decodes one UTF-8 character at i (advancing i); invalid bytes read as U+FFFD.
-uint32_t NextChar(const std::string& s, size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
-  i += static_cast<size_t>(len);
-  return cp;
-}
-
-bool IsCjk(uint32_t cp) {
-  return (cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
-         (cp >= 0x20000 && cp <= 0x2FFFF);
-}
-
 uint32_t Pack(Color c) {
   auto b = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
-}
-
-/// Break units: a Chinese character alone, a run of other letters with its trailing spaces.
-std::vector<std::string> Units(const std::string& s) {
-  std::vector<std::string> out;
-  std::string word;
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t start = i;
-    const uint32_t cp = NextChar(s, i);
-    const std::string ch = s.substr(start, i - start);
-    if (IsCjk(cp)) {
-      if (!word.empty()) out.push_back(std::move(word)), word.clear();
-      out.push_back(ch);
-    } else if (cp == ' ') {
-      word += ch;
-      out.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  if (!word.empty()) out.push_back(std::move(word));
-  return out;
 }
 
 }  // namespace
@@ -130,9 +87,9 @@ void TextPainter::Count(const std::string& text, TTF_Font* font) {
   bool cjk = false;
   size_t i = 0;
   while (i < text.size()) {
-    const uint32_t cp = NextChar(text, i);
+    const uint32_t cp = NextUtf8Char(text, i);
     if (cp < 0x20) continue;
-    if (IsCjk(cp)) cjk = true;
+    if (IsCjkChar(cp)) cjk = true;
     if (font != nullptr && !TTF_GlyphIsProvided32(font, cp)) ++stats_.missingGlyphs;
   }
   if (cjk) {
@@ -167,7 +124,7 @@ std::vector<TextPainter::Line> TextPainter::Layout(const std::string& text, int 
       std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       std::erase(part, '\r');
       if (maxWidth > 0) {
-        for (const auto& u : Units(part)) add(u, run.color);
+        for (const auto& u : LineBreakUnits(part)) add(u, run.color);
       } else if (!part.empty()) {
         add(part, run.color);
       }
