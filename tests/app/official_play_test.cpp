@@ -19,6 +19,8 @@
 #include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
+#include "military/troop_panel.h"
+#include "core/format_ex.h"
 #include "military/war_window.h"
 #include "play_fixture.h"
 #include "support/toasts.h"
@@ -309,4 +311,36 @@ TEST_F(OfficialPlay, ARefusedRecruitSaysWhyAndTheRankWindowFollowsThePrestige) {
   officials->Close();
   Frames(1);
   EXPECT_EQ(offices->persige->text, std::to_string(200 - CharacMgr::kRecrewCost));
+}
+
+// The troop panel at the head of the army list: the army's total force follows the clock's tick while the
+// list is open, and the general made leader in the generals' detail shows there with its name.
+TEST_F(OfficialPlay, TheArmyListHeadShowsTheTotalForceAndTheLeadingGeneral) {
+  ASSERT_TRUE(BootGame());
+  Press(engine::UiQuery::Find("StatusBar/Army"));
+  TroopPanel* head = TroopPanel::Instance();
+  ASSERT_TRUE(head->isOpen);
+  ASSERT_TRUE(head->panel->activeInHierarchy());
+  EXPECT_TRUE(head->noneGeneral->activeInHierarchy());
+  EXPECT_FALSE(head->hasGeneral->activeInHierarchy());
+  EXPECT_EQ(head->totalBattleForce->text, FormatEx::Format_1(TroopManager::ArmyBattleForce()));
+
+  TroopManager::Instance()->AddTroops(TroopType::SpearMan, 5000);
+  const std::string shown = head->totalBattleForce->text;
+  WaitFor([&] { return head->totalBattleForce->text != shown; }, 120);
+  EXPECT_EQ(head->totalBattleForce->text, FormatEx::Format_1(TroopManager::ArmyBattleForce()));
+
+  General g;
+  g.chaName = "韩信";
+  g.sncCode = "G-test";
+  g.tacticID = {"Tactic_Phalanx", "Tactic_Blitz", "Tactic_Charge"};
+  GameData::I().allGenerals[g.sncCode] = g;
+  GeneralDetial* detail = GeneralDetial::I;
+  detail->Show(g);
+  Frames(1);
+  ASSERT_TRUE(engine::UiQuery::Press(detail->equip->gameObject()));
+  EXPECT_EQ(GameData::I().currentGeneral, g.sncCode);
+  EXPECT_TRUE(head->hasGeneral->activeSelf());
+  EXPECT_FALSE(head->noneGeneral->activeSelf());
+  EXPECT_EQ(head->currentGeneralNamel->text, "韩信");
 }

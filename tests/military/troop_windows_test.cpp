@@ -97,6 +97,8 @@ TEST_F(TroopWindows, AnUpgradeSpendsItsPointsAndCompoundsOnTheShownValue) {
   EXPECT_EQ(d->hpLine.now->text, "50");
   EXPECT_EQ(d->hpLine.after->text, "52") << "52.5 shown as an integer, halves to even";
   EXPECT_EQ(d->hpLine.cost->text, "3");
+  // A step smaller than one shows its decimal: the preview never reads "10 → 10".
+  EXPECT_NE(d->speedLine.after->text, d->speedLine.now->text) << d->speedLine.now->text;
   d->UpgradeHp();
   EXPECT_EQ(record.legacyData.legacyPoint, 13);
   EXPECT_FLOAT_EQ(record.legacyData.playerTroopFix[TroopType::Bow].hpFix, 2.5f);
