@@ -98,6 +98,7 @@ void LegacyWindow::Build() {
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   Label(panel, "PointCaption", {20, 80, 140, 40}, 24, Color::white(), "传承点数：");
   curentLegacy = Label(panel, "CurentLegacy", {160, 80, 200, 40}, 24, colors->goldText);
+  kyButton = ui::MakeButton(panel, "KyButton", {20, 136, 140, 48}, "我的文明", kGrey, 22);
   achievementButton = ui::MakeButton(panel, "Achievements", {300, 136, 120, 48}, "成就", kGrey, 22);
   supportButton = ui::MakeButton(panel, "Support", {430, 136, 120, 48}, "支持奖励", kGrey, 22);
   sellButton = ui::MakeButton(panel, "Sell", {560, 136, 120, 48}, "出售文明", kSell, 22);

@@ -83,10 +83,46 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
   Press(engine::UiQuery::Find("KyWindow/Panel/Boards/Board_China"));
   Frames(30);  // the attribute rows come after a short real-time wait
   EXPECT_EQ(chooser->panel->kyName->text, "中华");
+  // Every bonus of the board is listed (five kinds and the special building), the board shown is marked.
+  auto bonusRows = [&] {
+    std::vector<std::string> out;
+    for (engine::SceneObject* r : chooser->panel->root->children())
+      if (r->activeSelf()) out.push_back(r->GetComponent<KyDetialUI>()->title->text);
+    return out;
+  };
+  EXPECT_EQ(bonusRows(), (std::vector<std::string>{"产出", "维护费用", "人力需求", "建造价格", "控制力", "特色建筑"}));
+  auto boardColour = [](const char* name) {
+    return engine::UiQuery::Find(std::string("KyWindow/Panel/Boards/") + name)->GetComponent<engine::Image>()->color;
+  };
+  EXPECT_NE(boardColour("Board_China"), boardColour("Board_Rome"));
+  // The legacy window's 我的文明 does nothing before a choice.
+  engine::SceneObject* kyButton = engine::UiQuery::Find("LegacyWindow/Panel/KyButton", true);
+  ASSERT_NE(kyButton, nullptr);
+  kyButton->GetComponent<KyButton>()->ShowKy();
+  Frames(2);
+  EXPECT_FALSE(chooser->panel->reviewing);
   Press(chooser->panel->startButton);
   Frames(2);
   EXPECT_EQ(PlayerInfo::kyType(), CiviliztionType::China);
   EXPECT_FALSE(chooser->OpenSelf());
+
+  // After the choice the same button shows the civilisation again, with a close button and no choice.
+  Press(engine::UiQuery::Find("StatusBar/Legacy"));
+  Frames(2);
+  Press(kyButton);
+  Frames(30);
+  ASSERT_TRUE(chooser->panel->reviewing);
+  EXPECT_TRUE(chooser->gameObject()->activeInHierarchy());
+  EXPECT_EQ(chooser->panel->kyName->text, "中华");
+  EXPECT_EQ(bonusRows().size(), 6u);
+  EXPECT_FALSE(chooser->root->activeInHierarchy()) << "no board to choose another";
+  EXPECT_FALSE(chooser->panel->startButton->gameObject()->activeInHierarchy());
+  Press(chooser->panel->closeButton);
+  Frames(2);
+  EXPECT_FALSE(chooser->gameObject()->activeInHierarchy());
+  EXPECT_EQ(PlayerInfo::kyType(), CiviliztionType::China);
+  Press(engine::UiQuery::Find("LegacyWindow/Panel/Exit"));
+  Frames(2);
 
   // The lord hall lists the first age's missions; each is handed in from its row.
   OpenHall();
