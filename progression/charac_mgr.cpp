@@ -17,6 +17,7 @@
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
 #include "progression/legacy.h"
+#include "services/ads_button.h"
 
 std::string GetSCN::GetCode(const std::vector<std::string>& exsitCode) {
   const GetSCN* scn = InstanceIfAny();
@@ -143,6 +144,21 @@ void CharacMgr::Update() {
   if (panel != nullptr && panel->activeSelf()) RefreshPersige();
 }
 
+void CharacMgr::OnAdsButtonClcik() {
+  SoundManager::Instance()->PlayButtonClick();
+  const engine::Ref<CharacMgr> self(this);
+  AdsButton::OnAdsReady(
+      [self] {
+        CharacMgr* m = self.get();
+        if (!AdsButton::CanReward()) return;
+        OfficialManager::Data().prestige += kAdsPrestige;
+        if (m == nullptr) return;
+        if (m->collectRewardMask != nullptr) m->collectRewardMask->SetActive(true);
+        m->RefreshPersige();
+      },
+      true);
+}
+
 void CharacMgr::OnRecrew() {
   const OfficalData& d = OfficialManager::Data();
   // The button's state may be older than the prestige and the list: both are judged again at the press.
@@ -206,6 +222,7 @@ void CharacMgr::Show(bool hideDetial) {
     LayoutScrollList(root, 4);
   }
   if (hideDetial && characterDetial != nullptr) characterDetial->Reset();
+  if (collectRewardMask != nullptr) collectRewardMask->SetActive(false);
   const int32_t held = static_cast<int32_t>(d.allCharacter.size());
   RefreshPersige();
   if (notEnoughPlaceMask != nullptr) notEnoughPlaceMask->SetActive(held >= d.maxCharacterCount);

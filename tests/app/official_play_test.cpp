@@ -308,9 +308,19 @@ TEST_F(OfficialPlay, ARefusedRecruitSaysWhyAndTheRankWindowFollowsThePrestige) {
   Press(officials->reCrewButton);
   ASSERT_TRUE(officials->recrewPanel->activeInHierarchy());
   Press(officials->collectRecrewButton);
+
+  // The panel's ad button pays its prestige through the one ad entry, counted among the day's ads.
+  const int32_t before = Offices().prestige;
+  const int32_t ads = GameData::I().dailyMissionData.dailyAdsAmount;
+  ASSERT_TRUE(officials->adsButton->gameObject()->activeInHierarchy());
+  Press(officials->adsButton);
+  WaitFor([&] { return Offices().prestige > before; }, 60 * 5);
+  EXPECT_EQ(Offices().prestige, before + CharacMgr::kAdsPrestige);
+  EXPECT_EQ(GameData::I().dailyMissionData.dailyAdsAmount, ads + 1);
+  EXPECT_TRUE(officials->collectRewardMask->activeInHierarchy());
   officials->Close();
   Frames(1);
-  EXPECT_EQ(offices->persige->text, std::to_string(200 - CharacMgr::kRecrewCost));
+  EXPECT_EQ(offices->persige->text, std::to_string(200 - CharacMgr::kRecrewCost + CharacMgr::kAdsPrestige));
 }
 
 // The troop panel at the head of the army list: the army's total force follows the clock's tick while the
