@@ -10,6 +10,7 @@
 #include "engine/process_state.h"
 #include "engine/time.h"
 #include "engine/ui_build.h"
+#include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
@@ -65,7 +66,7 @@ void BuildingIndustryPanel::Show(Building* building) {
       industrizeButton->interactable = PlayerInfo::GetRes(kMechPart) >= building->MechPartNeed();
       industrizeButton->refusal = "机械零件不足";
     }
-    if (industrizedPanel != nullptr) industrizedPanel->SetActive(true);
+    if (industrizedPanel != nullptr && !industrizedPanel->activeSelf()) Slide(industrizedPanel, {0, 60})->SlideIn();
     return;
   }
   if (industrizedPanel != nullptr) industrizedPanel->SetActive(false);

@@ -77,6 +77,8 @@ void KySettingPAnel::Show(CiviliztionType type, std::function<void()> action) {
     for (CiviliztionBoard* b : w->allkys)
       if (auto* bg = b->button != nullptr ? b->button->gameObject()->GetComponent<engine::Image>() : nullptr)
         bg->color = b->kyType == type ? kBoardShown : kBoard;
+  // Each civilisation's page slides in from the right.
+  Slide(gameObject(), {700, 0})->SlideIn();
   // Two quick picks show the rows of the last one only.
   engine::Scheduler::Stop(rows_);
   CollectDetial();
