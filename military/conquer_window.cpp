@@ -113,11 +113,11 @@ void ConquerMapUI::Init() {
   const bool open = UnLock();
   if (lockedMask != nullptr) lockedMask->SetActive(!open);
   if (btn != nullptr) btn->interactable = open;
-  if (mapImage != nullptr) mapImage->color = open ? Color::white() : lockedColoer;
+  if (mapImage != nullptr) mapImage->color = open ? openColor : lockedColoer;
 }
 
 void ConquerMapUI::NormalMode() {
-  if (mapImage != nullptr) mapImage->color = UnLock() ? Color::white() : lockedColoer;
+  if (mapImage != nullptr) mapImage->color = UnLock() ? openColor : lockedColoer;
 }
 
 void ConquerMapUI::OnClick() {

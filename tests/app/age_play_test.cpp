@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/game/runner.h"
+#include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_list.h"
 #include "city/long_house_window.h"
 #include "city/map.h"
+#include "city/map_visuals.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/camera.h"
@@ -153,6 +155,23 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
   EXPECT_EQ(fx->ageName->text, "石器时代");
   WaitFor([fx] { return fx->ageReward->enterButton->activeInHierarchy(); }, 60 * 5);
   ASSERT_TRUE(fx->ageReward->enterButton->activeInHierarchy());
+  // Each unlocked building is drawn as the map draws its tile: its kind's colour with its name on it.
+  AllBuildings* catalogue = AllBuildings::Instance();
+  size_t tiles = 0;
+  for (engine::SceneObject* o : fx->ageReward->root->children()) {
+    auto* cell = o->GetComponent<RewardCellZoom>();
+    if (cell == nullptr || !o->activeSelf()) continue;
+    for (const auto& [id, name] : catalogue->buildingName) {
+      if (name != cell->rewardText->text) continue;
+      engine::SceneObject* t = catalogue->Template(id);
+      Building* kind = t != nullptr ? t->GetComponent<Building>() : nullptr;
+      if (kind == nullptr) continue;
+      ++tiles;
+      EXPECT_EQ(cell->icon->color, mapvisuals::BuildingTileColor(kind->functionType())) << name;
+      EXPECT_EQ(cell->tileLabel->text, name);
+    }
+  }
+  EXPECT_GT(tiles, 0u);
   Frames(4 * 60);  // the delivery toasts fade first: they take presses where they stand
   Press(fx->ageReward->enterButton);
   EXPECT_FALSE(fx->go->activeSelf());
