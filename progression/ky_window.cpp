@@ -36,7 +36,7 @@ const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kBoard = Color::FromBytes(0x48, 0x6A, 0xA8);
 const Color kBoardShown = Color::FromBytes(0xD9, 0x9A, 0x2B);
 const Color kStart = Color::FromBytes(0x3F, 0x9B, 0x4A);
-constexpr float kRowHeight = 56;
+constexpr float kRowHeight = 50;  // six rows (five kinds of bonus and the special building) fit the list
 
 const CiviliztionType kChoices[] = {CiviliztionType::China, CiviliztionType::Japan, CiviliztionType::NorthEourpe,
                                     CiviliztionType::Rome, CiviliztionType::Greek};

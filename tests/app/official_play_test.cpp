@@ -269,7 +269,7 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
       Press(row);
       break;
     }
-  check({"officials", {"官员", "招募官员", "消耗威望", "40", "升级", "罢免", "成功率50%", "管家", "升级消耗威望"}});
+  check({"officials", {"官员", "招募官员", "看广告 威望+50", "消耗威望", "40", "升级", "罢免", "成功率50%", "管家", "升级消耗威望"}});
   Press(officials->panel->FindChild("Exit"));
 
   GameData::I().generalChangces.insert(GameData::I().generalChangces.begin(),
@@ -281,6 +281,17 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
   Press(GeneralCard(GameData::I().allGenerals.begin()->first));
   Frames(1);
   check({"generals", {"将军", "招募将军", "方阵", "闪电战", "冲锋", "任命为统帅", "解雇", "关闭"}});
+
+  // The army list opens with the troop panel: the total force and the general just made leader.
+  Press(GeneralDetial::I->equip);
+  const std::string leader = GameData::I().allGenerals.begin()->second.chaName;
+  UIManager::Instance()->CloseAll();
+  for (WindowUI* w : {static_cast<WindowUI*>(GeneralDetial::I), static_cast<WindowUI*>(GeneralWindow::I)}) w->Close();
+  offices->Close();
+  Frames(2);
+  Press(engine::UiQuery::Find("StatusBar/Army"));
+  Frames(2);
+  check({"army", {"军队", "总战力", "统帅", leader, "兵种", "数量", "单兵战力"}});
   window.reset();
 }
 #endif
