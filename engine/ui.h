@@ -232,6 +232,9 @@ class InputField : public Component, public PointerHandler {
   std::string placeholder;  ///< shown greyed while the text is empty
   int fontSize = 28;
   Color textColor = Color::black();
+  /// A box of several lines: the text wraps at its width, and once taller than the box its last lines show
+  /// (it scrolls with the typing).
+  bool multiLine = false;
 
   const std::string& text() const { return text_; }
   /// Replaces the text, cut to the limit; raises onValueChanged when it changes.

@@ -249,6 +249,22 @@ void TextPainter::Draw(const std::string& text, const SDL_FRect& box, int sizePx
   }
 }
 
+float TextPainter::WrappedHeight(const std::string& text, int sizePx, float width) {
+  TTF_Font* font = Font(sizePx);
+  if (!ready() || font == nullptr || text.empty()) return 0;
+  return static_cast<float>(TTF_FontLineSkip(font)) * static_cast<float>(Layout(text, sizePx, Color::white(), false, width).size());
+}
+
+void TextPainter::DrawScrolled(const std::string& text, const SDL_FRect& box, int sizePx, Color color) {
+  const float h = WrappedHeight(text, sizePx, box.w);
+  if (h <= box.h) {
+    Draw(text, box, sizePx, color, TextAnchor::UpperLeft, false, true);
+    return;
+  }
+  // A box as tall as the text, its bottom on the box's bottom: the text never shrinks, its start scrolls away.
+  Draw(text, SDL_FRect{box.x, box.y + box.h - h, box.w, h}, sizePx, color, TextAnchor::UpperLeft, false, true);
+}
+
 void TextPainter::DrawCentered(const std::string& text, float cx, float cy, int sizePx, Color color) {
   const float w = 4000, h = static_cast<float>(sizePx) * 3;
   Draw(text, SDL_FRect{cx - w / 2, cy - h / 2, w, h}, sizePx, color, TextAnchor::MiddleCenter, true, false);
