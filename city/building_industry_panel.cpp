@@ -10,6 +10,7 @@
 #include "engine/process_state.h"
 #include "engine/time.h"
 #include "engine/ui_build.h"
+#include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
@@ -61,8 +62,11 @@ void BuildingIndustryPanel::Show(Building* building) {
     SetText(buttonText, "开启");
     SetText(mechPartNeed, FormatEx::Format(building->MechPartNeed()));
     if (industrizeButton != nullptr)
+    {
       industrizeButton->interactable = PlayerInfo::GetRes(kMechPart) >= building->MechPartNeed();
-    if (industrizedPanel != nullptr) industrizedPanel->SetActive(true);
+      industrizeButton->refusal = "机械零件不足";
+    }
+    if (industrizedPanel != nullptr && !industrizedPanel->activeSelf()) Slide(industrizedPanel, {0, 60})->SlideIn();
     return;
   }
   if (industrizedPanel != nullptr) industrizedPanel->SetActive(false);

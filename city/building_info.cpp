@@ -191,6 +191,8 @@ void BuildingInfo::RefreshUpgrade(Building* b) {
   if (up1 != nullptr) up1->interactable = money >= b->upGradeCost;
   if (up5 != nullptr) up5->interactable = money >= b->upGradeCostx5;
   if (upceil != nullptr) upceil->interactable = money >= b->upGradeCostx10;
+  for (engine::Button* up : {up1, up5, upceil})
+    if (up != nullptr) up->refusal = "金钱不足";
 }
 
 void BuildingInfo::ShowBuildingInfo(Building* b) {

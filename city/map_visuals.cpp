@@ -175,4 +175,21 @@ void MakeTemplates(engine::Scene& s) {
   }
 }
 
+Color BuildingTileColor(FunctionType f) {
+  switch (f) {
+    case FunctionType::Camp: return Color::FromBytes(0x29, 0x80, 0xB9);
+    case FunctionType::ControlForce: return Color::FromBytes(0xC0, 0x39, 0x2B);
+    case FunctionType::Tech: return Color::FromBytes(0x16, 0xA0, 0x85);
+    case FunctionType::Goverment: return Color::FromBytes(0x8E, 0x44, 0xAD);
+    case FunctionType::Industry: return Color::FromBytes(0x5D, 0x6D, 0x7E);
+    case FunctionType::MoneyIncrease: return Color::FromBytes(0xD4, 0xAC, 0x0D);
+    default: return Color::FromBytes(0xD3, 0x84, 0x3A);
+  }
+}
+
+Color LabelOnTile(Color tile) {
+  const float luminance = 0.299f * tile.r + 0.587f * tile.g + 0.114f * tile.b;
+  return luminance > 0.6f ? Color::FromBytes(0x3E, 0x27, 0x23) : Color::white();
+}
+
 }  // namespace mapvisuals

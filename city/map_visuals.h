@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "city/city_types.h"
 #include "engine/color.h"
 #include "engine/mono_singleton.h"
 #include "engine/ordered_map.h"
@@ -79,5 +80,10 @@ inline constexpr int kLinkReach = 4;
 
 /// Makes the line and carrier templates under the scene's visual objects (the desktop window).
 void MakeTemplates(engine::Scene& s);
+
+/// A placed building's tile on the map, by what the building does; and its label's colour on a tile
+/// (dark on a pale tile, white on the others). Whatever shows a building as the map does uses them.
+Color BuildingTileColor(FunctionType f);
+Color LabelOnTile(Color tile);
 
 }  // namespace mapvisuals

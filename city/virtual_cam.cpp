@@ -1,6 +1,9 @@
 // The camera's zoom with its look, and the recentring on the lord hall.
 #include "city/virtual_cam.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "city/building_kinds.h"
 #include "city/map.h"
 #include "city/map_lod.h"
@@ -11,6 +14,16 @@ void VirtualCamControl::SetZoom(float current) {
   engine::Camera* c = cam != nullptr ? cam : PinchZoomCamera::cam();
   if (c != nullptr) c->orthographicSize = current;
   if (lod != nullptr) lod->OnCamDisChance(current);
+}
+
+bool VirtualCamControl::PanBounds(engine::Vec2& min, engine::Vec2& max) {
+  const Map* map = Map::InstanceIfAny();
+  if (map == nullptr || map->size <= 0) return false;
+  const engine::Vec2 a = map->WorldPos(0, 0), b = map->WorldPos(map->size - 1, map->size - 1);
+  const float hx = std::fabs(map->xOff) * 0.5f, hy = std::fabs(map->yOff) * 0.5f;
+  min = {std::min(a.x, b.x) - hx, std::min(a.y, b.y) - hy};
+  max = {std::max(a.x, b.x) + hx, std::max(a.y, b.y) + hy};
+  return true;
 }
 
 void CamGotoLongHouse::OnClick() {

@@ -13,6 +13,9 @@ class VirtualCamControl : public engine::PinchZoomCamera {
   engine::Camera* cam = nullptr;  ///< the map's camera (the pinch component's own when not set)
   MapLod* lod = nullptr;
 
+  /// The map's cells, each whole.
+  bool PanBounds(engine::Vec2& min, engine::Vec2& max) override;
+
  protected:
   void SetZoom(float current) override;
 };

@@ -122,7 +122,9 @@ std::vector<BackupEntry> BackupFiles::List() {
   if (saves.size() >= least) {
     for (const FileInfo& f : saves) {
       const DateTime local = DateTime(f.writeTicks, DateTimeKind::Utc).ToLocalTime();
-      rows.push_back({"存档 " + local.ToString("MM/dd hh:mm:ss"), f.path.string()});
+      // The list is read by a player choosing a file: a whole date and a 24-hour clock, so that two saves
+      // twelve hours apart never read alike (the file names keep their own form).
+      rows.push_back({"存档 " + local.ToString("yyyy/MM/dd HH:mm:ss"), f.path.string()});
     }
   }
   return rows;

@@ -32,8 +32,8 @@ class BackupFiles {
   static std::string CloudFileName(const std::string& summary);
 
   /// The rows, in order: the files of "cloudSave", newest first, titled by name without ".sav"; then, when the
-  /// save folder holds two files or more, its files newest first titled "存档 MM/dd hh:mm:ss" (local time,
-  /// 12-hour clock). After a failed load a single save file is listed too: it is not the game in play.
+  /// save folder holds two files or more, its files newest first titled "存档 yyyy/MM/dd HH:mm:ss" (local time,
+  /// 24-hour clock). After a failed load a single save file is listed too: it is not the game in play.
   static std::vector<BackupEntry> List();
 
   /// Creates "cloudSave" when missing and deletes every file in it.

@@ -79,10 +79,29 @@ void PinchZoomCamera::Awake() {
     if (!isActiveAndEnabled() || !panWithDrag || d.startedOverGui || d.phase == DragGesture::Began) return;
     if (Camera* c = cam()) {
       const Vec2 w = c->ScreenDeltaToWorld(d.screenDelta);
-      const Vec2 p = c->position();
-      c->SetPosition({p.x - w.x, p.y - w.y});
+      PanBy({-w.x, -w.y});
     }
   });
+}
+
+void PinchZoomCamera::PanBy(Vec2 worldDelta) {
+  Camera* c = cam();
+  if (c == nullptr) return;
+  const Vec2 p = c->position();
+  Vec2 to{p.x + worldDelta.x, p.y + worldDelta.y};
+  Vec2 lo, hi;
+  if (PanBounds(lo, hi)) {
+    const Vec2 viewMin = c->worldMin(), viewMax = c->worldMax();
+    const float halfW = (viewMax.x - viewMin.x) * 0.5f, halfH = (viewMax.y - viewMin.y) * 0.5f;
+    // Each axis: the centre between the two places where an edge of the world meets the window's edge.
+    auto keep = [](float v, float a, float b) { return std::clamp(v, std::min(a, b), std::max(a, b)); };
+    to.x = keep(to.x, lo.x + halfW, hi.x - halfW);
+    to.y = keep(to.y, lo.y + halfH, hi.y - halfH);
+    // A camera already outside (moved there by the game) is never pushed further out by a drag.
+    if ((to.x - p.x) * worldDelta.x < 0) to.x = p.x;
+    if ((to.y - p.y) * worldDelta.y < 0) to.y = p.y;
+  }
+  c->SetPosition(to);
 }
 
 void PinchZoomCamera::Start() {

@@ -54,6 +54,9 @@ class PinchZoomCamera : public Component {
   /// Multiplies the target zoom (below 1 zooms in), clamped.
   void ZoomBy(float factor);
   void ZoomTo(float size);
+  /// Moves the camera by a drag's world movement, stopped where PanBounds says the world ends: an edge
+  /// of the world comes no further in than the window's edge (a world smaller than the window stays whole in it).
+  void PanBy(Vec2 worldDelta);
 
   void Awake() override;
   void Start() override;
@@ -64,6 +67,12 @@ class PinchZoomCamera : public Component {
  protected:
   /// Applies a zoom; by default the camera's orthographic size.
   virtual void SetZoom(float current);
+  /// The world's extent a pan keeps in view (lower-left and upper-right corners); false for no limit.
+  virtual bool PanBounds(Vec2& min, Vec2& max) {
+    (void)min;
+    (void)max;
+    return false;
+  }
   Camera* cam();
 
  private:

@@ -144,6 +144,10 @@ class Button : public Component, public PointerHandler {
   /// A press on the button while it is not interactable (a price the player cannot pay): the window shows
   /// why nothing happened. A button with no such handler lets the press through as before.
   Event<> onRefused;
+  /// Why a press is refused while the button is not interactable ("威望不足"): the game's refusal feedback
+  /// (refusedFeedback, set once by the game) shakes the button and says it. Empty for a button that says nothing.
+  std::string refusal;
+  static inline void (*refusedFeedback)(Button& refused) = nullptr;
   bool interactable = true;
   /// A press by the player (or a test): runs the handlers when interactable.
   void Click() {
@@ -157,9 +161,12 @@ class Button : public Component, public PointerHandler {
       return true;
     }
     onRefused.Invoke();
+    if (!refusal.empty() && refusedFeedback != nullptr) refusedFeedback(*this);
     return false;
   }
-  bool HandlesPointer() const override { return isActiveAndEnabled() && (interactable || !onRefused.Empty()); }
+  bool HandlesPointer() const override {
+    return isActiveAndEnabled() && (interactable || !onRefused.Empty() || !refusal.empty());
+  }
   bool WantsClick() const override { return true; }
   void OnPointerClick(PointerEventData& e) override {
     if (e.button == PointerEventData::Left) Press();
@@ -225,6 +232,9 @@ class InputField : public Component, public PointerHandler {
   std::string placeholder;  ///< shown greyed while the text is empty
   int fontSize = 28;
   Color textColor = Color::black();
+  /// A box of several lines: the text wraps at its width, and once taller than the box its last lines show
+  /// (it scrolls with the typing).
+  bool multiLine = false;
 
   const std::string& text() const { return text_; }
   /// Replaces the text, cut to the limit; raises onValueChanged when it changes.

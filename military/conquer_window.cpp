@@ -113,11 +113,11 @@ void ConquerMapUI::Init() {
   const bool open = UnLock();
   if (lockedMask != nullptr) lockedMask->SetActive(!open);
   if (btn != nullptr) btn->interactable = open;
-  if (mapImage != nullptr) mapImage->color = open ? Color::white() : lockedColoer;
+  if (mapImage != nullptr) mapImage->color = open ? openColor : lockedColoer;
 }
 
 void ConquerMapUI::NormalMode() {
-  if (mapImage != nullptr) mapImage->color = UnLock() ? Color::white() : lockedColoer;
+  if (mapImage != nullptr) mapImage->color = UnLock() ? openColor : lockedColoer;
 }
 
 void ConquerMapUI::OnClick() {
@@ -210,7 +210,10 @@ void ConquerDetial::Show(const std::string& id) {
 
 void ConquerDetial::CheckWarBtn() {
   const bool can = conquest::CanFight(TroopManager::ArmyBattleForce(), PlayerInfo::GetRes(conquest::kFood));
-  if (warBtn != nullptr) warBtn->interactable = can;
+  if (warBtn != nullptr) {
+    warBtn->interactable = can;
+    warBtn->refusal = TroopManager::ArmyBattleForce() <= 0 ? "没有军队" : "粮食不足，需要军队战力七倍以上的粮食";
+  }
 }
 
 void ConquerDetial::WarButton() {

@@ -43,6 +43,8 @@ class ConquerMapUI : public engine::Component {
   engine::SceneObject* lockedMask = nullptr;
   engine::Image* mapImage = nullptr;
   Color selectColor = Color::FromBytes(0xF9, 0xCA, 0x24);
+  /// An open region without its picture: a land colour its white name reads on.
+  Color openColor = Color::FromBytes(0x4E, 0x7D, 0x4A);
   Color lockedColoer = Color::FromBytes(0x55, 0x55, 0x55);
 
   bool UnLock() const;

@@ -17,6 +17,7 @@
 #include "military/enemytroop_manager.h"
 #include "military/troop.h"
 #include "military/troop_manager.h"
+#include "military/troop_panel.h"
 #include "military/war_random.h"
 #include "progression/legacy.h"
 #include "services/ads_button.h"
@@ -43,8 +44,17 @@ void SetText(engine::Text* t, const std::string& s) {
 /// A shown attribute: rounded to an integer, then the short number format.
 std::string Shown(float v) { return FormatEx::Format_1(v); }
 float RoundedToInt(float v) { return std::nearbyint(v); }
-/// value × (1 + increase), rounded to one decimal (halves to even).
-float NextValue(float v) { return std::nearbyint(v * (1.0f + Legacy::Instance()->troopUpgradeIncrease) * 10.0f) / 10.0f; }
+/// The attribute after one more level: the raw value plus the step's share of the value as shown.
+float NextValue(float raw, float shown) { return raw + Legacy::Instance()->troopUpgradeIncrease * shown; }
+/// The value after an upgrade as the preview shows it: like the current one, or with one decimal where the
+/// integer would read the same as now ("10 → 10.5", never "10 → 10").
+std::string ShownAfter(float after, const std::string& now) {
+  std::string s = Shown(after);
+  if (s != now || !std::isfinite(after) || std::fabs(after) >= 1e6f) return s;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(std::nearbyint(after * 10.0f) / 10.0f));
+  return buf;
+}
 
 engine::Text* Label(engine::SceneObject* p, const std::string& name, const engine::Rect& r, const std::string& text = "",
                     int size = 22, Color c = Color::white()) {
@@ -138,9 +148,11 @@ void TroopViewWindow::WindowOpen() {
   gameObject()->SetActive(true);
   OpenButton(windowButton, true);
   Show();
+  if (TroopPanel* head = TroopPanel::InstanceIfAny()) head->OnOpen();
 }
 
 void TroopViewWindow::WindowClose() {
+  if (TroopPanel* head = TroopPanel::InstanceIfAny()) head->Close();
   OpenButton(windowButton, false);
   gameObject()->SetActive(false);
 }
@@ -281,17 +293,23 @@ void TroopDetialUI::Refresh() {
   struct Row {
     Line& line;
     float value;
+    float raw;
     TroopAttributeType type;
   };
-  for (const Row& r : {Row{hpLine, hpAmount, TroopAttributeType::Hp}, Row{speedLine, speedAmount, TroopAttributeType::Speed},
-                       Row{combatLine, combatAmount, TroopAttributeType::Combat}}) {
-    SetText(r.line.now, Shown(r.value));
-    SetText(r.line.after, Shown(NextValue(r.value)));
+  for (const Row& r : {Row{hpLine, hpAmount, attr.hp, TroopAttributeType::Hp},
+                       Row{speedLine, speedAmount, attr.speed, TroopAttributeType::Speed},
+                       Row{combatLine, combatAmount, attr.combat, TroopAttributeType::Combat}}) {
+    const std::string now = Shown(r.value);
+    SetText(r.line.now, now);
+    SetText(r.line.after, ShownAfter(NextValue(r.raw, r.value), now));
     const int64_t cost = Legacy::GetLegacyCost(currentType, r.type);
     const int level = Legacy::GetTroopLevel(currentType, r.type);
     SetText(r.line.cost, FormatEx::Format(cost));
     SetText(r.line.level, "Lv." + std::to_string(level));
-    if (r.line.button != nullptr) r.line.button->interactable = points >= cost && level < kMaxLevel;
+    if (r.line.button != nullptr) {
+      r.line.button->interactable = points >= cost && level < kMaxLevel;
+      r.line.button->refusal = level >= kMaxLevel ? "已达最高等级" : "传承点数不足";
+    }
   }
   if (TroopInfoWindow* w = TroopInfoWindow::Instance; w != nullptr && w->currentInfo != nullptr) w->currentInfo->Refresh();
 }
@@ -396,8 +414,33 @@ TroopViewWindow* MakeArmyList(engine::SceneObject* canvas, TroopAdsReward* ads) 
   reward->gameObject()->AddComponent<AdsButtonChecker>();
   reward->onClick.Subscribe([ads] { ads->OnClick(); }, ads);
   w->getTroopReward = reward->gameObject();
-  w->root = ui::MakeObject(panel, "Root", {10, 80, 680, 880});
-  w->notEnoughTroop = ui::MakeObject(panel, "NoTroop", {10, 80, 680, 100});
+  // The troop panel at the head: the army's total force and the general in command.
+  engine::SceneObject* head = ui::MakePanel(panel, "TroopPanel", {10, 80, 680, 76}, kRow)->gameObject();
+  Label(head, "ForceCaption", {10, 0, 100, 76}, "总战力", 22, kGrey);
+  engine::Text* force = Label(head, "TotalForce", {110, 0, 220, 76}, "", 28, Color::FromBytes(0xF2, 0xD4, 0x8A));
+  engine::SceneObject* has = ui::MakeObject(head, "General", {340, 0, 340, 76});
+  engine::Image* icon = ui::MakePanel(has, "Icon", {0, 6, 64, 64}, Color::FromBytes(0x8E, 0x7B, 0x63));
+  icon->raycastTarget = false;
+  Label(has, "Caption", {74, 0, 80, 76}, "统帅", 20, kGrey);
+  engine::Text* general = Label(has, "Name", {154, 0, 180, 76}, "", 24);
+  engine::SceneObject* none = Label(head, "NoGeneral", {340, 0, 330, 76}, "未任命将军", 22, kGrey)->gameObject();
+  if (TroopPanel* p = TroopPanel::Instance()) {
+    p->troopViewWindow = w;
+    p->panel = head;
+    p->totalBattleForce = force;
+    p->currentGeneralIcon = icon;
+    p->currentGeneralNamel = general;
+    p->hasGeneral = has;
+    p->noneGeneral = none;
+  }
+  // The columns of the rows below.
+  const std::pair<const char*, engine::Rect> columns[] = {{"兵种", {20, 160, 150, 36}},
+                                                          {"数量", {180, 160, 200, 36}},
+                                                          {"单兵战力", {390, 160, 120, 36}},
+                                                          {"总战力", {510, 160, 170, 36}}};
+  for (const auto& [caption, r] : columns) Label(panel, std::string("Column") + caption, r, caption, 18, kGrey);
+  w->root = ui::MakeObject(panel, "Root", {10, 200, 680, 760});
+  w->notEnoughTroop = ui::MakeObject(panel, "NoTroop", {10, 200, 680, 100});
   ui::MakeText(w->notEnoughTroop, "Text", {0, 20, 680, 60}, "还没有军队，请先建造军事建筑", 26, kGrey);
   engine::SceneObject* rowObject = ui::MakePanel(self, "TroopViewUI", {0, 0, 680, 90}, kRow)->gameObject();
   auto* row = rowObject->AddComponent<TroopViewUI>();
@@ -448,8 +491,14 @@ TroopInfoWindow* MakeEncyclopedia(engine::SceneObject* canvas) {
   Label(panel, "LegacyCaption", {230, 10, 110, 60}, "传承点", 22, kGrey);
   w->legacyPoint = Label(panel, "LegacyPoint", {340, 10, 220, 60}, "", 24);
   w->exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
-  w->root = ui::MakeObject(panel, "Root", {10, 80, 680, 880});
-  w->notEnoughTroop = ui::MakeObject(panel, "NoTroop", {10, 80, 680, 100});
+  const std::pair<const char*, engine::Rect> columns[] = {{"兵种", {20, 80, 150, 36}},
+                                                          {"生命", {180, 80, 110, 36}},
+                                                          {"速度", {300, 80, 110, 36}},
+                                                          {"战斗", {420, 80, 110, 36}},
+                                                          {"单兵战力", {540, 80, 140, 36}}};
+  for (const auto& [caption, r] : columns) Label(panel, std::string("Column") + caption, r, caption, 18, kGrey);
+  w->root = ui::MakeObject(panel, "Root", {10, 120, 680, 840});
+  w->notEnoughTroop = ui::MakeObject(panel, "NoTroop", {10, 120, 680, 100});
   ui::MakeText(w->notEnoughTroop, "Text", {0, 20, 680, 60}, "还没有已知的兵种", 26, kGrey);
   w->troopDetialUI = MakeDetail(panel);
   engine::SceneObject* rowObject = ui::MakePanel(self, "TroopInfomation", {0, 0, 680, 70}, kRow)->gameObject();

@@ -58,7 +58,10 @@ void AgeMissionUI::NormalStatu(const AgeMissonSO& mission) {
   SetText(currentAmount, FormatEx::Format(held));
   const bool enough = mission.amount > 0 && held >= mission.amount;
   if (resName != nullptr) resName->color = enough ? colors->textGreen : colors->textRed;
-  if (isDoneButton != nullptr) isDoneButton->interactable = enough;
+  if (isDoneButton != nullptr) {
+    isDoneButton->interactable = enough;
+    isDoneButton->refusal = "资源不足";
+  }
 }
 
 void AgeMissionUI::OnClick() {

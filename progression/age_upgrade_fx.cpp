@@ -2,6 +2,8 @@
 #include "progression/age_upgrade_fx.h"
 
 #include "city/all_buildings.h"
+#include "city/building.h"
+#include "city/map_visuals.h"
 #include "core/game_object_pool.h"
 #include "core/helpers.h"
 #include "core/sprite_mgr.h"
@@ -17,16 +19,28 @@ const bool kCellCopy =
     ComponentCopy::Register<RewardCellZoom>([](const RewardCellZoom& f, RewardCellZoom& t, const CloneMap& m) {
       t.icon = m(f.icon);
       t.rewardText = m(f.rewardText);
+      t.tileLabel = m(f.tileLabel);
     });
 
 constexpr double kCellWait = 0.1;  ///< real seconds between two reward cells
 constexpr float kCellSize = 104;
+const Color kPlainCell = Color::FromBytes(0x48, 0x6A, 0xA8);  ///< a reward that is not a building
 
 }  // namespace
 
 void RewardCellZoom::Show(const std::string& sprite, const std::string& reward) {
   if (icon != nullptr) icon->sprite = sprite;
   if (rewardText != nullptr) rewardText->text = reward;
+  if (tileLabel != nullptr) tileLabel->text.clear();
+  if (icon != nullptr) icon->color = kPlainCell;
+}
+
+void RewardCellZoom::ShowTile(Color tile, const std::string& name) {
+  if (icon != nullptr) icon->color = tile;
+  if (tileLabel != nullptr) {
+    tileLabel->text = name;
+    tileLabel->color = mapvisuals::LabelOnTile(tile);
+  }
 }
 
 // ---- the reward window ----
@@ -44,16 +58,18 @@ void SContentWindow::Special(AgeType age) {
   AddCell(SpriteMgr::Instance()->GetSprite("煤"), "煤x75");
 }
 
-void SContentWindow::AddCell(const std::string& sprite, const std::string& text) {
+RewardCellZoom* SContentWindow::AddCell(const std::string& sprite, const std::string& text) {
   engine::SceneObject* o = GameObjectPool::Instance()->Create(cellTemplate, root);
-  if (o == nullptr) return;
+  if (o == nullptr) return nullptr;
   // Six cells a row, in the order they come.
   int i = 0;
   for (const engine::SceneObject* child : root->children())
     if (child != o && child->activeSelf()) ++i;
   ui::Place(o, {10 + static_cast<float>(i % 6) * (kCellSize + 12), 10 + static_cast<float>(i / 6) * (kCellSize + 44),
                 kCellSize, kCellSize + 40});
-  if (auto* cell = o->GetComponent<RewardCellZoom>()) cell->Show(sprite, text);
+  auto* cell = o->GetComponent<RewardCellZoom>();
+  if (cell != nullptr) cell->Show(sprite, text);
+  return cell;
 }
 
 engine::Routine SContentWindow::ShowCells(AgeType age) {
@@ -64,7 +80,11 @@ engine::Routine SContentWindow::ShowCells(AgeType age) {
   for (const std::string& id : ids) {
     const std::string* name = catalogue->buildingName.find(id);
     const std::string* icon = catalogue->buildingIcons.find(id);
-    AddCell(icon != nullptr ? *icon : std::string(), name != nullptr ? *name : std::string());
+    const std::string shown = name != nullptr ? *name : id;
+    RewardCellZoom* cell = AddCell(icon != nullptr ? *icon : std::string(), shown);
+    if (engine::SceneObject* t = catalogue->Template(id))
+      if (auto* kind = t->GetComponent<Building>(); kind != nullptr && cell != nullptr)
+        cell->ShowTile(mapvisuals::BuildingTileColor(kind->functionType()), shown);
     co_await engine::WaitForSecondsRealtime(kCellWait);
   }
   if (enterButton != nullptr) enterButton->SetActive(true);
@@ -124,7 +144,9 @@ AgeUpgradeFx* MakeAgeUpgradeFx(engine::SceneObject* parent) {
 
   engine::SceneObject* cell = ui::MakeObject(windowObject, "RewardCellZoom", {0, 0, kCellSize, kCellSize + 40});
   auto* c = cell->AddComponent<RewardCellZoom>();
-  c->icon = ui::MakePanel(cell, "Icon", {10, 0, kCellSize - 20, kCellSize - 20}, Color::FromBytes(0x48, 0x6A, 0xA8));
+  c->icon = ui::MakePanel(cell, "Icon", {10, 0, kCellSize - 20, kCellSize - 20}, kPlainCell);
+  c->tileLabel = ui::MakeText(c->icon->gameObject(), "TileLabel", {4, 0, kCellSize - 28, kCellSize - 20}, "", 18,
+                              Color::white(), engine::TextAnchor::MiddleCenter);
   c->rewardText = ui::MakeText(cell, "RewardText", {0, kCellSize - 16, kCellSize, 50}, "", 20, colors->whiteText);
   cell->SetActive(false);
   window->cellTemplate = cell;

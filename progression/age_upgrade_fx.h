@@ -15,7 +15,10 @@ class RewardCellZoom : public engine::Component {
  public:
   engine::Image* icon = nullptr;
   engine::Text* rewardText = nullptr;
+  engine::Text* tileLabel = nullptr;  ///< the building's name on its tile, as the map writes it
   void Show(const std::string& sprite, const std::string& reward);
+  /// A building as the map draws it: its tile's colour with its name on it.
+  void ShowTile(Color tile, const std::string& name);
 };
 
 /// The reward window: the new age's buildings, then the button that closes the presentation.
@@ -31,7 +34,8 @@ class SContentWindow : public WindowUI {
 
  private:
   engine::Routine ShowCells(AgeType age);
-  void AddCell(const std::string& sprite, const std::string& text);
+  /// A reward cell; a building's (kind given) is drawn as the map draws its tile.
+  RewardCellZoom* AddCell(const std::string& sprite, const std::string& text);
 };
 
 class AgeUpgradeFx : public MonoSingleton<AgeUpgradeFx> {

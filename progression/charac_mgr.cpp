@@ -17,6 +17,7 @@
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
 #include "progression/legacy.h"
+#include "services/ads_button.h"
 
 std::string GetSCN::GetCode(const std::vector<std::string>& exsitCode) {
   const GetSCN* scn = InstanceIfAny();
@@ -133,7 +134,29 @@ void CharacMgr::RefreshPersige() {
   const OfficalData& d = OfficialManager::Data();
   if (persige != nullptr) persige->text = std::to_string(d.prestige);
   const int32_t held = static_cast<int32_t>(d.allCharacter.size());
-  if (reCrewButton != nullptr) reCrewButton->interactable = d.prestige >= kRecrewCost && held < d.maxCharacterCount;
+  if (reCrewButton != nullptr) {
+    reCrewButton->interactable = d.prestige >= kRecrewCost && held < d.maxCharacterCount;
+    reCrewButton->refusal = held >= d.maxCharacterCount ? "官员已满" : "威望不足，招募官员需要" + std::to_string(kRecrewCost) + "威望";
+  }
+}
+
+void CharacMgr::Update() {
+  if (panel != nullptr && panel->activeSelf()) RefreshPersige();
+}
+
+void CharacMgr::OnAdsButtonClcik() {
+  SoundManager::Instance()->PlayButtonClick();
+  const engine::Ref<CharacMgr> self(this);
+  AdsButton::OnAdsReady(
+      [self] {
+        CharacMgr* m = self.get();
+        if (!AdsButton::CanReward()) return;
+        OfficialManager::Data().prestige += kAdsPrestige;
+        if (m == nullptr) return;
+        if (m->collectRewardMask != nullptr) m->collectRewardMask->SetActive(true);
+        m->RefreshPersige();
+      },
+      true);
 }
 
 void CharacMgr::OnRecrew() {
@@ -199,8 +222,9 @@ void CharacMgr::Show(bool hideDetial) {
     LayoutScrollList(root, 4);
   }
   if (hideDetial && characterDetial != nullptr) characterDetial->Reset();
+  if (collectRewardMask != nullptr) collectRewardMask->SetActive(false);
   const int32_t held = static_cast<int32_t>(d.allCharacter.size());
-  if (reCrewButton != nullptr) reCrewButton->interactable = held < d.maxCharacterCount && d.prestige >= kRecrewCost;
+  RefreshPersige();
   if (notEnoughPlaceMask != nullptr) notEnoughPlaceMask->SetActive(held >= d.maxCharacterCount);
 }
 

@@ -44,16 +44,22 @@ class CharacMgr : public MonoSingleton<CharacMgr> {
   engine::Text* characterAmount = nullptr;
   engine::Text* persige = nullptr;
   engine::SceneObject* notEnoughPlaceMask = nullptr;
+  engine::Button* adsButton = nullptr;               ///< an ad for kAdsPrestige prestige
+  engine::SceneObject* collectRewardMask = nullptr;  ///< says the ad's prestige arrived
 
   /// A rarity-4 official was drawn (its name): the chat announces it.
   engine::Event<const std::string&> OnRareRecruit;
 
   /// Loads the rarity ratios, the names and the portraits.
   void Awake() override;
+  /// While the panel is open, its prestige and the recruit button follow the record.
+  void Update() override;
 
   /// Opens and rebuilds the panel; with hideDetial the detail pane is emptied.
   void Show(bool hideDetial);
   void Close();
+  /// The ad button: through the one ad entry (under the day's cap), kAdsPrestige prestige and the mask.
+  void OnAdsButtonClcik();
   /// The recruit button: checked again here (prestige and room), then one official drawn for 40 prestige.
   void OnRecrew();
   /// Draws an official into the recruit panel.

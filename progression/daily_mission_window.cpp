@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/format_ex.h"
 #include "core/game_object_pool.h"
 #include "core/helpers.h"
 #include "engine/ui_build.h"
@@ -58,6 +59,7 @@ void Tint(engine::Button* b, Color c) {
 void SetClaimable(engine::Button* b, bool on) {
   if (b == nullptr) return;
   b->interactable = on;
+  b->refusal = "任务未完成或已领取";
   Tint(b, on ? kTabShown : kGrey);
 }
 
@@ -80,7 +82,7 @@ void DailyMissonContent::Show(const DailyMissionAsset& asset) {
     SetText(rewardAmount, kClaimed);
     SetClaimable(button, false);
   } else {
-    SetText(rewardAmount, std::to_string(asset.rewardAmount));
+    SetText(rewardAmount, FormatEx::Format(asset.rewardAmount));
     SetClaimable(button, DailyMissionMgr::IsClaimable(asset));
   }
 }

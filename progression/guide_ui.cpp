@@ -6,6 +6,7 @@
 #include "engine/ui_build.h"
 #include "progression/guide_manager.h"
 #include "shell/sound_manager.h"
+#include "shell/window_controls.h"
 
 namespace ui = engine::ui;
 
@@ -78,7 +79,12 @@ void GuideButton::OnMissionCanDone() { SetOpen(true); }
 
 void GuideButton::SetOpen(bool open) {
   isOpen = open;
-  if (am != nullptr) am->SetActive(open);
+  if (am == nullptr) return;
+  // The body slides out to the left, behind the handle, and back.
+  SlidePanel* slide = Slide(am, {-320, 0});
+  if (open == am->activeSelf() && !slide->sliding()) return;
+  if (open) slide->SlideIn();
+  else slide->SlideOut();
 }
 
 // ---- the layout ----

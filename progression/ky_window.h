@@ -9,6 +9,7 @@
 #include "core/game_types.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
+#include "progression/ky_data.h"
 #include "shell/window_ui.h"
 
 /// One attribute row of the panel.
@@ -43,7 +44,10 @@ class KySettingPAnel : public WindowUI {
   engine::SceneObject* rowTemplate = nullptr;
   engine::SceneObject* root = nullptr;
   engine::Button* startButton = nullptr;
+  engine::Button* closeButton = nullptr;  ///< shown while the chosen civilisation is reviewed
   float delay = kDelay;
+  bool reviewing = false;  ///< the chosen civilisation is shown again, with no choice to make
+  engine::Event<> OnShowKyInfoBefore, OnShowKyInfo, OnHideKyInfo;
   std::function<void()> OnSet;  ///< the confirm action of the civilisation shown
   CiviliztionType shown = CiviliztionType::None;
 
@@ -56,11 +60,21 @@ class KySettingPAnel : public WindowUI {
   void EnterKy(CiviliztionType type);
   void CollectDetial();
   std::string GetInfo(CiviliztionType type) const;
+  /// Shows the chosen civilisation again (its name, text and bonuses), one frame after OnShowKyInfoBefore,
+  /// with a close button instead of the choice; nothing before a civilisation is chosen.
+  void ShowCurrent();
+  /// Ends the review: the chooser is hidden and its boards and start button are back.
+  void HideCurrent();
 
  private:
   engine::Routine AddRows(CiviliztionType type);
+  engine::Routine ShowCurrentNextFrame();
   engine::RoutineHandle rows_{};
 };
+
+/// Every bonus of a board as rows: one per kind of bonus the board grants (its ages and buildings with
+/// their percentages), then the board's own rows of other titles.
+std::vector<KyAttributeDetial> BonusRows(const CiviliztionBoardData& board);
 
 class KyWindow : public WindowUI {
  public:
@@ -74,6 +88,14 @@ class KyWindow : public WindowUI {
   /// The first board of that civilisation chooses it; nothing when none carries it.
   void EnterKy(CiviliztionType type);
   void CloseOther(CiviliztionBoard* board);
+};
+
+/// The button that shows the chosen civilisation again.
+class KyButton : public engine::Component {
+ public:
+  engine::Event<> OnKyButtonClick;
+  /// Raises OnKyButtonClick once a civilisation is chosen; before that it does nothing.
+  void ShowKy();
 };
 
 /// The chooser (hidden) under a canvas.

@@ -71,6 +71,8 @@ void ResourcesFixUI::Init(const ResourceFix& fix, const std::string& id, float a
 
 void ResourcesFixUI::CheckLegacyPoint() {
   const bool on = Legacy::legacyPoint() >= legacyCost && resourceFix1.level < Legacy::kMaxResourceLevel;
+  if (upgradeButton != nullptr)
+    upgradeButton->refusal = resourceFix1.level >= Legacy::kMaxResourceLevel ? "已达最高等级" : "传承点数不足";
   if (upgradeButton == nullptr || upgradeButton->interactable == on) return;
   upgradeButton->interactable = on;
   if (auto* bg = upgradeButton->gameObject()->GetComponent<engine::Image>()) bg->color = on ? kBuy : kGrey;
@@ -96,6 +98,7 @@ void LegacyWindow::Build() {
   exitButton = ui::MakeButton(panel, "Exit", {580, 10, 100, 60}, "关闭", kGrey, 26);
   Label(panel, "PointCaption", {20, 80, 140, 40}, 24, Color::white(), "传承点数：");
   curentLegacy = Label(panel, "CurentLegacy", {160, 80, 200, 40}, 24, colors->goldText);
+  kyButton = ui::MakeButton(panel, "KyButton", {20, 136, 140, 48}, "我的文明", kGrey, 22);
   achievementButton = ui::MakeButton(panel, "Achievements", {300, 136, 120, 48}, "成就", kGrey, 22);
   supportButton = ui::MakeButton(panel, "Support", {430, 136, 120, 48}, "支持奖励", kGrey, 22);
   sellButton = ui::MakeButton(panel, "Sell", {560, 136, 120, 48}, "出售文明", kSell, 22);
@@ -212,7 +215,7 @@ void AchivementWindow::Show() {
   const LegacyData& d = Legacy::data();
   if (d.bestKy.legacy <= 0) {
     SetText(bestKyname, "暂无");
-    SetText(bestKyAmount, "");
+    SetText(bestKyAmount, "0");
   } else {
     SetText(bestKyname, d.bestKy.kyName);
     SetText(bestKyAmount, FormatEx::Format(d.bestKy.legacy));

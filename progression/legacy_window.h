@@ -44,6 +44,7 @@ class LegacyWindow : public WindowUI {
   engine::Button* sellButton = nullptr;      ///< opens the sell panel
   engine::Button* confirmSell = nullptr;     ///< the sell panel's confirm
   engine::Button* achievementButton = nullptr;
+  engine::Button* kyButton = nullptr;  ///< shows the chosen civilisation again
   engine::Button* supportButton = nullptr;
   std::vector<ResourcesFixUI*> allFixUI;
 

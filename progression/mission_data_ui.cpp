@@ -72,6 +72,7 @@ void MissionDataUI::Show(const MissionData& dataIn) {
 void MissionDataUI::Refresh() {
   if (button == nullptr) return;
   button->interactable = data && data->amount > 0 && PlayerInfo::GetRes(data->resID) >= data->amount;
+  button->refusal = "库存不足";
   if (auto* bg = button->gameObject()->GetComponent<engine::Image>()) bg->color = button->interactable ? kDeliver : kGrey;
 }
 

@@ -187,6 +187,14 @@ void OfficialManager::Init() {
     if (auto* layout = row->GetComponent<OfficalLayout>()) layout->Show(offices, static_cast<int>(rank));
   }
   LayoutScrollList(root, 6);
+  ShowFigures();
+}
+
+void OfficialManager::Update() {
+  if (panel != nullptr && panel->activeSelf()) ShowFigures();
+}
+
+void OfficialManager::ShowFigures() {
   const OfficalData& d = Data();
   if (powerProgress != nullptr)
     powerProgress->fillAmount =

@@ -82,6 +82,10 @@ class OfficialManager : public MonoSingleton<OfficialManager> {
   float GetFix(const std::string& type) const;
 
   void Open();
+  /// While the panel is open, its rank, power and prestige follow the record (a recruit or a battle elsewhere).
+  void Update() override;
+  /// The rank, the power bar, the power and the prestige.
+  void ShowFigures();
   /// The office panel again: one row per rank, the power bar, the rank and the power.
   void Init();
   /// After the boot's load (the officials' phase of GameSaver::OnLoadDone): the record's rank, limit and officials made sound, offices opened, bonuses.

@@ -11,6 +11,7 @@
 #include "engine/tween.h"
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
+#include "services/ads_button.h"
 #include "progression/official_manager.h"
 #include "progression/progression_ui.h"
 #include "shell/sound_manager.h"
@@ -305,6 +306,10 @@ void CharacterDetial::Show(const Character& character) {
   const bool can =
       OfficialManager::Data().prestige >= CharacMgr::kUpgradeCost && character.level <= CharacMgr::kMaxLevel - 1;
   progui::SetInteractable(upgradeButton, can, progui::kGreen);
+  if (upgradeButton != nullptr)
+    upgradeButton->refusal = character.level >= CharacMgr::kMaxLevel
+                                 ? "已达最高等级"
+                                 : "威望不足，升级需要" + std::to_string(CharacMgr::kUpgradeCost) + "威望";
 }
 
 void CharacterDetial::Reset() {
@@ -502,6 +507,13 @@ void MakeOfficialsPanel(engine::SceneObject* parent, CharacMgr* m) {
       Label(panel, "Full", {420, 134, 260, 60}, 24, colors->textRed, engine::TextAnchor::MiddleRight, "官员已满")
           ->gameObject();
   m->notEnoughPlaceMask->SetActive(false);
+  m->adsButton = ui::MakeButton(panel, "Ads", {440, 80, 240, 44}, "看广告 威望+" + std::to_string(CharacMgr::kAdsPrestige),
+                                progui::kBlue, 20);
+  m->adsButton->gameObject()->AddComponent<AdsButtonChecker>();
+  m->collectRewardMask = Label(panel, "AdsReward", {420, 134, 260, 60}, 22, colors->goldText,
+                               engine::TextAnchor::MiddleRight, "获得" + std::to_string(CharacMgr::kAdsPrestige) + "威望")
+                             ->gameObject();
+  m->collectRewardMask->SetActive(false);
   m->root = progui::ScrollView(panel, "List", {20, 206, 660, 510});
   m->cardTemplate = MakeCardTemplate(panel, 660, false);
 
@@ -569,6 +581,7 @@ void MakeOfficialsPanel(engine::SceneObject* parent, CharacMgr* m) {
 
   exit->onClick.Subscribe([m] { m->Close(); }, m);
   m->reCrewButton->onClick.Subscribe([m] { m->OnRecrew(); }, m);
+  m->adsButton->onClick.Subscribe([m] { m->OnAdsButtonClcik(); }, m);
   m->collectRecrewButton->onClick.Subscribe([m] { m->CollectCharacter(); }, m);
   detail->Wire();
   panel->SetActive(false);

@@ -85,6 +85,11 @@ void BuildLegacy(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObj
   shop->panel = MakeBuyRewardPanel(canvas);
   window->achievementButton->onClick.Subscribe([achievements] { achievements->Open(); }, achievements);
   window->supportButton->onClick.Subscribe([shop] { shop->Show(); }, shop);
+  auto* ky = window->kyButton->gameObject()->AddComponent<KyButton>();
+  window->kyButton->onClick.Subscribe([ky] { ky->ShowKy(); }, ky);
+  ky->OnKyButtonClick.Subscribe([] {
+    if (KySettingPAnel* panel = KySettingPAnel::InstanceIfAny()) panel->ShowCurrent();
+  }, ky);
   if (bar == nullptr) return;
   engine::Button* open = ui::MakeButton(bar, "Legacy", {120, 146, 94, 28}, "传承", Color::FromBytes(0x8C, 0x5A, 0xB3), 18);
   open->onClick.Subscribe([window] { window->Open(); }, window);

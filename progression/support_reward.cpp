@@ -143,6 +143,7 @@ void BuyRewardUI::Init(const BuildingSReward& target) {
   const bool canBuy = !owned && Legacy::data().adsCount >= target.price;
   if (buyButton != nullptr) {
     buyButton->interactable = canBuy;
+    buyButton->refusal = owned ? "已拥有" : "支持点数不足，需要" + std::to_string(target.price) + "点";
     if (auto* bg = buyButton->gameObject()->GetComponent<engine::Image>()) bg->color = canBuy ? kBuy : kGrey;
   }
   if (ownMask != nullptr) ownMask->SetActive(owned);

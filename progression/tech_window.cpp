@@ -99,6 +99,7 @@ void TechDetial::Show(const Technology& tech) {
   if (reserchButton != nullptr) {
     // Judged now and not again while the detail stays open; the press checks the points once more.
     reserchButton->interactable = PlayerInfo::currentTech() >= tech.cost;
+    reserchButton->refusal = "科技点不足";
     if (auto* bg = reserchButton->gameObject()->GetComponent<engine::Image>())
       bg->color = reserchButton->interactable ? kResearch : kGrey;
   }

@@ -15,6 +15,7 @@
 #include "military/troop_manager.h"
 #include "services/net_work_plyaer_mgr.h"
 #include "shell/localization.h"
+#include "shell/massage_window.h"
 
 namespace {
 
@@ -300,12 +301,20 @@ void ContentBox::ChangeAchive() { ShowTab(achiveroot); }
 void ContentBox::ChangeChat() { ShowTab(chatroot); }
 
 void ContentBox::OnNameChangeed(const std::string& name) {
-  if (enterNameButton != nullptr) enterNameButton->interactable = ValidName(name);
+  if (enterNameButton == nullptr) return;
+  enterNameButton->interactable = ValidName(name);
+  enterNameButton->refusal = "名字须为3至6个字";
 }
 
 void ContentBox::OnEnterName() {
   if (nameInput == nullptr || !ValidName(nameInput->text())) return;
-  if (NetWork::NetWorkPlyaerMgr* net = NetWork::NetWorkPlyaerMgr::I()) net->ChangeName(nameInput->text());
+  NetWork::NetWorkPlyaerMgr* net = NetWork::NetWorkPlyaerMgr::I();
+  // The name is the server's to accept: offline nothing would ever answer, so the box says so at once.
+  if (net == nullptr || !net->loggedIn) {
+    if (MassageWindow* toasts = MassageWindow::InstanceIfAny()) toasts->ShowMessage(kOfflineText);
+    return;
+  }
+  net->ChangeName(nameInput->text());
 }
 
 void ContentBox::OnContentLableChange(const std::string& line) {

@@ -108,8 +108,10 @@ class ContentBox : public MonoSingleton<ContentBox> {
   void ChangeAchive();
   void ChangeChat();
   void OnNameChangeed(const std::string& name);
-  /// Asks the server for the typed name; the name entry closes when the server accepts it.
+  /// Asks the server for the typed name; the name entry closes when the server accepts it. Offline a toast
+  /// says the game is not connected.
   void OnEnterName();
+  static constexpr const char* kOfflineText = "未连接到服务器，暂时无法设置名字";
   /// The server's answer to a name asked for.
   void OnNameAnswer(bool accepted);
   void OnContentLableChange(const std::string& line);

@@ -55,6 +55,8 @@ void RankListWindw::WindowOpen() {
   WindowInstance<RankListWindw>::WindowOpen();
   ClickSound();
   NetWork::NetWorkPlyaerMgr* net = NetWork::NetWorkPlyaerMgr::I();
+  // Offline the lists are the last ones kept (or none): the window says why nothing new comes.
+  if (offlineNote != nullptr) offlineNote->SetActive(net == nullptr || !net->loggedIn);
   if (!GameData::I().dailyMissionData.hasRecorded && net != nullptr && net->OnOpenRankList()) {
     if (waitMask != nullptr) waitMask->SetActive(true);
     StopCoroutine(wait_);
@@ -91,6 +93,9 @@ void RankListWindw::OnGetRankList(const RankMap& result) {
   StopCoroutine(wait_);
   // The lists are shown from the record's own map; no copy of them goes into the day's record, which
   // would store every list twice in each save.
+  if (offlineNote != nullptr)
+    if (NetWork::NetWorkPlyaerMgr* net = NetWork::NetWorkPlyaerMgr::I(); net != nullptr && net->loggedIn)
+      offlineNote->SetActive(false);
   for (const auto& [type, list] : result) {
     engine::SceneObject* container = RootOf(type);
     if (container == nullptr) continue;

@@ -41,6 +41,8 @@ class RankListWindw : public WindowInstance<RankListWindw> {
   engine::Button* orb = nullptr;
   engine::SceneObject* row = nullptr;  ///< row template
   engine::SceneObject* waitMask = nullptr;
+  engine::SceneObject* offlineNote = nullptr;  ///< "not connected", shown while the game has no server
+  static constexpr const char* kOfflineText = "未连接到服务器，排行榜暂时无法更新";
 
   void WindowInit() override;
   void WindowOpen() override;

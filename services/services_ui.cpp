@@ -167,6 +167,10 @@ RankListWindw* BuildRanks(engine::SceneObject* canvas, engine::SceneObject* hud)
   w->waitMask = ui::MakePanel(panel, "WaitMask", {0, 140, 660, 860}, Color(0, 0, 0, 0.7f))->gameObject();
   Label(w->waitMask, "Text", {0, 0, 660, 860}, "正在获取排行榜…", 30, Color::white(), engine::TextAnchor::MiddleCenter);
   w->waitMask->SetActive(false);
+  engine::Text* offline = Label(panel, "OfflineNote", {20, 930, 620, 56}, RankListWindw::kOfflineText, 24,
+                                Color::FromBytes(0xFF, 0x8A, 0x80), engine::TextAnchor::MiddleCenter);
+  w->offlineNote = offline->gameObject();
+  w->offlineNote->SetActive(false);
 
   for (engine::SceneObject* tab : {w->chararoot, w->warroot, w->orderroot}) tab->SetActive(false);
   w->sr->content = w->kyRoot;
@@ -257,6 +261,9 @@ BugReporter* BuildFeedback(engine::SceneObject* canvas, engine::SceneObject* hud
   engine::SceneObject* panel = ui::MakePanel(o, "Panel", {60, 360, 600, 520}, kPanel)->gameObject();
   Label(panel, "Title", {0, 16, 600, 56}, "问题反馈", 32, kGold, engine::TextAnchor::MiddleCenter);
   engine::InputField* content = ui::MakeInputField(panel, "Content", {30, 90, 540, 280}, "请描述您遇到的问题或建议");
+  // A report runs to several lines: it wraps and scrolls in a readable size, not the one-line field's.
+  content->multiLine = true;
+  content->fontSize = 26;
   engine::Button* send = ui::MakeButton(panel, "Send", {40, 420, 240, 72}, "发送", kButton, 28);
   engine::Button* close = ui::MakeButton(panel, "Exit", {320, 420, 240, 72}, "关闭", kGrey, 28);
   // Components wake when added: the form is given its controls first, on an object of its own.

@@ -5,6 +5,7 @@
 
 #include "core/game_object_pool.h"
 #include "engine/process_state.h"
+#include "engine/tween.h"
 #include "engine/ui_build.h"
 #include "shell/shell_notices.h"
 #include "shell/sound_manager.h"
@@ -138,8 +139,20 @@ void MassageWindow::Build() {
   }
 }
 
+namespace {
+
+// A refused press: the button shakes (unless its window shakes it already) and a toast says why.
+void SayRefusal(engine::Button& b) {
+  if (b.onRefused.Empty())
+    if (engine::PunchScaleTween* t = engine::PunchScale(b.gameObject(), {1, 1}, {0.15f, 0.15f}, 0.4f)) t->realTime = true;
+  if (MassageWindow* w = MassageWindow::InstanceIfAny()) w->ShowMessage(b.refusal);
+}
+
+}  // namespace
+
 void MassageWindow::Awake() {
   MonoSingleton<MassageWindow>::Awake();
+  engine::Button::refusedFeedback = &SayRefusal;
   Build();
 }
 

@@ -28,6 +28,57 @@ void TapZoom(engine::SceneObject* object, float rest) {
   engine::PunchScale(object, {rest, rest}, {rest * 0.1f, rest * 0.1f}, 0.2f, 10, 1);
 }
 
+// ---- SlidePanel ----
+
+engine::MoveTween* SlidePanel::Tween() {
+  if (!haveRest_) {
+    if (auto* rt = gameObject()->GetComponent<engine::RectTransform>()) rest_ = rt->anchoredPosition;
+    haveRest_ = true;
+  }
+  if (tween_ == nullptr || tween_->destroyed()) {
+    tween_ = gameObject()->AddComponent<engine::MoveTween>();
+    tween_->realTime = true;
+    tween_->onComplete.Subscribe([this] {
+      if (hideAtEnd_) gameObject()->SetActive(false);
+    }, this);
+  }
+  tween_->duration = seconds;
+  return tween_;
+}
+
+void SlidePanel::SlideIn() {
+  engine::MoveTween* t = Tween();
+  hideAtEnd_ = false;
+  gameObject()->SetActive(true);
+  t->Kill();
+  t->fromCurrent = false;
+  t->from = {rest_.x + offset.x, rest_.y + offset.y};
+  t->to = rest_;
+  t->Restart();
+}
+
+void SlidePanel::SlideOut() {
+  engine::MoveTween* t = Tween();
+  if (!gameObject()->activeSelf()) return;
+  hideAtEnd_ = true;
+  t->Kill();
+  t->fromCurrent = true;
+  t->to = {rest_.x + offset.x, rest_.y + offset.y};
+  t->Restart();
+}
+
+bool SlidePanel::sliding() const { return tween_ != nullptr && !tween_->destroyed() && tween_->isPlaying(); }
+
+SlidePanel* Slide(engine::SceneObject* object, engine::Vec2 offset) {
+  if (object == nullptr) return nullptr;
+  auto* s = object->GetComponent<SlidePanel>();
+  if (s == nullptr) {
+    s = object->AddComponent<SlidePanel>();
+    s->offset = offset;
+  }
+  return s;
+}
+
 // ---- ListScroll ----
 
 void ListScroll::Awake() {

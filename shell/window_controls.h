@@ -9,6 +9,7 @@
 #include "engine/event.h"
 #include "engine/mono_singleton.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 #include "engine/ui.h"
 
 /// Puts the pivot of an interface element at a point of its canvas (or its transform there without a rect).
@@ -16,6 +17,31 @@ void PlaceAtCanvasPoint(engine::SceneObject* object, engine::Vec2 canvasPoint);
 
 /// The tap feedback of a button: a short punch of its scale around its resting scale.
 void TapZoom(engine::SceneObject* object, float restingScale);
+
+/// A panel that slides in from an offset when shown and, for SlideOut, slides back there before it hides:
+/// a short real-time tween of its place instead of a jump.
+class SlidePanel : public engine::Component {
+ public:
+  static constexpr float kSeconds = 0.2f;
+  engine::Vec2 offset{0, 0};  ///< canvas units from its resting place to where it slides from
+  float seconds = kSeconds;
+
+  /// Shows the object and slides it from resting place + offset to its resting place.
+  void SlideIn();
+  /// Slides the object to resting place + offset, then hides it (at once when it is hidden already).
+  void SlideOut();
+  bool sliding() const;
+
+ private:
+  engine::MoveTween* Tween();
+  engine::MoveTween* tween_ = nullptr;
+  engine::Vec2 rest_;
+  bool haveRest_ = false;
+  bool hideAtEnd_ = false;
+};
+
+/// The object's slide (made with that offset on first use).
+SlidePanel* Slide(engine::SceneObject* object, engine::Vec2 offset);
 
 /// Drags (or wheels) a list's content up and down inside its viewport (the object it sits on), which clips
 /// the rows: a row scrolled out of view is neither drawn nor pressed.

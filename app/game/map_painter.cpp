@@ -48,25 +48,7 @@ const char* SignLetter(CellType t) {
   }
 }
 
-Color BuildingColor(FunctionType f) {
-  switch (f) {
-    case FunctionType::Camp: return Color::FromBytes(0x29, 0x80, 0xB9);
-    case FunctionType::ControlForce: return Color::FromBytes(0xC0, 0x39, 0x2B);
-    case FunctionType::Tech: return Color::FromBytes(0x16, 0xA0, 0x85);
-    case FunctionType::Goverment: return Color::FromBytes(0x8E, 0x44, 0xAD);
-    case FunctionType::Industry: return Color::FromBytes(0x5D, 0x6D, 0x7E);
-    case FunctionType::MoneyIncrease: return Color::FromBytes(0xD4, 0xAC, 0x0D);
-    default: return Color::FromBytes(0xD3, 0x84, 0x3A);
-  }
-}
-
 Color Tint(Color c, Color by) { return Color(c.r * by.r, c.g * by.g, c.b * by.b, c.a * by.a); }
-
-/// A label's colour on a tile: dark on a pale tile (the lord hall's), white on the others.
-Color LabelOn(Color tile) {
-  const float luminance = 0.299f * tile.r + 0.587f * tile.g + 0.114f * tile.b;
-  return luminance > 0.6f ? Color::FromBytes(0x3E, 0x27, 0x23) : Color::white();
-}
 
 /// The placed building or centre building on a cell.
 const Buildable* StandingOn(const Cell* cell) {
@@ -118,7 +100,7 @@ void PaintMap(engine::WorldPainter& p) {
       const float s = kBuilding * b->gameObject()->transform.localScale.x;
       Color color = Color::FromBytes(0xB7, 0x95, 0x6B);
       if (const auto* placed = dynamic_cast<const Building*>(b)) {
-        color = BuildingColor(placed->functionType());
+        color = mapvisuals::BuildingTileColor(placed->functionType());
         if (placed->spriteRenderer != nullptr) color = Tint(color, placed->spriteRenderer->color);
         if (placed->isIndustary) p.FillRect({c->pos.x - 0.3f, c->pos.y + 0.3f}, {0.16f, 0.16f}, Color::FromBytes(0x42, 0x42, 0x42));
       } else if (b->bulidngID() == "领主大厅") {
@@ -129,7 +111,7 @@ void PaintMap(engine::WorldPainter& p) {
       p.FillRect(c->pos, {s, s}, color);
       if (near)
         p.Label({c->pos.x, c->pos.y - 0.12f}, b->bulidngName().empty() ? b->bulidngID() : b->bulidngName(), 0.2f,
-                LabelOn(color));
+                mapvisuals::LabelOnTile(color));
     } else if (Live(c->sighGo)) {
       p.FillRect(c->pos, {0.42f, 0.42f}, Color(0, 0, 0, 0.25f));
       if (near) p.Label(c->pos, SignLetter(c->type), 0.3f);

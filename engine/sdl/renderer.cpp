@@ -349,6 +349,16 @@ void Renderer::DrawInput(const InputField& f, const SDL_FRect& r, float pxPerUni
   PushClip(r);
   std::string shown = f.text();
   if (f.isFocused()) shown += composition_;
+  if (f.multiLine) {
+    const SDL_FRect box{inner.x, r.y + pad, inner.w, r.h - 2 * pad};
+    if (shown.empty() && !f.placeholder.empty())
+      text_.Draw(f.placeholder, box, size, Color(0.55f, 0.55f, 0.55f), TextAnchor::UpperLeft, false, true);
+    else
+      text_.DrawScrolled(shown, box, size, f.textColor);
+    PopClip();
+    if (f.isFocused()) Outline(r, Color::FromBytes(0x48, 0xDB, 0xFB));
+    return;
+  }
   if (shown.empty() && !f.placeholder.empty()) {
     text_.Draw(f.placeholder, inner, size, Color(0.55f, 0.55f, 0.55f), TextAnchor::MiddleLeft, false, false);
   } else {

@@ -15,52 +15,9 @@ namespace {
 /// Measured texts kept before the lists start over (a few screens of a late city's names and numbers).
 constexpr size_t kRemembered = 20000;
 
-/// Decodes one UTF-8 character at i (advancing i); invalid bytes read as U+FFFD.
-uint32_t NextChar(const std::string& s, size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
-  i += static_cast<size_t>(len);
-  return cp;
-}
-
-bool IsCjk(uint32_t cp) {
-  return (cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
-         (cp >= 0x20000 && cp <= 0x2FFFF);
-}
-
 uint32_t Pack(Color c) {
   auto b = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
-}
-
-/// Break units: a Chinese character alone, a run of other letters with its trailing spaces.
-std::vector<std::string> Units(const std::string& s) {
-  std::vector<std::string> out;
-  std::string word;
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t start = i;
-    const uint32_t cp = NextChar(s, i);
-    const std::string ch = s.substr(start, i - start);
-    if (IsCjk(cp)) {
-      if (!word.empty()) out.push_back(std::move(word)), word.clear();
-      out.push_back(ch);
-    } else if (cp == ' ') {
-      word += ch;
-      out.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  if (!word.empty()) out.push_back(std::move(word));
-  return out;
 }
 
 }  // namespace
@@ -144,9 +101,9 @@ void TextPainter::Count(const std::string& text, TTF_Font* font) {
     Glyphs g;
     size_t i = 0;
     while (i < text.size()) {
-      const uint32_t cp = NextChar(text, i);
+      const uint32_t cp = NextUtf8Char(text, i);
       if (cp < 0x20) continue;
-      if (IsCjk(cp)) g.cjk = true;
+      if (IsCjkChar(cp)) g.cjk = true;
       if (font != nullptr && !TTF_GlyphIsProvided32(font, cp)) ++g.missing;
     }
     if (glyphs_.size() > kRemembered) glyphs_.clear();
@@ -186,7 +143,7 @@ std::vector<TextPainter::Line> TextPainter::Layout(const std::string& text, int 
       std::string part = run.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       std::erase(part, '\r');
       if (maxWidth > 0) {
-        for (const auto& u : Units(part)) add(u, run.color);
+        for (const auto& u : LineBreakUnits(part)) add(u, run.color);
       } else if (!part.empty()) {
         add(part, run.color);
       }
@@ -309,6 +266,22 @@ void TextPainter::Draw(const std::string& text, const SDL_FRect& box, int sizePx
     }
     y += static_cast<float>(skip);
   }
+}
+
+float TextPainter::WrappedHeight(const std::string& text, int sizePx, float width) {
+  TTF_Font* font = Font(sizePx);
+  if (!ready() || font == nullptr || text.empty()) return 0;
+  return static_cast<float>(TTF_FontLineSkip(font)) * static_cast<float>(Layout(text, sizePx, Color::white(), false, width).size());
+}
+
+void TextPainter::DrawScrolled(const std::string& text, const SDL_FRect& box, int sizePx, Color color) {
+  const float h = WrappedHeight(text, sizePx, box.w);
+  if (h <= box.h) {
+    Draw(text, box, sizePx, color, TextAnchor::UpperLeft, false, true);
+    return;
+  }
+  // A box as tall as the text, its bottom on the box's bottom: the text never shrinks, its start scrolls away.
+  Draw(text, SDL_FRect{box.x, box.y + box.h - h, box.w, h}, sizePx, color, TextAnchor::UpperLeft, false, true);
 }
 
 void TextPainter::DrawCentered(const std::string& text, float cx, float cy, int sizePx, Color color) {

@@ -47,6 +47,11 @@ class TextPainter {
   void DrawCentered(const std::string& text, float cx, float cy, int sizePx, Color color);
   /// The width of a plain single line in pixels.
   int Measure(const std::string& text, int sizePx);
+  /// The height in pixels of a plain text wrapped at a width.
+  float WrappedHeight(const std::string& text, int sizePx, float width);
+  /// Draws a plain text wrapped at the box's width at its size, from the top; once taller than the box its
+  /// last lines show at the box's bottom (what lies above is the caller's clip to cut).
+  void DrawScrolled(const std::string& text, const SDL_FRect& box, int sizePx, Color color);
   /// Frees the textures not used for a while; call once a frame.
   void EndFrame();
   const TextStats& stats() const { return stats_; }

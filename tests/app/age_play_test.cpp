@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/game/runner.h"
+#include "city/all_buildings.h"
 #include "city/building.h"
 #include "city/building_list.h"
 #include "city/long_house_window.h"
 #include "city/map.h"
+#include "city/map_visuals.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/camera.h"
@@ -83,10 +85,46 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
   Press(engine::UiQuery::Find("KyWindow/Panel/Boards/Board_China"));
   Frames(30);  // the attribute rows come after a short real-time wait
   EXPECT_EQ(chooser->panel->kyName->text, "中华");
+  // Every bonus of the board is listed (five kinds and the special building), the board shown is marked.
+  auto bonusRows = [&] {
+    std::vector<std::string> out;
+    for (engine::SceneObject* r : chooser->panel->root->children())
+      if (r->activeSelf()) out.push_back(r->GetComponent<KyDetialUI>()->title->text);
+    return out;
+  };
+  EXPECT_EQ(bonusRows(), (std::vector<std::string>{"产出", "维护费用", "人力需求", "建造价格", "控制力", "特色建筑"}));
+  auto boardColour = [](const char* name) {
+    return engine::UiQuery::Find(std::string("KyWindow/Panel/Boards/") + name)->GetComponent<engine::Image>()->color;
+  };
+  EXPECT_NE(boardColour("Board_China"), boardColour("Board_Rome"));
+  // The legacy window's 我的文明 does nothing before a choice.
+  engine::SceneObject* kyButton = engine::UiQuery::Find("LegacyWindow/Panel/KyButton", true);
+  ASSERT_NE(kyButton, nullptr);
+  kyButton->GetComponent<KyButton>()->ShowKy();
+  Frames(2);
+  EXPECT_FALSE(chooser->panel->reviewing);
   Press(chooser->panel->startButton);
   Frames(2);
   EXPECT_EQ(PlayerInfo::kyType(), CiviliztionType::China);
   EXPECT_FALSE(chooser->OpenSelf());
+
+  // After the choice the same button shows the civilisation again, with a close button and no choice.
+  Press(engine::UiQuery::Find("StatusBar/Legacy"));
+  Frames(2);
+  Press(kyButton);
+  Frames(30);
+  ASSERT_TRUE(chooser->panel->reviewing);
+  EXPECT_TRUE(chooser->gameObject()->activeInHierarchy());
+  EXPECT_EQ(chooser->panel->kyName->text, "中华");
+  EXPECT_EQ(bonusRows().size(), 6u);
+  EXPECT_FALSE(chooser->root->activeInHierarchy()) << "no board to choose another";
+  EXPECT_FALSE(chooser->panel->startButton->gameObject()->activeInHierarchy());
+  Press(chooser->panel->closeButton);
+  Frames(2);
+  EXPECT_FALSE(chooser->gameObject()->activeInHierarchy());
+  EXPECT_EQ(PlayerInfo::kyType(), CiviliztionType::China);
+  Press(engine::UiQuery::Find("LegacyWindow/Panel/Exit"));
+  Frames(2);
 
   // The lord hall lists the first age's missions; each is handed in from its row.
   OpenHall();
@@ -117,6 +155,23 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
   EXPECT_EQ(fx->ageName->text, "石器时代");
   WaitFor([fx] { return fx->ageReward->enterButton->activeInHierarchy(); }, 60 * 5);
   ASSERT_TRUE(fx->ageReward->enterButton->activeInHierarchy());
+  // Each unlocked building is drawn as the map draws its tile: its kind's colour with its name on it.
+  AllBuildings* catalogue = AllBuildings::Instance();
+  size_t tiles = 0;
+  for (engine::SceneObject* o : fx->ageReward->root->children()) {
+    auto* cell = o->GetComponent<RewardCellZoom>();
+    if (cell == nullptr || !o->activeSelf()) continue;
+    for (const auto& [id, name] : catalogue->buildingName) {
+      if (name != cell->rewardText->text) continue;
+      engine::SceneObject* t = catalogue->Template(id);
+      Building* kind = t != nullptr ? t->GetComponent<Building>() : nullptr;
+      if (kind == nullptr) continue;
+      ++tiles;
+      EXPECT_EQ(cell->icon->color, mapvisuals::BuildingTileColor(kind->functionType())) << name;
+      EXPECT_EQ(cell->tileLabel->text, name);
+    }
+  }
+  EXPECT_GT(tiles, 0u);
   Frames(4 * 60);  // the delivery toasts fade first: they take presses where they stand
   Press(fx->ageReward->enterButton);
   EXPECT_FALSE(fx->go->activeSelf());

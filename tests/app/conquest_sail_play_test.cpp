@@ -62,6 +62,10 @@ TEST_F(ConquestSailPlay, AMapIsFoughtAndALineTradesAndBothAreSavedAndLoaded) {
   ConquerMapUI* north = *conquest->allUis.find("Map_North");
   ConquerMapUI* south = *conquest->allUis.find("Map_South");
   EXPECT_FALSE(south->btn->interactable);
+  // An open region reads before it is selected: its white name is not on a white box.
+  engine::Text* name = north->gameObject()->GetComponentInChildren<engine::Text>();
+  ASSERT_NE(name, nullptr);
+  EXPECT_NE(north->mapImage->color, name->color) << name->text;
   Press(north->btn);
   ConquerDetial* detail = ConquerDetial::Instance();
   EXPECT_EQ(detail->current, "Map_North");

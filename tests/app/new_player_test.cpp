@@ -14,6 +14,7 @@
 #include "city/map.h"
 #include "city/market_window.h"
 #include "city/player_control.h"
+#include "city/virtual_cam.h"
 #include "core/data_manager.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
@@ -516,4 +517,39 @@ TEST_F(NewPlayer, APressOnAMarketRowActsOnThatRowOrNothingWhenTheRowsMove) {
   std::vector<std::string> was = before;
   std::erase(was, pressedId);
   EXPECT_EQ(after, was) << "the release sold another row's resource";
+}
+
+// Dragging the map by the finger stops with the map's edge at the window's edge, on every side, however far
+// the finger goes; a drag back moves it again.
+TEST_F(NewPlayer, PanningStopsAtTheMapsEdge) {
+  ASSERT_TRUE(BootGame());
+  engine::Camera* cam = engine::Camera::main();
+  auto* control = cam->gameObject()->GetComponent<VirtualCamControl>();
+  ASSERT_NE(control, nullptr);
+  engine::Vec2 lo, hi;
+  ASSERT_TRUE(control->PanBounds(lo, hi));
+  const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+  engine::Vec2 start{w / 2, h / 2};
+  for (float y = h / 2; engine::UiRaycast::IsOverUi(start) && y < h; y += 10) start = {w / 2, y};
+  ASSERT_FALSE(engine::UiRaycast::IsOverUi(start));
+  auto drag = [&](engine::Vec2 by) {
+    for (int i = 0; i < 40; ++i) {
+      engine::PointerInput::Down(3, start);
+      for (int k = 1; k <= 4; ++k) {
+        engine::PointerInput::Move(3, {start.x + by.x * static_cast<float>(k) / 4, start.y + by.y * static_cast<float>(k) / 4});
+        Frames(1);
+      }
+      engine::PointerInput::Up(3, {start.x + by.x, start.y + by.y});
+      Frames(1);
+    }
+  };
+  const float eps = 0.05f;
+  drag({300, 0});  // the finger to the right shows the map's left edge
+  EXPECT_NEAR(cam->worldMin().x, lo.x, eps);
+  drag({-300, 0});
+  EXPECT_NEAR(cam->worldMax().x, hi.x, eps);
+  drag({0, 300});  // the finger down shows the map's top edge
+  EXPECT_NEAR(cam->worldMax().y, hi.y, eps);
+  drag({0, -300});
+  EXPECT_NEAR(cam->worldMin().y, lo.y, eps);
 }

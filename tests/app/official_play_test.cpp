@@ -19,8 +19,11 @@
 #include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
+#include "military/troop_panel.h"
+#include "core/format_ex.h"
 #include "military/war_window.h"
 #include "play_fixture.h"
+#include "support/toasts.h"
 #include "progression/charac_mgr.h"
 #include "progression/general_window.h"
 #include "progression/official_manager.h"
@@ -266,7 +269,7 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
       Press(row);
       break;
     }
-  check({"officials", {"官员", "招募官员", "消耗威望", "40", "升级", "罢免", "成功率50%", "管家", "升级消耗威望"}});
+  check({"officials", {"官员", "招募官员", "看广告 威望+50", "消耗威望", "40", "升级", "罢免", "成功率50%", "管家", "升级消耗威望"}});
   Press(officials->panel->FindChild("Exit"));
 
   GameData::I().generalChangces.insert(GameData::I().generalChangces.begin(),
@@ -278,6 +281,87 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
   Press(GeneralCard(GameData::I().allGenerals.begin()->first));
   Frames(1);
   check({"generals", {"将军", "招募将军", "方阵", "闪电战", "冲锋", "任命为统帅", "解雇", "关闭"}});
+
+  // The army list opens with the troop panel: the total force and the general just made leader.
+  Press(GeneralDetial::I->equip);
+  const std::string leader = GameData::I().allGenerals.begin()->second.chaName;
+  UIManager::Instance()->CloseAll();
+  for (WindowUI* w : {static_cast<WindowUI*>(GeneralDetial::I), static_cast<WindowUI*>(GeneralWindow::I)}) w->Close();
+  offices->Close();
+  Frames(2);
+  Press(engine::UiQuery::Find("StatusBar/Army"));
+  Frames(2);
+  check({"army", {"军队", "总战力", "统帅", leader, "兵种", "数量", "单兵战力"}});
   window.reset();
 }
 #endif
+
+// A refused press says why, and an open window follows the figures it shows: 招募官员 without the prestige
+// shakes and toasts, and a recruit made from the officials panel shows at once in the rank window under it.
+TEST_F(OfficialPlay, ARefusedRecruitSaysWhyAndTheRankWindowFollowsThePrestige) {
+  ASSERT_TRUE(BootGame());
+  Offices().prestige = 10;
+  Press(engine::UiQuery::Find("StatusBar/Rank"));
+  OfficialManager* offices = OfficialManager::Instance();
+  ASSERT_TRUE(offices->panel->activeInHierarchy());
+  EXPECT_EQ(offices->persige->text, "10");
+  Press(offices->panel->FindChild("Officials"));
+  CharacMgr* officials = CharacMgr::Instance();
+  ASSERT_TRUE(officials->panel->activeInHierarchy());
+  Press(officials->reCrewButton);
+  EXPECT_FALSE(officials->recrewPanel->activeInHierarchy());
+  EXPECT_TRUE(civtest::ToastShown("威望不足")) << testing::PrintToString(civtest::ShownToasts());
+
+  // Prestige won while the panel is open (a battle, a delivered order) shows, and the recruit is pressable.
+  Offices().prestige = 200;
+  Frames(1);
+  EXPECT_EQ(officials->persige->text, "200");
+  Press(officials->reCrewButton);
+  ASSERT_TRUE(officials->recrewPanel->activeInHierarchy());
+  Press(officials->collectRecrewButton);
+
+  // The panel's ad button pays its prestige through the one ad entry, counted among the day's ads.
+  const int32_t before = Offices().prestige;
+  const int32_t ads = GameData::I().dailyMissionData.dailyAdsAmount;
+  ASSERT_TRUE(officials->adsButton->gameObject()->activeInHierarchy());
+  Press(officials->adsButton);
+  WaitFor([&] { return Offices().prestige > before; }, 60 * 5);
+  EXPECT_EQ(Offices().prestige, before + CharacMgr::kAdsPrestige);
+  EXPECT_EQ(GameData::I().dailyMissionData.dailyAdsAmount, ads + 1);
+  EXPECT_TRUE(officials->collectRewardMask->activeInHierarchy());
+  officials->Close();
+  Frames(1);
+  EXPECT_EQ(offices->persige->text, std::to_string(200 - CharacMgr::kRecrewCost + CharacMgr::kAdsPrestige));
+}
+
+// The troop panel at the head of the army list: the army's total force follows the clock's tick while the
+// list is open, and the general made leader in the generals' detail shows there with its name.
+TEST_F(OfficialPlay, TheArmyListHeadShowsTheTotalForceAndTheLeadingGeneral) {
+  ASSERT_TRUE(BootGame());
+  Press(engine::UiQuery::Find("StatusBar/Army"));
+  TroopPanel* head = TroopPanel::Instance();
+  ASSERT_TRUE(head->isOpen);
+  ASSERT_TRUE(head->panel->activeInHierarchy());
+  EXPECT_TRUE(head->noneGeneral->activeInHierarchy());
+  EXPECT_FALSE(head->hasGeneral->activeInHierarchy());
+  EXPECT_EQ(head->totalBattleForce->text, FormatEx::Format_1(TroopManager::ArmyBattleForce()));
+
+  TroopManager::Instance()->AddTroops(TroopType::SpearMan, 5000);
+  const std::string shown = head->totalBattleForce->text;
+  WaitFor([&] { return head->totalBattleForce->text != shown; }, 120);
+  EXPECT_EQ(head->totalBattleForce->text, FormatEx::Format_1(TroopManager::ArmyBattleForce()));
+
+  General g;
+  g.chaName = "韩信";
+  g.sncCode = "G-test";
+  g.tacticID = {"Tactic_Phalanx", "Tactic_Blitz", "Tactic_Charge"};
+  GameData::I().allGenerals[g.sncCode] = g;
+  GeneralDetial* detail = GeneralDetial::I;
+  detail->Show(g);
+  Frames(1);
+  ASSERT_TRUE(engine::UiQuery::Press(detail->equip->gameObject()));
+  EXPECT_EQ(GameData::I().currentGeneral, g.sncCode);
+  EXPECT_TRUE(head->hasGeneral->activeSelf());
+  EXPECT_FALSE(head->noneGeneral->activeSelf());
+  EXPECT_EQ(head->currentGeneralNamel->text, "韩信");
+}

@@ -244,6 +244,13 @@ TEST(Window, ToolkitDrawsChineseTextsAndTheWorld) {
   ui::MakeButton(canvas->gameObject(), "Build", {260, 1100, 200, 90}, "建造");
   auto* bar = ui::MakePanel(canvas->gameObject(), "Progress", {60, 1000, 600, 30}, Color::FromBytes(0x44, 0xBD, 0x32));
   bar->fillAmount = 0.5f;
+  // A multi-line input with a report longer than its box: wrapped, its last lines at the box's bottom.
+  InputField* report = ui::MakeInputField(canvas->gameObject(), "Report", {60, 160, 600, 200}, "请描述");
+  report->multiLine = true;
+  report->fontSize = 26;
+  std::string longReport;
+  for (int i = 0; i < 12; ++i) longReport += "第" + std::to_string(i + 1) + "次建造以后游戏卡住了，";
+  report->SetText(longReport);
   window->SetWorldPainter([](WorldPainter& p) {
     p.FillRect({0, 0}, {2, 2}, Color::FromBytes(0xC0, 0x80, 0x40));
     p.Label({0, 0}, "市场", 0.5f);
@@ -264,6 +271,13 @@ TEST(Window, ToolkitDrawsChineseTextsAndTheWorld) {
   EXPECT_GT(Colours(pic, static_cast<int>(r.x * s), static_cast<int>(r.y * s), static_cast<int>((r.x + r.w) * s),
                     static_cast<int>((r.y + r.h) * s)),
             10u);
+  // The report's lowest band holds glyphs (its last lines), and so does its top band (earlier ones).
+  EXPECT_GT(Colours(pic, static_cast<int>(70 * s), static_cast<int>(310 * s), static_cast<int>(650 * s),
+                    static_cast<int>(350 * s)),
+            3u);
+  EXPECT_GT(Colours(pic, static_cast<int>(70 * s), static_cast<int>(170 * s), static_cast<int>(650 * s),
+                    static_cast<int>(210 * s)),
+            3u);
   // The progress bar is filled to its middle only.
   const int barY = static_cast<int>(1015 * s);
   EXPECT_EQ(pic.At(static_cast<int>(200 * s), barY), (std::array<uint8_t, 3>{0x44, 0xBD, 0x32}));

@@ -126,9 +126,9 @@ TEST_F(BackupFilesTest, RowsListCloudFilesThenSaveFilesNewestFirstAndASingleSave
   SaveFile("kyfile_2.sav", Utc(1, 2, 3));
   const auto rows = BackupFiles::List();
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2].title, "存档 01/01 03:07:09") << "local time on the 12-hour clock";
+  EXPECT_EQ(rows[2].title, "存档 2025/01/01 15:07:09") << "local time with the date, on the 24-hour clock";
   EXPECT_EQ(rows[2].path, (DataManager::SaveFolder() / "kyfile_1.sav").string());
-  EXPECT_EQ(rows[3].title, "存档 01/01 09:02:03");
+  EXPECT_EQ(rows[3].title, "存档 2025/01/01 09:02:03");
 
   // After a failed load the one file left is not the game in play: it is listed.
   stdfs::remove(DataManager::SaveFolder() / "kyfile_2.sav");

@@ -80,6 +80,25 @@ TEST(RichText, ColourTags) {
   EXPECT_EQ(StripRichText("<color=#BADC58>张三 进入了青铜时代！</color>"), "张三 进入了青铜时代！");
 }
 
+// A line breaks between units only: closing punctuation never starts a line and opening punctuation never
+// ends one, in Chinese as in Latin text; a Chinese character stands alone and a word keeps its spaces.
+TEST(LineBreak, PunctuationStaysWithTheTextItBelongsTo) {
+  using V = std::vector<std::string>;
+  const struct {
+    std::string in;
+    V out;
+  } cases[] = {
+      {"建造、升级。", V{"建", "造、", "升", "级。"}},
+      {"（金钱）不足！", V{"（金", "钱）", "不", "足！"}},
+      {"点击“开始”", V{"点", "击", "“开", "始”"}},
+      {"Hello, world.", V{"Hello, ", "world."}},
+      {"共100%的GDP", V{"共", "100%", "的", "GDP"}},
+      {"。开头", V{"。", "开", "头"}},
+      {"", V{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LineBreakUnits(c.in), c.out) << c.in;
+}
+
 TEST_F(UiTest, ToggleSliderDropdownRaiseOnlyOnChange) {
   auto* toggle = ui::MakeToggle(canvas->gameObject(), "T", {0, 0, 40, 40});
   std::vector<bool> toggled;

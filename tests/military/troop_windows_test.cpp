@@ -93,6 +93,10 @@ TEST_F(TroopWindows, UpgradePricesFollowTheLevelAndTheKindsAge) {
 TEST_F(TroopWindows, AnUpgradeSpendsItsPointsAndCompoundsOnTheShownValue) {
   TroopDetialUI* d = Detail();
   record.legacyData.legacyPoint = 16;
+  // A step that the integer would not show keeps its decimal: the preview never reads "10 → 10".
+  d->Show(TroopType::SpearMan);  // speed 10
+  EXPECT_EQ(d->speedLine.now->text, "10");
+  EXPECT_EQ(d->speedLine.after->text, "10.5");
   d->Show(TroopType::Bow);  // hp 50
   EXPECT_EQ(d->hpLine.now->text, "50");
   EXPECT_EQ(d->hpLine.after->text, "52") << "52.5 shown as an integer, halves to even";

@@ -110,6 +110,7 @@ TEST_F(DailyTest, TheWindowShowsTabsInLoadOrderAndMissionsByTheirNumber) {
   EXPECT_EQ(Row("b9")->content->text, "今日“建造”达到数量");
   EXPECT_EQ(Row("b9")->amount->text, "(5/5)");
   EXPECT_EQ(Row("b9")->rewardAmount->text, "300");
+  EXPECT_EQ(Row("b10")->rewardAmount->text, "150.00K") << "in the game's number format";
   EXPECT_TRUE(Row("b9")->button->interactable);
   EXPECT_FALSE(Row("b10")->button->interactable);
 

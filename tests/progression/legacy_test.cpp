@@ -243,7 +243,7 @@ TEST_F(LegacyTest, TheWindowBuysABonusAndTheAchievementsShowNoSaleYet) {
   achievements->Open();
   Frames(2);
   EXPECT_EQ(engine::UiQuery::TextOf("AchivementWindow/Panel/BestKyName"), "暂无");
-  EXPECT_EQ(engine::UiQuery::TextOf("AchivementWindow/Panel/BestKyAmount"), "");
+  EXPECT_EQ(engine::UiQuery::TextOf("AchivementWindow/Panel/BestKyAmount"), "0") << "a figure like the others";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/ui_rich_text.h"
 #include "services_fixture.h"
+#include "support/toasts.h"
 
 namespace {
 
@@ -313,4 +314,21 @@ TEST_F(ChatTest, ServerMessagesHideAfterTenSecondsOfRealTime) {
   EXPECT_EQ(engine::UiQuery::TextOf("ServerMessages/ServerMsgUI/Text"), "服务器将在五分钟后维护");
   Step(ServerMsgUI::kShowSeconds + 0.1f);
   EXPECT_EQ(RowsInUse(box()->serverRoot), 0u);
+}
+
+// Offline the name entry's 确定 says the game is not connected (and asks nothing); a name of the wrong length
+// is refused with the rule. Once connected the same press asks the server.
+TEST_F(ChatTest, OfflineTheNameEntrySaysTheGameIsNotConnected) {
+  Open(false);
+  ASSERT_TRUE(engine::UiQuery::Press("LastContent"));
+  ASSERT_TRUE(box()->setNameBpx->activeSelf());
+  box()->nameInput->SetText("张");
+  EXPECT_FALSE(engine::UiQuery::Press("SetName/Panel/EnterName"));
+  EXPECT_TRUE(civtest::ToastShown("3至6个字"));
+  box()->nameInput->SetText("张三丰");
+  ASSERT_TRUE(engine::UiQuery::Press("SetName/Panel/EnterName"));
+  Step();
+  EXPECT_TRUE(civtest::ToastShown(ContentBox::kOfflineText));
+  EXPECT_TRUE(box()->setNameBpx->activeSelf());
+  EXPECT_TRUE(server.Methods().empty());
 }

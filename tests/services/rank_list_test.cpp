@@ -66,6 +66,7 @@ TEST_F(RankTest, FirstOpeningOfTheDaySubmitsOnceAndEveryOpeningShowsTheKeptLists
   Open(true);
   OpenWindow();
   EXPECT_TRUE(window()->waitMask->activeSelf()) << "up until a list arrives";
+  EXPECT_FALSE(window()->offlineNote->activeInHierarchy());
   // An empty list travels as no list at all: it is not kept, and its tab stays empty.
   ASSERT_TRUE(FramesUntil([&] { return GameData::I().allRanks.size() == 3; }));
   EXPECT_FALSE(window()->waitMask->activeSelf());
@@ -132,6 +133,8 @@ TEST_F(RankTest, AnOfflineOpeningSubmitsNothingAndLeavesTheDaysSubmissionToCome)
   EXPECT_FALSE(GameData::I().dailyMissionData.hasRecorded);
   EXPECT_EQ(Shown(window()->warroot), (std::vector<std::string>{"1 甲 5"}));
   EXPECT_TRUE(server.Methods().empty());
+  // Offline the window says why its lists are old or empty.
+  EXPECT_TRUE(window()->offlineNote->activeInHierarchy());
 }
 
 TEST_F(RankTest, TheWaitMaskGivesUpWhenNoListComes) {

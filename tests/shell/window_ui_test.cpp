@@ -253,3 +253,30 @@ TEST_F(WindowTest, SwitchAndBackground) {
 }
 
 }  // namespace
+
+// A sliding panel moves from its offset to its resting place over a short real-time tween instead of
+// jumping, and a slide out hides it only once it arrives; a second slide in starts from the offset again.
+TEST_F(WindowTest, APanelSlidesInAndOutInsteadOfJumping) {
+  engine::SceneObject* o = engine::CreateObject("Body");
+  auto* rt = o->AddComponent<engine::RectTransform>();
+  rt->anchoredPosition = {44, 0};
+  o->SetActive(false);
+  SlidePanel* slide = Slide(o, {-320, 0});
+  slide->SlideIn();
+  EXPECT_TRUE(o->activeSelf());
+  Frames(1, 0.05f);
+  EXPECT_LT(rt->anchoredPosition.x, 44.0f) << "on its way";
+  EXPECT_GT(rt->anchoredPosition.x, 44.0f - 320.0f);
+  Frames(5, 0.05f);
+  EXPECT_FLOAT_EQ(rt->anchoredPosition.x, 44.0f);
+  EXPECT_FALSE(slide->sliding());
+
+  slide->SlideOut();
+  Frames(1, 0.05f);
+  EXPECT_TRUE(o->activeSelf()) << "still sliding";
+  Frames(5, 0.05f);
+  EXPECT_FALSE(o->activeSelf());
+  slide->SlideIn();
+  Frames(5, 0.05f);
+  EXPECT_FLOAT_EQ(rt->anchoredPosition.x, 44.0f) << "back at its resting place";
+}
