@@ -70,6 +70,11 @@ void KySettingPAnel::Show(CiviliztionType type, std::function<void()> action) {
   shown = type;
   if (kyInfo != nullptr) kyInfo->text = GetInfo(type);
   if (kyName != nullptr) kyName->text = Localization::GetStr(ToString(type));
+  // Each civilisation's homeland picture (data/sprites/); without the file its land colour shows.
+  if (kyMap != nullptr) {
+    kyMap->sprite = std::string("文明地图_") + ToString(type);
+    kyMap->color = Color::white();
+  }
   OnSet = std::move(action);
   if (startButton != nullptr) startButton->interactable = static_cast<bool>(OnSet);
   // The board shown is the one marked.

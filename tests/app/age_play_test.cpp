@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,16 @@ TEST_F(AgePlay, ANewPlayerChoosesFillsTheFirstAgeAndBuildsInTheNext) {
     return engine::UiQuery::Find(std::string("KyWindow/Panel/Boards/") + name)->GetComponent<engine::Image>()->color;
   };
   EXPECT_NE(boardColour("Board_China"), boardColour("Board_Rome"));
+  // Each board shows its homeland's picture, which the data ships.
+  for (const char* board : {"Board_Rome", "Board_China"}) {
+    Press(engine::UiQuery::Find(std::string("KyWindow/Panel/Boards/") + board));
+    Frames(2);
+    const std::string& picture = chooser->panel->kyMap->sprite;
+    EXPECT_EQ(picture, std::string("文明地图_") + (std::string(board) == "Board_Rome" ? "Rome" : "China"));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(CIV_SOURCE_DIR) / "data" / "sprites" / (picture + ".bmp")))
+        << picture;
+  }
+  Frames(30);
   // The legacy window's 我的文明 does nothing before a choice.
   engine::SceneObject* kyButton = engine::UiQuery::Find("LegacyWindow/Panel/KyButton", true);
   ASSERT_NE(kyButton, nullptr);
