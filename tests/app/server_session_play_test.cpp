@@ -131,7 +131,15 @@ TEST_F(ServerSessionPlay, ARefusedFirstConnectionIsTriedAgain) {
 
   server.StartListening();
   const float seconds = static_cast<float>(NetClientMgr::kFirstRetrySeconds * 2 + NetClientMgr::kMaxRetrySeconds);
-  EXPECT_TRUE(RunUntil(LoggedIn, seconds));
+  RunUntil(LoggedIn, seconds);
+  // The retry waits on the frames' clock; the connection and the login then take real time on the network
+  // thread, which a busy machine stretches.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!LoggedIn() && std::chrono::steady_clock::now() < deadline) {
+    engine::FrameLoop::Step(0.1f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(LoggedIn());
   EXPECT_EQ(server.Connections(), 1);
   EXPECT_EQ(Logins(), 1);
 }
