@@ -12,6 +12,7 @@
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
 #include "services/ads_button.h"
+#include "progression/official_cmd.h"
 #include "progression/official_manager.h"
 #include "progression/progression_ui.h"
 #include "shell/sound_manager.h"
@@ -321,19 +322,9 @@ void CharacterDetial::Reset() {
 
 void CharacterDetial::OnUpgrade() {
   SetText(upgradeCost, std::to_string(CharacMgr::kUpgradeCost));
-  OfficalData& d = OfficialManager::Data();
-  Character* c = CharacMgr::Find(current);
-  if (c == nullptr || d.prestige < CharacMgr::kUpgradeCost || c->level >= CharacMgr::kMaxLevel) return;
-  Legacy::AddCharacterUpgradeTime(1);
-  d.prestige -= CharacMgr::kUpgradeCost;
+  bool success = false;
+  if (!progcmd::UpgradeOfficial(current, &success).ok) return;
   SoundManager::Instance()->PlayButtonClick();
-  // The outcome is drawn and kept with the payment: a quit or a save during the animation cannot part them.
-  const int32_t roll = GameData::I().GetUpgradeChance();
-  const bool success = roll < CharacMgr::UpgradeThreshold(c->level);
-  if (success) {
-    c->level = std::min(c->level + 1, CharacMgr::kMaxLevel);
-    OfficialManager::Instance()->RefreshFix();
-  }
   const std::string id = current;
   auto reveal = [this, id, success] {
     if (!success) {
