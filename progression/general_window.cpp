@@ -217,26 +217,22 @@ void GeneralDetial::Show(const General& general) {
 
 void GeneralDetial::Equip() {
   SoundManager::Instance()->PlayCellClick();
-  GameData::I().currentGeneral = current;
-  OnEquip.Invoke();
+  if (progcmd::LeadGeneral(current).ok) OnEquip.Invoke();
   Close();
 }
 
 void GeneralDetial::DisEquip() {
   SoundManager::Instance()->PlayCellClick();
-  GameData::I().currentGeneral = "";
+  progcmd::LeadGeneral("");
   OnEquip.Invoke();
   Close();
 }
 
 void GeneralDetial::Dissmiss() {
   SoundManager::Instance()->PlayCellClick();
-  GameData& d = GameData::I();
-  if (!current.empty() && d.currentGeneral == current) {
-    d.currentGeneral = "";
-    OnEquip.Invoke();
-  }
-  if (d.allGenerals.erase(current) && GeneralWindow::I != nullptr) GeneralWindow::I->WindowOpen();
+  // The lead is given up (and heard) before the general leaves.
+  if (!current.empty() && GameData::I().currentGeneral == current && progcmd::LeadGeneral("").ok) OnEquip.Invoke();
+  if (progcmd::DismissGeneral(current).ok && GeneralWindow::I != nullptr) GeneralWindow::I->WindowOpen();
   Close();
 }
 

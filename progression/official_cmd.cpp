@@ -56,6 +56,26 @@ CommandResult UpgradeOfficial(const std::string& characterId, bool* raised) {
   return CommandResult::Done();
 }
 
+CommandResult SeatOfficial(const std::string& characterId, const std::string& office) {
+  const Character* c = CharacMgr::Find(characterId);
+  if (c == nullptr) return CommandResult::Refused(kNoOfficial);
+  if (office.empty()) return CommandResult::Refused(kNoOffice);
+  const Character chosen = *c;
+  OfficialManager* mgr = OfficialManager::Instance();
+  if (const std::string held = OfficialManager::GetOfficeByCharacter(chosen); !held.empty()) mgr->DisEquipOff(held);
+  OfficialManager::Data().characterList[office] = chosen;
+  mgr->RefreshFix();
+  return CommandResult::Done();
+}
+
+CommandResult DismissOfficial(const std::string& characterId) {
+  const Character* c = CharacMgr::Find(characterId);
+  if (c == nullptr) return CommandResult::Refused(kNoOfficial);
+  OfficialManager::Instance()->DisEquipOff(OfficialManager::GetOfficeByCharacter(*c));
+  std::erase_if(OfficialManager::Data().allCharacter, [&](const Character& x) { return x.id == characterId; });
+  return CommandResult::Done();
+}
+
 bool CanRecruitGeneral() {
   const GameData& d = GameData::I();
   return static_cast<int>(d.allGenerals.size()) < PlayerInfo::GENERAL_LIMIT &&
@@ -78,6 +98,21 @@ CommandResult RecruitGeneral(General* recruited) {
   general.tacticID = d.GetGeneralChance();
   if (recruited != nullptr) *recruited = general;
   d.AddGeneral(std::move(general));
+  return CommandResult::Done();
+}
+
+CommandResult LeadGeneral(const std::string& code) {
+  GameData& d = GameData::I();
+  if (!code.empty() && !d.allGenerals.contains(code)) return CommandResult::Refused(kNoGeneral);
+  d.currentGeneral = code;
+  return CommandResult::Done();
+}
+
+CommandResult DismissGeneral(const std::string& code) {
+  GameData& d = GameData::I();
+  if (code.empty() || !d.allGenerals.contains(code)) return CommandResult::Refused(kNoGeneral);
+  if (d.currentGeneral == code) d.currentGeneral = "";
+  d.allGenerals.erase(code);
   return CommandResult::Done();
 }
 

@@ -130,12 +130,6 @@ std::string OfficialManager::GetOfficeByCharacter(const Character& character) {
   return "";
 }
 
-void OfficialManager::SetOffWithCharacter(const Character& character) {
-  if (currentSelectOffice.empty()) return;
-  Data().characterList[currentSelectOffice] = character;
-  RefreshFix();
-}
-
 void OfficialManager::DisEquipOff(const std::string& targetOffice) {
   if (targetOffice.empty()) return;
   Data().characterList.erase(targetOffice);

@@ -140,12 +140,7 @@ void CharacterSelectUI::Show(const Character& character) {
 void CharacterSelectUI::OnClick() {
   SoundManager::Instance()->PlayButtonClick();
   OfficialManager* mgr = OfficialManager::Instance();
-  const Character* c = CharacMgr::Find(current);
-  if (c == nullptr) return;
-  const Character chosen = *c;
-  if (const std::string office = OfficialManager::GetOfficeByCharacter(chosen); !office.empty())
-    mgr->DisEquipOff(office);
-  mgr->SetOffWithCharacter(chosen);
+  if (!progcmd::SeatOfficial(current, mgr->currentSelectOffice).ok) return;
   if (mgr->characterSelect != nullptr) mgr->characterSelect->Close();
   mgr->Open();
 }
@@ -355,11 +350,7 @@ void CharacterDetial::Delete() {
   const std::string id = current;
   Reset();
   try {
-    const Character* c = CharacMgr::Find(id);
-    if (c == nullptr) return;
-    OfficialManager::Instance()->DisEquipOff(OfficialManager::GetOfficeByCharacter(*c));
-    std::vector<Character>& all = OfficialManager::Data().allCharacter;
-    std::erase_if(all, [&](const Character& x) { return x.id == id; });
+    if (!progcmd::DismissOfficial(id).ok) return;
     CharacMgr::Instance()->Show(true);
   } catch (const std::exception& e) {
     Debug::LogError(std::string("罢免官员失败: ") + e.what());

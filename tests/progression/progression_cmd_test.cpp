@@ -122,6 +122,35 @@ TEST_F(OfficialCommands, ARecruitWaitsUntilTakenOnce) {
   EXPECT_EQ(record.officalData.prestige, 0);
 }
 
+TEST_F(OfficialCommands, SeatingMovesAnOfficialAndDismissalsLeaveNoSeatOrLead) {
+  offices->Load();
+  Hold("a", "木材");
+  EXPECT_EQ(progcmd::SeatOfficial("nobody", "司农").reason, progcmd::kNoOfficial);
+  EXPECT_EQ(progcmd::SeatOfficial("a", "").reason, progcmd::kNoOffice);
+  EXPECT_TRUE(record.officalData.characterList.empty());
+  ASSERT_TRUE(progcmd::SeatOfficial("a", "司农").ok);
+  ASSERT_TRUE(progcmd::SeatOfficial("a", "税吏").ok);
+  EXPECT_EQ(OfficialManager::GetCharacter("司农"), nullptr) << "one official holds one office";
+  ASSERT_NE(OfficialManager::GetCharacter("税吏"), nullptr);
+  EXPECT_GT(offices->allResFix["木材"], 0.0f);
+  ASSERT_TRUE(progcmd::DismissOfficial("a").ok);
+  EXPECT_EQ(OfficialManager::GetCharacter("税吏"), nullptr);
+  EXPECT_TRUE(record.officalData.allCharacter.empty());
+  EXPECT_EQ(offices->allResFix["木材"], 0.0f);
+  EXPECT_EQ(progcmd::DismissOfficial("a").reason, progcmd::kNoOfficial);
+
+  General g;
+  g.sncCode = "G1";
+  record.AddGeneral(g);
+  EXPECT_EQ(progcmd::LeadGeneral("G2").reason, progcmd::kNoGeneral);
+  ASSERT_TRUE(progcmd::LeadGeneral("G1").ok);
+  EXPECT_EQ(record.currentGeneral, "G1");
+  ASSERT_TRUE(progcmd::DismissGeneral("G1").ok);
+  EXPECT_EQ(record.currentGeneral, "");
+  EXPECT_TRUE(record.allGenerals.empty());
+  EXPECT_EQ(progcmd::DismissGeneral("G1").reason, progcmd::kNoGeneral);
+}
+
 struct LegacyCommands : ::testing::Test {
   GameData record;
   notice::RecordingNotices notices;
