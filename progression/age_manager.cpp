@@ -14,8 +14,6 @@
 #include "services/content_box.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
-#include "shell/massage_window.h"
-#include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
 #include "city/res_mgr.h"
 
@@ -199,20 +197,6 @@ const AgeMissonSO* AgeManager::FindMission(const std::string& id) const {
 const std::vector<AgeMissonSO>& AgeManager::MissionsOf(AgeType age) const {
   const std::vector<AgeMissonSO>* missions = ageMissions.find(age);
   return missions != nullptr ? *missions : kNoMissions;
-}
-
-bool AgeManager::DeliverMission(const std::string& id) {
-  const AgeMissonSO* found = FindMission(id);
-  // A done mission is never paid or granted again (a second tap on a row not yet refreshed).
-  if (found == nullptr || IsMissionDone(id)) return false;
-  const AgeMissonSO mission = *found;  // the age's advance must not be read through a moved list
-  if (mission.amount <= 0 || PlayerInfo::GetRes(mission.resID) < mission.amount) return false;
-  mission.OnDone();
-  if (PlayerInfo::GetRes(mission.resID) >= mission.amount) {
-    MassageWindow::Post("时代任务已完成：" + ResMgr::GetResName(mission.resID));
-    PlayerInfo::MinusRes(mission.resID, mission.amount);
-  }
-  return true;
 }
 
 int AgeManager::DoneCount() const {

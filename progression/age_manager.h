@@ -66,9 +66,6 @@ class AgeManager : public MonoSingleton<AgeManager> {
   const AgeMissonSO* FindMission(const std::string& id) const;
   /// The missions of an age (empty when it has none).
   const std::vector<AgeMissonSO>& MissionsOf(AgeType age) const;
-  /// Hands in one mission: false (nothing changes) when the mission is unknown, already done or the stock is
-  /// short; otherwise the mission is done, the age may advance, and the amount is taken from the stock.
-  bool DeliverMission(const std::string& id);
   /// The number of done missions.
   int DoneCount() const;
 

@@ -8,6 +8,7 @@
 #include "core/game_data.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
+#include "progression/age_cmd.h"
 #include "progression/age_manager.h"
 #include "shell/sound_manager.h"
 #include "shell/ui_manager.h"
@@ -65,13 +66,11 @@ void AgeMissionUI::NormalStatu(const AgeMissonSO& mission) {
 }
 
 void AgeMissionUI::OnClick() {
-  AgeManager* ages = AgeManager::InstanceIfAny();
-  if (ages == nullptr) return;
-  if (!ages->DeliverMission(currentMissionId)) return;
+  if (!progcmd::DeliverAgeMission(currentMissionId).ok) return;
   if (UIManager* ui = UIManager::InstanceIfAny()) ui->OpenLongHouseUI();
   if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayReward();
   // The row may have been handed back to the pool by a refresh meanwhile: only a live mission is shown.
-  if (const AgeMissonSO* mission = ages->FindMission(currentMissionId)) SetMission(*mission);
+  if (const AgeMissonSO* mission = AgeManager::Instance()->FindMission(currentMissionId)) SetMission(*mission);
 }
 
 void AgeMissionUI::OnDestroy() {

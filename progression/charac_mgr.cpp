@@ -9,6 +9,7 @@
 #include "core/game_object_pool.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
+#include "progression/official_cmd.h"
 #include "progression/official_data.h"
 #include "progression/official_manager.h"
 #include "progression/official_windows.h"
@@ -16,7 +17,6 @@
 #include "shell/sound_manager.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
-#include "progression/legacy.h"
 #include "services/ads_button.h"
 
 std::string GetSCN::GetCode(const std::vector<std::string>& exsitCode) {
@@ -160,9 +160,7 @@ void CharacMgr::OnAdsButtonClcik() {
 }
 
 void CharacMgr::OnRecrew() {
-  const OfficalData& d = OfficialManager::Data();
-  // The button's state may be older than the prestige and the list: both are judged again at the press.
-  if (d.prestige < kRecrewCost || static_cast<int32_t>(d.allCharacter.size()) >= d.maxCharacterCount) {
+  if (!progcmd::RecruitOfficial().ok) {
     RefreshPersige();
     return;
   }
@@ -171,16 +169,14 @@ void CharacMgr::OnRecrew() {
     MoveToLastSibling(recrewPanel);
   }
   GetCharacter();
-  OfficialManager::Data().prestige -= kRecrewCost;
   RefreshPersige();
 }
 
 void CharacMgr::GetCharacter() {
   GameObjectPool* pool = GameObjectPool::Instance();
   if (reCrewroot != nullptr) pool->CollectChildren(reCrewroot);
-  currentCharacter = Generate();
-  Legacy::AddRecrewTime(1);
   SoundManager::Instance()->PlayRecrew();
+  if (!currentCharacter) return;
   if (reCrewroot != nullptr && cardTemplate != nullptr)
     if (engine::SceneObject* card = pool->Create(cardTemplate, reCrewroot)) {
       if (auto* ui = card->GetComponent<CharacterUI>()) {
@@ -188,16 +184,11 @@ void CharacMgr::GetCharacter() {
         if (ui->button != nullptr) ui->button->interactable = false;
       }
     }
-  if (currentCharacter->rarity == 4) OnRareRecruit.Invoke(currentCharacter->chaName);
 }
 
 void CharacMgr::CollectCharacter() {
   if (recrewPanel != nullptr) recrewPanel->SetActive(false);
-  // Taken once: a second press of the button finds nobody waiting.
-  if (currentCharacter) {
-    OfficialManager::Data().allCharacter.push_back(std::move(*currentCharacter));
-    currentCharacter.reset();
-  }
+  progcmd::TakeRecruit();
   Show(true);
 }
 

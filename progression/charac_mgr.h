@@ -60,9 +60,9 @@ class CharacMgr : public MonoSingleton<CharacMgr> {
   void Close();
   /// The ad button: through the one ad entry (under the day's cap), kAdsPrestige prestige and the mask.
   void OnAdsButtonClcik();
-  /// The recruit button: checked again here (prestige and room), then one official drawn for 40 prestige.
+  /// The recruit button: the command `progcmd::RecruitOfficial`, then the recruit's card.
   void OnRecrew();
-  /// Draws an official into the recruit panel.
+  /// Shows the waiting recruit on the recruit panel's card.
   void GetCharacter();
   /// The recruit panel's take button: the official joins the list.
   void CollectCharacter();

@@ -10,10 +10,7 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "progression/daily_mission_window.h"
-#include "shell/massage_window.h"
-#include "shell/sound_manager.h"
 #include "shell/window_controls.h"
-#include "progression/legacy.h"
 
 namespace {
 
@@ -28,8 +25,6 @@ void Count(int32_t DailyMissionData::*counter, int amount) {
   c = citymath::SatI32(citymath::SatAdd(c, amount));
   if (DailyMissionMgr* m = DailyMissionMgr::InstanceIfAny()) m->OnCheck();
 }
-
-int32_t SatAdd32(int32_t a, int32_t b) { return citymath::SatI32(citymath::SatAdd(a, b)); }
 
 /// The calendar date of a is after b's (each read in its own kind, as the network clock gives local time).
 bool LaterDate(const DateTime& a, const DateTime& b) {
@@ -119,44 +114,6 @@ const DailyMissionAsset* DailyMissionMgr::Find(const std::string& missionId) con
   for (const DailyMissionAsset& a : allAssets)
     if (a.id == missionId) return &a;
   return nullptr;
-}
-
-void DailyMissionMgr::Reward(const DailyMissionAsset& mission) {
-  GameData& data = GameData::I();
-  const int32_t amount = mission.rewardAmount;
-  const std::string shown = std::to_string(amount);
-  switch (mission.rewardType) {
-    case RewardType::Money:
-      PlayerInfo::AddMoney(BigInteger(amount));
-      MassageWindow::Post("完成任务获得=" + shown);
-      break;
-    case RewardType::Legacy:
-      data.legacyData.legacyPoint = citymath::SatAdd(data.legacyData.legacyPoint, amount);
-      MassageWindow::Post("完成任务获得=" + shown + "传承点");
-      break;
-    case RewardType::Persige:
-      data.officalData.prestige = SatAdd32(data.officalData.prestige, amount);
-      MassageWindow::Post("完成任务获得=" + shown + "声望点");
-      break;
-    case RewardType::Power:
-      // Straight onto the record: a rank rises at the next power gain that checks it.
-      data.officalData.power = SatAdd32(data.officalData.power, amount);
-      break;
-    case RewardType::None: break;
-  }
-  // The legacy record's count of completed missions, with its achievement.
-  Legacy::AddMissionComplet(1);
-}
-
-bool DailyMissionMgr::Claim(const std::string& missionId) {
-  const DailyMissionAsset* mission = Find(missionId);
-  if (mission == nullptr || !IsClaimable(*mission)) return false;
-  Reward(*mission);
-  std::vector<std::string>& done = day().doneMissionId;
-  if (!Contains(done, mission->id)) done.push_back(mission->id);
-  if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayReward();
-  OnCheck();
-  return true;
 }
 
 // ---- marks and the window ----

@@ -63,11 +63,7 @@ class DailyMissionMgr : public MonoSingleton<DailyMissionMgr> {
   static bool IsDone(const DailyMissionAsset& mission);
   /// Done today and not yet claimed today.
   static bool IsClaimable(const DailyMissionAsset& mission);
-  /// Pays a mission's reward (with its toast) and counts it among the completed missions.
-  static void Reward(const DailyMissionAsset& mission);
-  /// A row's claim: pays and records the mission when it can be claimed now; false (nothing changed)
-  /// otherwise, as for a row shown before the day changed or a second press.
-  bool Claim(const std::string& missionId);
+  // A row's claim is the command `progcmd::ClaimDaily`.
 
   const DailyMissionAsset* Find(const std::string& missionId) const;
 

@@ -6,7 +6,9 @@
 #include "core/format_ex.h"
 #include "core/game_object_pool.h"
 #include "core/helpers.h"
+#include "core/notice.h"
 #include "engine/ui_build.h"
+#include "progression/daily_cmd.h"
 #include "progression/daily_mission_mgr.h"
 #include "shell/localization.h"
 #include "shell/window_controls.h"
@@ -92,7 +94,8 @@ void DailyMissonContent::OnClick() {
   if (mgr == nullptr) return;
   const DailyMissionAsset* asset = mgr->Find(missionId);
   if (asset == nullptr) return;
-  if (mgr->Claim(missionId)) {
+  if (progcmd::ClaimDaily(missionId).ok) {
+    notice::Current().Play(notice::Sound::Reward);
     SetClaimable(button, false);
     SetText(rewardAmount, kClaimed);
     return;

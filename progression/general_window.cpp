@@ -9,6 +9,7 @@
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
+#include "progression/official_cmd.h"
 #include "progression/official_manager.h"
 #include "progression/progression_ui.h"
 #include "progression/recruit_draws.h"
@@ -90,10 +91,7 @@ void GeneralCell::OnDestroy() {
 
 // ---- the generals' window ----
 
-bool GeneralWindow::CanRecrew() {
-  const GameData& d = GameData::I();
-  return static_cast<int>(d.allGenerals.size()) < PlayerInfo::GENERAL_LIMIT && d.officalData.prestige >= kRecrewCost;
-}
+bool GeneralWindow::CanRecrew() { return progcmd::CanRecruitGeneral(); }
 
 void GeneralWindow::WindowInit() {
   WindowUI::WindowInit();
@@ -141,22 +139,12 @@ void GeneralWindow::WindowClose() {
 }
 
 void GeneralWindow::Recrew() {
-  // The button's state may be older than the prestige and the list: both are judged again at the press.
-  if (!CanRecrew()) {
+  General general;
+  if (!progcmd::RecruitGeneral(&general).ok) {
     Refresh();
     return;
   }
   SoundManager::Instance()->PlayRecrew();
-  GameData& d = GameData::I();
-  d.officalData.prestige -= kRecrewCost;
-  std::vector<std::string> codes;
-  for (const auto& [code, g] : d.allGenerals) codes.push_back(code);
-  const CharacMgr* names = CharacMgr::Instance();
-  General general;
-  general.chaName = RecruitDraws::Pick(names->allCharacterNameM);
-  general.spriteId = RecruitDraws::Pick(names->allCharacterSprite);
-  general.sncCode = GetSCN::GetCode(codes);
-  general.tacticID = d.GetGeneralChance();
   if (recrewMask != nullptr) {
     recrewMask->SetActive(true);
     MoveToLastSibling(recrewMask);
@@ -171,7 +159,6 @@ void GeneralWindow::Recrew() {
         cell->SetIntercative(false);
       }
   }
-  d.AddGeneral(general);
   WindowOpen();
 }
 
@@ -230,26 +217,22 @@ void GeneralDetial::Show(const General& general) {
 
 void GeneralDetial::Equip() {
   SoundManager::Instance()->PlayCellClick();
-  GameData::I().currentGeneral = current;
-  OnEquip.Invoke();
+  if (progcmd::LeadGeneral(current).ok) OnEquip.Invoke();
   Close();
 }
 
 void GeneralDetial::DisEquip() {
   SoundManager::Instance()->PlayCellClick();
-  GameData::I().currentGeneral = "";
+  progcmd::LeadGeneral("");
   OnEquip.Invoke();
   Close();
 }
 
 void GeneralDetial::Dissmiss() {
   SoundManager::Instance()->PlayCellClick();
-  GameData& d = GameData::I();
-  if (!current.empty() && d.currentGeneral == current) {
-    d.currentGeneral = "";
-    OnEquip.Invoke();
-  }
-  if (d.allGenerals.erase(current) && GeneralWindow::I != nullptr) GeneralWindow::I->WindowOpen();
+  // The lead is given up (and heard) before the general leaves.
+  if (!current.empty() && GameData::I().currentGeneral == current && progcmd::LeadGeneral("").ok) OnEquip.Invoke();
+  if (progcmd::DismissGeneral(current).ok && GeneralWindow::I != nullptr) GeneralWindow::I->WindowOpen();
   Close();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/ui.h"
 #include "military/military_data.h"
 #include "progression/generals.h"
+#include "progression/official_cmd.h"
 #include "shell/window_ui.h"
 
 /// One general as a card.
@@ -42,7 +43,7 @@ class GeneralCell : public engine::Component {
 
 class GeneralWindow : public WindowUI {
  public:
-  static constexpr int32_t kRecrewCost = 50;
+  static constexpr int32_t kRecrewCost = progcmd::kGeneralRecruitCost;
   static inline GeneralWindow* I = nullptr;
 
   engine::SceneObject* root = nullptr;

@@ -164,13 +164,6 @@ int64_t Legacy::GetLegacyCost(const std::string& type) {
   return citymath::SatMul(ResourceAge(type) + 2, TruncPow(static_cast<float>(level) + 1.0f, exponent));
 }
 
-bool Legacy::BuyResourceFix(const std::string& resID) {
-  if (GetFix(resID).level >= kMaxResourceLevel) return false;
-  if (!SpendLegacyPoint(GetLegacyCost(resID))) return false;
-  SetFix(resourcesAddtional, resID);
-  return true;
-}
-
 // ---- troop bonuses ----
 
 TroopFix Legacy::GetFix(TroopType type) {

@@ -53,8 +53,6 @@ class Legacy : public MonoSingleton<Legacy> {
   static void SetFix(float fix, const std::string& type);
   /// The price of the resource's next level: (age + 2) × trunc((L + 1) ^ (2.5 + 0.2 × floor(L / 10))).
   static int64_t GetLegacyCost(const std::string& type);
-  /// Buys the resource's next level when the points suffice and the level is below the cap; false otherwise.
-  bool BuyResourceFix(const std::string& resID);
 
   // ---- troop bonuses ----
   static TroopFix GetFix(TroopType type);

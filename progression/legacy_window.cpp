@@ -11,6 +11,7 @@
 #include "engine/ui_build.h"
 #include "progression/age_manager.h"
 #include "progression/legacy.h"
+#include "progression/legacy_cmd.h"
 #include "shell/sound_manager.h"
 #include "progression/progression_ui.h"
 #include "shell/window_controls.h"
@@ -79,8 +80,8 @@ void ResourcesFixUI::CheckLegacyPoint() {
 }
 
 void ResourcesFixUI::OnClick() {
+  if (!progcmd::BuyResourceFix(resID).ok) return;
   if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayUpgradeSound();
-  if (!Legacy::Instance()->BuyResourceFix(resID)) return;
   Init(Legacy::GetFix(resID), resID, Legacy::Instance()->resourcesAddtional, Legacy::GetLegacyCost(resID));
   if (clickHandler) clickHandler();
 }
@@ -116,7 +117,7 @@ void LegacyWindow::Build() {
   sellPoint = Label(sellPanel, "SellPoint", {220, 80, 260, 60}, 28, colors->goldText);
   confirmSell = ui::MakeButton(sellPanel, "Confirm", {40, 200, 180, 70}, "确定出售", kSell, 26);
   engine::Button* cancel = ui::MakeButton(sellPanel, "Cancel", {280, 200, 180, 70}, "取消", kGrey, 26);
-  confirmSell->onClick.Subscribe([] { Legacy::Instance()->OnSell(); }, this);
+  confirmSell->onClick.Subscribe([] { progcmd::SellCivilisation(); }, this);
   cancel->onClick.Subscribe([this] { sellPanel->SetActive(false); }, this);
   sellPanel->SetActive(false);
 }

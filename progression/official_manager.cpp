@@ -9,10 +9,10 @@
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_object_pool.h"
+#include "core/notice.h"
 #include "engine/log.h"
 #include "progression/charac_mgr.h"
 #include "progression/official_windows.h"
-#include "shell/massage_window.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
 
@@ -86,7 +86,7 @@ void OfficialManager::CheckPower() {
   if (d.power < NextThreshold(r)) return;
   d.current = static_cast<OfficalLevel>(r + 1);
   UnLockOffice();
-  MassageWindow::Post(RankMessage(r + 1));
+  notice::Current().Toast(RankMessage(r + 1));
   OnRankUp.Invoke(d.current);
 }
 
@@ -128,12 +128,6 @@ std::string OfficialManager::GetOfficeByCharacter(const Character& character) {
   for (const auto& [office, seat] : Data().characterList)
     if (SameCharacter(seat, character)) return office;
   return "";
-}
-
-void OfficialManager::SetOffWithCharacter(const Character& character) {
-  if (currentSelectOffice.empty()) return;
-  Data().characterList[currentSelectOffice] = character;
-  RefreshFix();
 }
 
 void OfficialManager::DisEquipOff(const std::string& targetOffice) {

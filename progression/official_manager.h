@@ -73,8 +73,7 @@ class OfficialManager : public MonoSingleton<OfficialManager> {
   static bool IsOnOffice(const Character& character);
   /// The first office, in table order, holding the official; "" for none.
   static std::string GetOfficeByCharacter(const Character& character);
-  /// Seats the official in the chosen office, replacing whoever sat there; then the bonuses again.
-  void SetOffWithCharacter(const Character& character);
+  // Seating an official is the command `progcmd::SeatOfficial`.
   void DisEquipOff(const std::string& targetOffice);
   void DisEquipOff();
   /// The bonuses again from the seated officials.

@@ -12,6 +12,7 @@
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
 #include "services/ads_button.h"
+#include "progression/official_cmd.h"
 #include "progression/official_manager.h"
 #include "progression/progression_ui.h"
 #include "shell/sound_manager.h"
@@ -139,12 +140,7 @@ void CharacterSelectUI::Show(const Character& character) {
 void CharacterSelectUI::OnClick() {
   SoundManager::Instance()->PlayButtonClick();
   OfficialManager* mgr = OfficialManager::Instance();
-  const Character* c = CharacMgr::Find(current);
-  if (c == nullptr) return;
-  const Character chosen = *c;
-  if (const std::string office = OfficialManager::GetOfficeByCharacter(chosen); !office.empty())
-    mgr->DisEquipOff(office);
-  mgr->SetOffWithCharacter(chosen);
+  if (!progcmd::SeatOfficial(current, mgr->currentSelectOffice).ok) return;
   if (mgr->characterSelect != nullptr) mgr->characterSelect->Close();
   mgr->Open();
 }
@@ -321,19 +317,9 @@ void CharacterDetial::Reset() {
 
 void CharacterDetial::OnUpgrade() {
   SetText(upgradeCost, std::to_string(CharacMgr::kUpgradeCost));
-  OfficalData& d = OfficialManager::Data();
-  Character* c = CharacMgr::Find(current);
-  if (c == nullptr || d.prestige < CharacMgr::kUpgradeCost || c->level >= CharacMgr::kMaxLevel) return;
-  Legacy::AddCharacterUpgradeTime(1);
-  d.prestige -= CharacMgr::kUpgradeCost;
+  bool success = false;
+  if (!progcmd::UpgradeOfficial(current, &success).ok) return;
   SoundManager::Instance()->PlayButtonClick();
-  // The outcome is drawn and kept with the payment: a quit or a save during the animation cannot part them.
-  const int32_t roll = GameData::I().GetUpgradeChance();
-  const bool success = roll < CharacMgr::UpgradeThreshold(c->level);
-  if (success) {
-    c->level = std::min(c->level + 1, CharacMgr::kMaxLevel);
-    OfficialManager::Instance()->RefreshFix();
-  }
   const std::string id = current;
   auto reveal = [this, id, success] {
     if (!success) {
@@ -364,11 +350,7 @@ void CharacterDetial::Delete() {
   const std::string id = current;
   Reset();
   try {
-    const Character* c = CharacMgr::Find(id);
-    if (c == nullptr) return;
-    OfficialManager::Instance()->DisEquipOff(OfficialManager::GetOfficeByCharacter(*c));
-    std::vector<Character>& all = OfficialManager::Data().allCharacter;
-    std::erase_if(all, [&](const Character& x) { return x.id == id; });
+    if (!progcmd::DismissOfficial(id).ok) return;
     CharacMgr::Instance()->Show(true);
   } catch (const std::exception& e) {
     Debug::LogError(std::string("罢免官员失败: ") + e.what());

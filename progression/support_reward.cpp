@@ -6,13 +6,14 @@
 
 #include "city/all_buildings.h"
 #include "core/helpers.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/storage/assets.h"
 #include "engine/storage/record_reader.h"
 #include "engine/ui_build.h"
 #include "progression/legacy.h"
-#include "shell/massage_window.h"
+#include "progression/legacy_cmd.h"
 #include "progression/progression_ui.h"
 #include "shell/window_controls.h"
 
@@ -112,20 +113,11 @@ void SupportRewardManager::InitFormData(const std::vector<std::string>& ids) {
   }
 }
 
-bool SupportRewardManager::Buy(const std::string& rewardID) {
-  const BuildingSReward* reward = Find(rewardID);
-  if (reward == nullptr || Legacy::HasReward(rewardID)) return false;
-  if (!Legacy::UseAdsCount(reward->price)) return false;
-  OnReward(*reward, true);
-  Refresh();
-  return true;
-}
-
 void SupportRewardManager::OnReward(const BuildingSReward& reward, bool announce) {
   Legacy::AddRewaredID(reward.rewardID);
   if (announce)
     if (AllBuildings* catalogue = AllBuildings::InstanceIfAny())
-      if (const std::string* name = catalogue->buildingName.find(reward.buildingID)) MassageWindow::Post("解锁：" + *name);
+      if (const std::string* name = catalogue->buildingName.find(reward.buildingID)) notice::Current().Toast("解锁：" + *name);
   std::vector<std::string>& buildable = PlayerInfo::Instance()->allCanbuildID;
   if (std::find(buildable.begin(), buildable.end(), reward.buildingID) == buildable.end())
     buildable.push_back(reward.buildingID);
@@ -150,7 +142,8 @@ void BuyRewardUI::Init(const BuildingSReward& target) {
 }
 
 void BuyRewardUI::OnBuy() {
-  if (SupportRewardManager* shop = SupportRewardManager::InstanceIfAny()) shop->Buy(current);
+  if (!progcmd::BuySupportReward(current).ok) return;
+  if (SupportRewardManager* shop = SupportRewardManager::InstanceIfAny()) shop->Refresh();
 }
 
 // ---- the panel ----

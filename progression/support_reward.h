@@ -50,8 +50,7 @@ class SupportRewardManager : public MonoSingleton<SupportRewardManager> {
   void Refresh();
   /// At load: every bought reward applied again, in order; an id without an asset is logged and skipped.
   void InitFormData(const std::vector<std::string>& ids);
-  /// Buys a reward: not when owned already or the support points fall short (false then, nothing spent).
-  bool Buy(const std::string& rewardID);
+  // A purchase is the command `progcmd::BuySupportReward`.
   const BuildingSReward* Find(const std::string& rewardID) const { return rewardDic.find(rewardID); }
 
   /// The reward's building joins the buildable list (once); announce queues its unlock toast.

@@ -7,10 +7,12 @@
 #include "core/game_object_pool.h"
 #include "core/game_time.h"
 #include "core/helpers.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
 #include "progression/progression_ui.h"
+#include "progression/tech_cmd.h"
 #include "progression/tech_tree.h"
 #include "progression/technology_system.h"
 #include "shell/localization.h"
@@ -106,8 +108,8 @@ void TechDetial::Show(const Technology& tech) {
 }
 
 void TechDetial::OnClick() {
-  TechnologySystem* system = TechnologySystem::InstanceIfAny();
-  if (system == nullptr || !system->Research(temp)) return;
+  if (!progcmd::Research(temp).ok) return;
+  notice::Current().Play(notice::Sound::CellClick);
   if (TechWindow* w = TechWindow::Instance) w->HideDetial();
 }
 

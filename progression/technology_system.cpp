@@ -8,12 +8,11 @@
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/game_time.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "progression/guide_manager.h"
-#include "shell/massage_window.h"
-#include "shell/sound_manager.h"
 
 namespace {
 
@@ -162,7 +161,7 @@ void TechnologySystem::TechCheck() {
 
 void TechnologySystem::OnNewTechShow(const std::string& techName) {
   sb = "我们发现了新的技术“" + techName + "”请查看科技面板";
-  MassageWindow::Post(sb);
+  notice::Current().Toast(sb);
 }
 
 int32_t TechnologySystem::DrawRoll() {
@@ -191,18 +190,7 @@ void TechnologySystem::OnTechUnLock(Technology* tech) {
   for (Technology* next : FindTechWithFront(name))
     if (std::find(currentListeners.begin(), currentListeners.end(), next) == currentListeners.end())
       currentListeners.push_back(next);
-  if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayCellClick();
   GuideManager::Check();
-}
-
-bool TechnologySystem::Research(const std::string& techName) {
-  // Checked again at the press: the button's state may be older than the points (or the research).
-  Technology* tech = FindShown(techName);
-  if (tech == nullptr || IsTechDone(techName)) return false;
-  if (PlayerInfo::currentTech() < tech->cost) return false;
-  OnTechUnLock(tech);
-  PlayerInfo::AddTechPoint(-tech->cost);
-  return true;
 }
 
 // ---- bonuses and lookups ----

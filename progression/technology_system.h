@@ -69,11 +69,8 @@ class TechnologySystem : public MonoSingleton<TechnologySystem> {
   /// The clock tick: a discovery check every refreshDelay ticks.
   void DoUpdate();
 
-  /// Research bookkeeping and effects of one technology (the points are the caller's).
+  /// Research bookkeeping and effects of one technology (the points are the caller's: `progcmd::Research`).
   void OnTechUnLock(Technology* tech);
-  /// The research button: when the technology is discovered (not researched) and the points suffice now,
-  /// researches it and pays its cost; false (nothing changed) otherwise.
-  bool Research(const std::string& techName);
 
   void AppendResourcesFix(const std::string& type, float fix);
   /// The summed research bonus of a resource (a fraction); 0 when none.

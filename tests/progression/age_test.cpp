@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "city/city_fixture.h"
+#include "progression/age_cmd.h"
 #include "progression/age_manager.h"
 #include "progression/guide_manager.h"
 #include "progression/player_ky_fix.h"
@@ -59,11 +60,11 @@ TEST_F(AgeTest, TheLastDeliveryAdvancesTheAgeInItsOrder) {
   Hold(AgeType::PrimitiveAge);
   record.playerRes["食物"] += 7;  // a little more than asked: the rest stays
   const auto& missions = ages->MissionsOf(AgeType::PrimitiveAge);
-  for (size_t i = 0; i + 1 < missions.size(); ++i) ASSERT_TRUE(ages->DeliverMission(missions[i].id));
+  for (size_t i = 0; i + 1 < missions.size(); ++i) ASSERT_TRUE(progcmd::DeliverAgeMission(missions[i].id).ok);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(PlayerInfo::currentAge(), AgeType::PrimitiveAge);
 
-  ASSERT_TRUE(ages->DeliverMission(missions.back().id));
+  ASSERT_TRUE(progcmd::DeliverAgeMission(missions.back().id).ok);
   // Both unlock broadcasts come while the age is still the old one, with the new age's buildings listed.
   EXPECT_EQ(events, (std::vector<std::string>{"PrimitiveAge+", "PrimitiveAge+"}));
   EXPECT_EQ(PlayerInfo::currentAge(), AgeType::StoneAge);
@@ -79,16 +80,16 @@ TEST_F(AgeTest, TheLastDeliveryAdvancesTheAgeInItsOrder) {
 TEST_F(AgeTest, AMissionIsPaidOnceAndNeverWithTooLittle) {
   const AgeMissonSO mission = ages->MissionsOf(AgeType::PrimitiveAge).front();
   record.playerRes[mission.resID] = mission.amount - 1;
-  EXPECT_FALSE(ages->DeliverMission(mission.id));
+  EXPECT_FALSE(progcmd::DeliverAgeMission(mission.id).ok);
   EXPECT_FALSE(ages->IsMissionDone(mission.id));
   EXPECT_EQ(PlayerInfo::GetRes(mission.resID), mission.amount - 1);
 
   record.playerRes[mission.resID] = mission.amount * 3;
-  EXPECT_TRUE(ages->DeliverMission(mission.id));
-  EXPECT_FALSE(ages->DeliverMission(mission.id)) << "a second tap on a done mission";
+  EXPECT_TRUE(progcmd::DeliverAgeMission(mission.id).ok);
+  EXPECT_FALSE(progcmd::DeliverAgeMission(mission.id).ok) << "a second tap on a done mission";
   EXPECT_EQ(PlayerInfo::GetRes(mission.resID), mission.amount * 2);
   EXPECT_EQ(record.savedAgeMission, (std::vector<std::string>{mission.id}));
-  EXPECT_FALSE(ages->DeliverMission("no_such_mission"));
+  EXPECT_FALSE(progcmd::DeliverAgeMission("no_such_mission").ok);
 }
 
 TEST_F(AgeTest, ALoadUnlocksEveryAgeUpToTheCurrentAndOwesACompletedAdvance) {

@@ -12,6 +12,7 @@
 #include "engine/time.h"
 #include "engine/ui_build.h"
 #include "mission_fixture.h"
+#include "progression/daily_cmd.h"
 #include "progression/daily_mission_window.h"
 #include "progression/legacy.h"
 #include "shell/window_controls.h"
@@ -126,7 +127,7 @@ TEST_F(DailyTest, MarksTellOfAClaimableMission) {
   Open();
   EXPECT_TRUE(TabMark("G_Mixed")) << "its first mission is not done, its second is";
   EXPECT_FALSE(TabMark("G_Build"));
-  ASSERT_TRUE(daily->Claim("w1"));
+  ASSERT_TRUE(progcmd::ClaimDaily("w1").ok);
   EXPECT_FALSE(TabMark("G_Mixed"));
   EXPECT_FALSE(openMark->mark->activeSelf());
 }
@@ -145,7 +146,7 @@ TEST_F(DailyTest, AMissionIsClaimedOnceADay) {
 
   // A second press, a later count and a reopened window pay nothing more.
   Row("b2")->OnClick();
-  EXPECT_FALSE(daily->Claim("b2"));
+  EXPECT_FALSE(progcmd::ClaimDaily("b2").ok);
   DailyMissionMgr::AddBuildingAmount(20);
   EXPECT_FALSE(DailyMissionMgr::IsClaimable(*daily->Find("b2")));
   window->Close();
@@ -176,7 +177,7 @@ TEST_F(DailyTest, EachRewardPaysItsKind) {
     SCOPED_TRACE(c.id);
     MassageWindow::msg.clear();
     const int64_t before = c.value();
-    ASSERT_TRUE(daily->Claim(c.id));
+    ASSERT_TRUE(progcmd::ClaimDaily(c.id).ok);
     EXPECT_EQ(c.value() - before, c.paid);
     EXPECT_EQ(MassageWindow::msg, c.toasts);
   }

@@ -16,6 +16,7 @@
 #include "engine/ui_build.h"
 #include "engine/ui_query.h"
 #include "progression/age_manager.h"
+#include "progression/legacy_cmd.h"
 #include "progression/legacy.h"
 #include "progression/legacy_window.h"
 #include "progression/support_reward.h"
@@ -104,12 +105,12 @@ TEST_F(LegacyTest, PricesOfTheResourceAndTroopUpgrades) {
 
 TEST_F(LegacyTest, BuyingABonusSpendsThePointsOnceAndNeverBelowZero) {
   L().legacyPoint = 12;
-  EXPECT_TRUE(legacy->BuyResourceFix("木材"));  // 2 points
-  EXPECT_TRUE(legacy->BuyResourceFix("木材"));  // 10 points
+  EXPECT_TRUE(progcmd::BuyResourceFix("木材").ok);  // 2 points
+  EXPECT_TRUE(progcmd::BuyResourceFix("木材").ok);  // 10 points
   EXPECT_EQ(L().legacyPoint, 0);
   EXPECT_EQ(Legacy::GetFix("木材").level, 2);
   EXPECT_FLOAT_EQ(Legacy::GetFix("木材").fixAmount, 0.10f);
-  EXPECT_FALSE(legacy->BuyResourceFix("木材")) << "the third level costs 31";
+  EXPECT_FALSE(progcmd::BuyResourceFix("木材").ok) << "the third level costs 31";
   EXPECT_EQ(L().legacyPoint, 0);
   EXPECT_EQ(Legacy::GetFix("木材").level, 2);
   // The bonus goes into the production rate.
@@ -117,7 +118,7 @@ TEST_F(LegacyTest, BuyingABonusSpendsThePointsOnceAndNeverBelowZero) {
   // The cap, whatever the points.
   L().legacyPoint = std::numeric_limits<int64_t>::max();
   L().allresourceFixNew["石头"] = ResourceFix{Legacy::kMaxResourceLevel, 5.0f};
-  EXPECT_FALSE(legacy->BuyResourceFix("石头"));
+  EXPECT_FALSE(progcmd::BuyResourceFix("石头").ok);
   EXPECT_FALSE(Legacy::SpendLegacyPoint(-1));
   EXPECT_TRUE(Legacy::SpendLegacyPoint(L().legacyPoint));
   EXPECT_EQ(Legacy::legacyPoint(), 0);
@@ -212,7 +213,7 @@ TEST_F(LegacyTest, AnOwnedSupportRewardIsNotBoughtAgainAndLoadsQuietly) {
   EXPECT_EQ(L().adsCount, first.price);
   EXPECT_EQ(L().allRewardID, std::vector<std::string>{first.rewardID});
   EXPECT_FALSE(engine::UiQuery::Press("Reward_" + first.rewardID + "/Buy")) << "owned: the button is off";
-  EXPECT_FALSE(shop->Buy(first.rewardID));
+  EXPECT_FALSE(progcmd::BuySupportReward(first.rewardID).ok);
   EXPECT_EQ(L().adsCount, first.price);
   std::vector<std::string>& buildable = PlayerInfo::Instance()->allCanbuildID;
   EXPECT_EQ(std::count(buildable.begin(), buildable.end(), first.buildingID), 1);

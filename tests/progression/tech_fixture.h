@@ -17,6 +17,7 @@
 #include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
+#include "progression/tech_cmd.h"
 #include "progression/technology_system.h"
 #include "shell/massage_window.h"
 

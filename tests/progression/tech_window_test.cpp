@@ -174,7 +174,7 @@ TEST_F(TechWindowTest, TheTreeIsBuiltOnceAndRecoloured) {
     }
 
   record.techPoint = 100;
-  ASSERT_TRUE(system->Research("陶器"));
+  ASSERT_TRUE(progcmd::Research("陶器").ok);
   tree->Hide();
   tree->Show();
   EXPECT_EQ(cells(), first) << "a second show adds nothing";

@@ -68,7 +68,7 @@ TEST_F(TechFixture, DiscoveryByChanceFollowsThePrerequisites) {
 
   // Researching it makes both dependants wait at once; both are found by one later check.
   record.techPoint = 20;
-  ASSERT_TRUE(system->Research("火"));
+  ASSERT_TRUE(progcmd::Research("火").ok);
   EXPECT_EQ(Names(system->currentListeners), (Strings{"语言", "陶器", "轮子"}));
   int shown = 0;
   system->OnNewTechShown.Subscribe([&] { ++shown; });
@@ -97,12 +97,12 @@ TEST_F(TechFixture, ResearchChecksThePointsAtThePressAndAppliesOnce) {
   record.allShowenTechName = {"火"};
   system->RefreshTech();
   record.techPoint = 19;
-  EXPECT_FALSE(system->Research("火")) << "a stale button must not push the points below 0";
+  EXPECT_FALSE(progcmd::Research("火").ok) << "a stale button must not push the points below 0";
   EXPECT_EQ(record.techPoint, 19);
   EXPECT_EQ(system->GetFix("木材"), 0.0f);
 
   record.techPoint = 25;
-  ASSERT_TRUE(system->Research("火"));
+  ASSERT_TRUE(progcmd::Research("火").ok);
   EXPECT_EQ(record.techPoint, 5);
   EXPECT_FLOAT_EQ(system->GetFix("木材"), 0.05f);
   EXPECT_EQ(record.allUnLockTechsID, (Strings{"火"}));
@@ -110,8 +110,8 @@ TEST_F(TechFixture, ResearchChecksThePointsAtThePressAndAppliesOnce) {
   EXPECT_TRUE(system->allShowenTech.empty());
 
   record.techPoint = 100;
-  EXPECT_FALSE(system->Research("火")) << "researched already";
-  EXPECT_FALSE(system->Research("陶器")) << "not discovered yet";
+  EXPECT_FALSE(progcmd::Research("火").ok) << "researched already";
+  EXPECT_FALSE(progcmd::Research("陶器").ok) << "not discovered yet";
   EXPECT_EQ(record.techPoint, 100);
   EXPECT_FLOAT_EQ(system->GetFix("木材"), 0.05f);
   EXPECT_EQ(record.allUnLockTechsID, (Strings{"火"}));
@@ -145,11 +145,11 @@ TEST_F(TechFixture, TheEconomyReadsTheSummedBonuses) {
   record.allShowenTechName = {"火"};
   system->RefreshTech();
   record.techPoint = 1000;
-  ASSERT_TRUE(system->Research("火"));
+  ASSERT_TRUE(progcmd::Research("火").ok);
   record.allShowenTechName = {"陶器", "轮子"};
   system->RefreshTech();
-  ASSERT_TRUE(system->Research("轮子"));
-  ASSERT_TRUE(system->Research("陶器"));  // its troop entry changes nothing
+  ASSERT_TRUE(progcmd::Research("轮子").ok);
+  ASSERT_TRUE(progcmd::Research("陶器").ok);  // its troop entry changes nothing
   struct Row {
     const char* resID;
     float rate;
