@@ -102,6 +102,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::PhasedEvent<LoadDonePhase> OnLoadDone;
   /// The boot's steps a subsystem joins in its Start.
   engine::PhasedEvent<BootPhase> OnBoot;
+  /// The seconds away the offline reward measured, before any reward (the mail reporter logs them).
+  engine::Event<int64_t> OnTimeAway;
 
   /// Replaces the live record (a loaded or converted save); GameData::I() follows.
   void ReplaceRecord(std::unique_ptr<GameData> record);

@@ -5,7 +5,6 @@
 
 #include "city/building.h"
 #include "city/building_kinds.h"
-#include "city/city_math.h"
 #include "city/market.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
@@ -13,6 +12,7 @@
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
+#include "core/sat_math.h"
 #include "engine/log.h"
 #include "progression/legacy.h"
 #include "progression/official_manager.h"
