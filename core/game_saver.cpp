@@ -9,11 +9,11 @@
 #include "core/loading_text.h"
 #include "core/player_info.h"
 #include "core/record_mend.h"
+#include "core/store_platform.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "progression/player_ky_fix.h"
 #include "progression/teach.h"
-#include "services/store_platform.h"
 
 using engine::NextFrame;
 using engine::Routine;

@@ -1,5 +1,5 @@
 // The store platform in use, the desktop stand-in and the recording platform of the tests.
-#include "services/store_platform.h"
+#include "core/store_platform.h"
 
 #include <utility>
 
