@@ -12,6 +12,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/json.h"
+
+/// The game's registration with the store platform: the record under the key "platform" of the settings
+/// file; an absent field keeps its default. All empty by default; an empty region address means no region
+/// check (the player then stays outside mainland China).
+struct PlatformSettings {
+  std::string clientID;     ///< also the anti-addiction game id
+  std::string token;        ///< the platform client token; never logged
+  std::string serUrl;       ///< the platform server address for the game
+  std::string reviewAppId;  ///< the game's id in the store
+  std::string forumId;      ///< the game's forum shortcut
+  std::string regionUrl;    ///< a public IP-geolocation JSON endpoint with a "country" member
+  int32_t regionTimeoutMs = 5000;
+
+  static constexpr const char* kKey = "platform";
+  /// The settings file's record over the defaults; a record that cannot be read is logged and ignored.
+  static PlatformSettings Load();
+};
+CIV_RECORD(PlatformSettings, clientID, token, serUrl, reviewAppId, forumId, regionUrl, regionTimeoutMs)
+
 /// Result codes of the anti-addiction check.
 enum class StoreAntiCode : int32_t {
   CALLBACK_CODE_LOGIN_SUCCESS = 500,    ///< the player may play
@@ -84,6 +104,8 @@ class StorePlatform {
 
   /// The platform in use: the desktop stand-in unless one was installed (until the process-state reset).
   static StorePlatform& Current();
+  /// The game's forum page (the settings' forumId) on the platform in use.
+  static void OpenGameForum();
   static void Use(std::unique_ptr<StorePlatform> platform);
 };
 
