@@ -13,6 +13,7 @@
 #include "city/map.h"
 #include "city/res_mgr.h"
 #include "core/format_ex.h"
+#include "core/game_saver.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
 #include "engine/log.h"
@@ -157,6 +158,8 @@ void BuildingListWindow::WindowInit() {
   WindowInstance<BuildingListWindow>::WindowInit();
   if (wired_) return;
   wired_ = true;
+  if (GameSaver* saver = GameSaver::InstanceIfAny())
+    saver->OnLoadDone.Subscribe(LoadDonePhase::BuildList, [this] { if (I == this) OnLoadDone(); }, this);
   PlayerControl::Instance()->AddOnCellClickHandler(this);
   allSortButtons.clear();
   CollectTabs(sortBtnRoot, allSortButtons);
@@ -174,8 +177,13 @@ void BuildingListWindow::WindowInit() {
   if (scroller != nullptr) scroller->dataSource = this;
 }
 
+BuildingListWindow::~BuildingListWindow() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
+}
+
 void BuildingListWindow::OnDestroy() {
   WindowInstance<BuildingListWindow>::OnDestroy();
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
   if (scroller != nullptr && !scroller->destroyed() && scroller->dataSource == this) scroller->dataSource = nullptr;
 }
 

@@ -70,8 +70,10 @@ class BuildingListWindow : public WindowInstance<BuildingListWindow>,
   std::vector<engine::SceneObject*> industryGos;  ///< shown from the Steam age on
 
   /// Registers as the cell-tap listener, wires the tabs, the age list and the list view (once).
+  /// The age list is filled again when the boot's load is done.
   void WindowInit() override;
   void OnDestroy() override;
+  ~BuildingListWindow() override;
 
   void OnCellClickCallBack(Cell* cell) override;
   void LoadData(const std::string& sort);

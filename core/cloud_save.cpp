@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/data_manager.h"
+#include "core/localization.h"
 #include "engine/log.h"
 #include "engine/storage/fs.h"
 #include "engine/storage/paths.h"
-#include "shell/localization.h"
 
 void CloudSaveMgr::UpLoadSave() {
   if (isUploadingSaves) {

@@ -13,12 +13,12 @@
 #include "core/cloud_save.h"
 #include "core/game_saver.h"
 #include "core/notice.h"
+#include "core/store_platform.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "engine/storage/prefs.h"
-#include "services/fang_chen_mi.h"
 
 namespace stdfs = std::filesystem;
 using engine::fs::FileInfo;
@@ -90,7 +90,7 @@ engine::Routine DataManager::NotificationRoutine() {
 }
 
 void DataManager::OnLunTanClick() {
-  StoreForum::OpenForum();
+  StorePlatform::OpenGameForum();
   SetSoundOff(true);
   if (redPoint != nullptr) redPoint->SetActive(false);
 }

@@ -1,7 +1,6 @@
 // The boot routine, the save triggers and the application's pause and focus handling.
 #include "core/game_saver.h"
 
-#include "city/building_list.h"
 #include "city/map.h"
 #include "city/resources_price.h"
 #include "core/data_manager.h"
@@ -10,14 +9,11 @@
 #include "core/loading_text.h"
 #include "core/player_info.h"
 #include "core/record_mend.h"
+#include "core/store_platform.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "military/enemytroop_manager.h"
 #include "progression/player_ky_fix.h"
 #include "progression/teach.h"
-#include "services/store_platform.h"
-#include "shell/ui_manager.h"
-#include "shell/warning_window.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -89,7 +85,7 @@ Routine GameSaver::GameProgress() {
   ResourcesPrice::Instance()->Init();
   GameTime::Instance()->StartTime();
   if (PlayerInfo::kyType() != CiviliztionType::None) PlayerKyFix::EnterKy(PlayerInfo::kyType());
-  if (EnemytroopManager* offers = EnemytroopManager::InstanceIfAny()) offers->StartGenerate();
+  OnBoot.Invoke(BootPhase::WarOffersGenerate);
   loading->interval = 1000;
 
   // Every cell finds its neighbours, 50 a frame.
@@ -118,16 +114,14 @@ Routine GameSaver::GameProgress() {
   OnLoadDone.Invoke(LoadDonePhase::Officials);
   const bool banned = GameData::I().banGame;
   // A banned record keeps its notice on screen and the game halted.
-  if (!banned) {
-    if (WarningUI* box = WarningUI::InstanceIfAny()) box->Hide();
-  }
+  if (!banned) OnLoadDone.Invoke(LoadDonePhase::NoticeClosed);
   OnLoadDone.Invoke(LoadDonePhase::Tutorial);
-  if (BuildingListWindow* list = BuildingListWindow::I) list->OnLoadDone();
+  OnLoadDone.Invoke(LoadDonePhase::BuildList);
   OnLoadDone.Invoke(LoadDonePhase::OfflineTimers);
   StartCoroutine(LoadSaleData());
   FixOld_LoadDone();
   if (!banned) Time::SetTimeScale(1);
-  if (UIManager* ui = UIManager::InstanceIfAny()) ui->Refresh();
+  OnLoadDone.Invoke(LoadDonePhase::Interface);
   if (loadingMask != nullptr) loadingMask->SetActive(false);
   bootDone = true;
   StartCoroutine(AutoSave());

@@ -32,8 +32,23 @@ enum class LoadDonePhase {
   Technology,     ///< the technologies take up their research
   LegacyRewards,  ///< the legacy checks its reward buildings
   Officials,      ///< the officials take up their offices
+  NoticeClosed,   ///< the loading's confirm box closes (not raised for a banned record, whose notice stays)
   Tutorial,       ///< the tutorial takes up its current step
+  BuildList,      ///< the build list offers the ages reached
   OfflineTimers,  ///< the timers correct themselves for the time away (GameSaver::rewardTime seconds)
+  Interface,      ///< after the game runs again: the status bar shows the loaded game
+  Count
+};
+
+/// The boot's other steps that subsystems of later folders take part in, each raised in its place (the load
+/// routine, the game progress, a new world, the sale); a phase without listeners does nothing.
+enum class BootPhase {
+  CommunityRewardCheck,  ///< before the cells: the community reward checks its code while it is not taken
+  WarOffersLoad,         ///< after the subsystems' own loads: the war offers take up the saved ones
+  CommunityRewardTaken,  ///< the community reward, once taken, stops its timers
+  WarOffersGenerate,     ///< after the civilisation is entered: war offers are drawn
+  NewWorldTechnology,    ///< a new world, after the civilisation choice: the technologies are rebuilt
+  SaleOffices,           ///< the civilisation is sold: the offices start again (unheard: the record's do)
   Count
 };
 
@@ -85,6 +100,10 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::Event<> OnDeleteDataEvent;
   /// The load-done step of the boot: a subsystem joins its phase and needs nothing of the boot's code.
   engine::PhasedEvent<LoadDonePhase> OnLoadDone;
+  /// The boot's steps a subsystem joins in its Start.
+  engine::PhasedEvent<BootPhase> OnBoot;
+  /// The seconds away the offline reward measured, before any reward (the mail reporter logs them).
+  engine::Event<int64_t> OnTimeAway;
 
   /// Replaces the live record (a loaded or converted save); GameData::I() follows.
   void ReplaceRecord(std::unique_ptr<GameData> record);

@@ -15,15 +15,11 @@
 #include "engine/log.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
-#include "military/enemytroop_manager.h"
 #include "progression/age_manager.h"
 #include "progression/guide_manager.h"
 #include "progression/legacy.h"
-#include "progression/official_manager.h"
 #include "progression/player_ky_fix.h"
 #include "progression/teach.h"
-#include "progression/technology_system.h"
-#include "services/group_reword.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -88,8 +84,7 @@ Routine GameSaver::OnLoad() {
   isLoadDone = false;
   Line("进入世界");
   PlayerPrefs::SetString("backUpAdd", "");
-  if (GroupReword* reward = GroupReword::InstanceIfAny(); reward != nullptr && !GameData::I().groupReword)
-    reward->StartInit();
+  OnBoot.Invoke(BootPhase::CommunityRewardCheck);
 
   // A record without its cells gets the cells of this map, 50 a frame.
   if (const size_t count = GameData::CellDataMap().size(); count < 10) {
@@ -111,10 +106,9 @@ Routine GameSaver::OnLoad() {
   // The subsystems' own loads, war offers, the community reward.
   OnLoadEvent.Invoke();
   Line("情报任务");
-  if (EnemytroopManager* offers = EnemytroopManager::InstanceIfAny()) offers->OnLoad();
+  OnBoot.Invoke(BootPhase::WarOffersLoad);
   Line("玩家军队信息");
-  if (GroupReword* reward = GroupReword::InstanceIfAny(); reward != nullptr && GameData::I().groupReword)
-    reward->StopAll();
+  OnBoot.Invoke(BootPhase::CommunityRewardTaken);
   co_await WaitForSecondsRealtime(0.1);
   co_await NextFrame();
 
@@ -286,7 +280,7 @@ void GameSaver::OnNewGameStart() {
   for (const auto& [location, type] : MapCells()) GameData::SetCell(Int2(location), type);
   // The civilisation choice, the technologies, the start money and the start buildings.
   PlayerKyFix::ShowKyWindow();
-  if (TechnologySystem* techs = TechnologySystem::InstanceIfAny()) techs->RefreshTech();
+  OnBoot.Invoke(BootPhase::NewWorldTechnology);
   GameData& d = GameData::I();
   d.SetMoney(BigInteger(PlayerInfo::Instance()->startFounds));
   Map::Instance()->SetStartBuilding();
@@ -310,8 +304,8 @@ void GameSaver::SellKY() {
   isLoadDone = true;
   GameData::I().NewStart();
   // The offices start again; without them in the scene the record alone does.
-  if (OfficialManager* offices = OfficialManager::InstanceIfAny()) {
-    offices->ReStart();
+  if (OnBoot.Count(BootPhase::SaleOffices) > 0) {
+    OnBoot.Invoke(BootPhase::SaleOffices);
   } else {
     GameData::I().officalData.OnreStart();
   }

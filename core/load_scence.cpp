@@ -3,11 +3,11 @@
 
 #include <climits>
 
+#include "core/store_platform.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
-#include "services/store_platform.h"
 
 void LoadScence::Awake() {
   if (_fangChenMiFirstOnly != nullptr) {

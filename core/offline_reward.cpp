@@ -2,16 +2,14 @@
 #include <cstdio>
 #include <string>
 
-#include "city/city_math.h"
 #include "city/resources_price.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
 #include "core/player_info.h"
+#include "core/sat_math.h"
 #include "engine/log.h"
-#include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
 #include "progression/mission_mgr.h"
-#include "services/devtools/send_mail.h"
 #include "shell/offline_reward_window.h"
 
 namespace {
@@ -51,7 +49,7 @@ void GameSaver::OffLineReward(int targetTime) {
     return;
   }
   rewardTime = citymath::SatI32(t);
-  if (SendMail* mail = SendMail::InstanceIfAny()) mail->AddLog("离线时间为 = " + std::to_string(t / 60));
+  OnTimeAway.Invoke(t);
 
   for (WarMission& m : data.warMissions) m.timeLefe = MinusSeconds(m.timeLefe, t);
   for (MissionData& m : data.orderMission) m.timeLeft -= static_cast<float>(t);

@@ -5,7 +5,6 @@
 
 #include "city/building.h"
 #include "city/building_kinds.h"
-#include "city/city_math.h"
 #include "city/market.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
@@ -13,11 +12,12 @@
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
+#include "core/localization.h"
+#include "core/sat_math.h"
 #include "engine/log.h"
 #include "progression/legacy.h"
 #include "progression/official_manager.h"
 #include "progression/technology_system.h"
-#include "shell/localization.h"
 
 const char* ToString(ResidenceLevel level) {
   switch (level) {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "city/city_math.h"
 #include "core/format_ex.h"
+#include "core/sat_math.h"
 #include "engine/log.h"
 #include "military/sailling_system.h"
 #include "military/tactics_mgr.h"

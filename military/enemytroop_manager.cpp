@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/game_data.h"
+#include "core/game_saver.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "military/military_data.h"
@@ -30,7 +31,18 @@ void EnemytroopManager::Awake() {
   }
 }
 
-void EnemytroopManager::Start() { StartCoroutine(CountDown()); }
+void EnemytroopManager::Start() {
+  StartCoroutine(CountDown());
+  // The boot takes up the saved offers after the subsystems' loads, and starts the draws once play begins.
+  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && InstanceIfAny() == this) {
+    saver->OnBoot.Subscribe(BootPhase::WarOffersLoad, [this] { OnLoad(); }, this);
+    saver->OnBoot.Subscribe(BootPhase::WarOffersGenerate, [this] { StartGenerate(); }, this);
+  }
+}
+
+void EnemytroopManager::OnDestroy() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnBoot.UnsubscribeOwner(this);
+}
 
 void EnemytroopManager::StartGenerate() {
   if (generate_) StopCoroutine(generate_);

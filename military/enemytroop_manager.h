@@ -37,6 +37,7 @@ class EnemytroopManager : public MonoSingleton<EnemytroopManager> {
   void Awake() override;
   /// The countdown starts with the scene.
   void Start() override;
+  void OnDestroy() override;
   /// Starts the draws (once per scene: a second call restarts them).
   void StartGenerate();
   /// The boot's load step: the record's offers are the list (its first kMaxList, with a warning when there

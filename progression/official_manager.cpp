@@ -53,10 +53,15 @@ void OfficialManager::Awake() {
 void OfficialManager::Start() {
   if (GameSaver* saver = GameSaver::InstanceIfAny())
     saver->OnLoadDone.Subscribe(LoadDonePhase::Officials, [this] { Load(); }, this);
+  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && InstanceIfAny() == this)
+    saver->OnBoot.Subscribe(BootPhase::SaleOffices, [this] { ReStart(); }, this);
 }
 
 void OfficialManager::OnDestroy() {
-  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) {
+    saver->OnLoadDone.UnsubscribeOwner(this);
+    saver->OnBoot.UnsubscribeOwner(this);
+  }
 }
 
 // ---- ranks ----

@@ -39,6 +39,8 @@ void TechnologySystem::Awake() {
 void TechnologySystem::Start() {
   if (GameSaver* saver = GameSaver::InstanceIfAny())
     saver->OnLoadDone.Subscribe(LoadDonePhase::Technology, [this] { OnLoad(); }, this);
+  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && InstanceIfAny() == this)
+    saver->OnBoot.Subscribe(BootPhase::NewWorldTechnology, [this] { RefreshTech(); }, this);
   if (subscribed_) return;
   if (GameTime* t = GameTime::InstanceIfAny()) {
     t->TimePass.Subscribe([this] { DoUpdate(); }, this);
@@ -48,7 +50,10 @@ void TechnologySystem::Start() {
 
 void TechnologySystem::OnDestroy() {
   if (GameTime* t = GameTime::InstanceIfAny()) t->TimePass.UnsubscribeOwner(this);
-  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) {
+    saver->OnLoadDone.UnsubscribeOwner(this);
+    saver->OnBoot.UnsubscribeOwner(this);
+  }
 }
 
 // ---- the saved lists ----

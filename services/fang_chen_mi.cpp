@@ -36,15 +36,6 @@ const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the accoun
 
 }  // namespace
 
-PlatformSettings PlatformSettings::Load() {
-  try {
-    return SaveFile::Load<PlatformSettings>(kKey, PlatformSettings{}, GameSaver::ConfigSettings());
-  } catch (const std::exception& e) {
-    Debug::LogWarning(std::string("设置文件的平台设置无法读取: ") + e.what());
-    return PlatformSettings{};
-  }
-}
-
 std::optional<double> PlatformRetry::Next() {
   if (used_ >= kTries) return std::nullopt;
   double wait = kFirstWait;
@@ -355,4 +346,4 @@ void StoreForum::Awake() {
   if (button != nullptr) button->onClick.Subscribe([] { OpenForum(); }, this);
 }
 
-void StoreForum::OpenForum() { StorePlatform::Current().OpenForumPage(PlatformSettings::Load().forumId); }
+void StoreForum::OpenForum() { StorePlatform::OpenGameForum(); }

@@ -16,25 +16,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "services/store_platform.h"
-
-/// The game's registration with the store platform: the record under the key "platform" of the settings
-/// file; an absent field keeps its default. All empty by default; an empty region address means no region
-/// check (the player then stays outside mainland China).
-struct PlatformSettings {
-  std::string clientID;     ///< also the anti-addiction game id
-  std::string token;        ///< the platform client token; never logged
-  std::string serUrl;       ///< the platform server address for the game
-  std::string reviewAppId;  ///< the game's id in the store
-  std::string forumId;      ///< the game's forum shortcut
-  std::string regionUrl;    ///< a public IP-geolocation JSON endpoint with a "country" member
-  int32_t regionTimeoutMs = 5000;
-
-  static constexpr const char* kKey = "platform";
-  /// The settings file's record over the defaults; a record that cannot be read is logged and ignored.
-  static PlatformSettings Load();
-};
-CIV_RECORD(PlatformSettings, clientID, token, serUrl, reviewAppId, forumId, regionUrl, regionTimeoutMs)
+#include "core/store_platform.h"
 
 /// Spaced, bounded retries of a platform step: kTries more attempts, the first after kFirstWait real seconds,
 /// each wait twice the one before.

@@ -37,6 +37,17 @@ void GroupReword::Awake() {
   cheatPassCode = codes.cheatPassCode;
 }
 
+void GroupReword::Start() {
+  GameSaver* saver = GameSaver::InstanceIfAny();
+  if (saver == nullptr || InstanceIfAny() != this) return;
+  saver->OnBoot.Subscribe(BootPhase::CommunityRewardCheck, [this] { if (!GameData::I().groupReword) StartInit(); }, this);
+  saver->OnBoot.Subscribe(BootPhase::CommunityRewardTaken, [this] { if (GameData::I().groupReword) StopAll(); }, this);
+}
+
+void GroupReword::OnDestroy() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnBoot.UnsubscribeOwner(this);
+}
+
 void GroupReword::StartInit() {
   if (rewardButton != nullptr) rewardButton->SetActive(false);
   StopAllCoroutines();

@@ -50,6 +50,9 @@ class GroupReword : public MonoSingleton<GroupReword> {
   engine::SceneObject* error = nullptr;       ///< the wrong-code notice
 
   void Awake() override;
+  /// Joins the boot: the check of a reward not taken, the stop of a taken one.
+  void Start() override;
+  void OnDestroy() override;
 
   /// After loading a game that has not claimed the reward: hides the button and starts the check and the
   /// hide timer.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "city/map.h"
+#include "core/game_saver.h"
 #include "shell/info_panel.h"
 
 void UIManager::CloseIfOpen(const engine::Ref<WindowUI>& window) {
@@ -85,6 +86,15 @@ void UIManager::CloseAll() {
 void UIManager::AddLastBuildingType(const std::string& type) {
   if (lastBuildType.size() >= kLastBuildTypes) lastBuildType.erase(lastBuildType.begin());
   lastBuildType.push_back(type);
+}
+
+void UIManager::Start() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && InstanceIfAny() == this)
+    saver->OnLoadDone.Subscribe(LoadDonePhase::Interface, [this] { Refresh(); }, this);
+}
+
+void UIManager::OnDestroy() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
 }
 
 void UIManager::Refresh() {

@@ -53,6 +53,9 @@ class UIManager : public MonoSingleton<UIManager> {
   bool CloseByTapOutside();
   void CloseAll();
   void AddLastBuildingType(const std::string& type);
+  /// Joins the boot: the status bar's full refresh once the loaded game runs.
+  void Start() override;
+  void OnDestroy() override;
   /// The status bar's full refresh.
   void Refresh();
   /// The back key: opens the menu.

@@ -2,6 +2,7 @@
 #include "shell/warning_window.h"
 
 #include "core/game_object_pool.h"
+#include "core/game_saver.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
@@ -187,8 +188,18 @@ void WarningUI::Build() {
 
 void WarningUI::Awake() {
   MonoSingleton<WarningUI>::Awake();
+  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && InstanceIfAny() == this)
+    saver->OnLoadDone.Subscribe(LoadDonePhase::NoticeClosed, [this] { Hide(); }, this);
   Build();
   gameObject()->SetActive(false);
+}
+
+void WarningUI::OnDestroy() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
+}
+
+WarningUI::~WarningUI() {
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnLoadDone.UnsubscribeOwner(this);
 }
 
 void WarningUI::Show(std::function<void()> a, const std::string& t) {

@@ -62,7 +62,10 @@ class WarningUI : public MonoSingleton<WarningUI> {
   engine::Button* enter = nullptr;
   engine::Button* cancel = nullptr;
 
+  /// Builds the box, hidden; the registered box closes when the boot's load is done (for a record not banned).
   void Awake() override;
+  void OnDestroy() override;
+  ~WarningUI() override;
   /// On top, with the title and the action, shown.
   void Show(std::function<void()> action, const std::string& title);
   /// Runs the stored action (taken out first, so that it runs once and may show a new box), then hides.

@@ -77,6 +77,8 @@ bool SendMail::Configured() { return !settings.host.empty() && !settings.account
 void SendMail::Awake() {
   MonoSingleton<SendMail>::Awake();
   mainThread_ = std::this_thread::get_id();
+  if (GameSaver* saver = GameSaver::InstanceIfAny(); saver != nullptr && InstanceIfAny() == this)
+    saver->OnTimeAway.Subscribe([this](int64_t seconds) { AddLog("离线时间为 = " + std::to_string(seconds / 60)); }, this);
   handoff_ = std::make_shared<Handoff>();
   if (!Configured()) settings = MailSettings::Load();
   engine::LogStream().Subscribe(
@@ -86,7 +88,10 @@ void SendMail::Awake() {
       this);
 }
 
-void SendMail::OnDestroy() { engine::LogStream().UnsubscribeOwner(this); }
+void SendMail::OnDestroy() {
+  engine::LogStream().UnsubscribeOwner(this);
+  if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->OnTimeAway.UnsubscribeOwner(this);
+}
 
 void SendMail::HandleLog(const std::string& message, const std::string& stackTrace, engine::LogType type) {
   if (type != engine::LogType::Error && type != engine::LogType::Exception && type != engine::LogType::Log) return;

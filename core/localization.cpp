@@ -1,5 +1,5 @@
 // The localisation table: reading and parsing "/local_cn.txt", and the lookups.
-#include "shell/localization.h"
+#include "core/localization.h"
 
 #include <cstdint>
 

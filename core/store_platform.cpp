@@ -1,9 +1,12 @@
 // The store platform in use, the desktop stand-in and the recording platform of the tests.
-#include "services/store_platform.h"
+#include "core/store_platform.h"
 
 #include <utility>
 
+#include "core/game_saver.h"
+#include "engine/log.h"
 #include "engine/process_state.h"
+#include "engine/storage/save_file.h"
 #include "engine/system_info.h"
 
 namespace {
@@ -34,6 +37,17 @@ std::string StoreUser::Field(const std::string& key) const {
   const auto it = fields.find(key);
   return it == fields.end() ? std::string() : it->second;
 }
+
+PlatformSettings PlatformSettings::Load() {
+  try {
+    return SaveFile::Load<PlatformSettings>(kKey, PlatformSettings{}, GameSaver::ConfigSettings());
+  } catch (const std::exception& e) {
+    Debug::LogWarning(std::string("设置文件的平台设置无法读取: ") + e.what());
+    return PlatformSettings{};
+  }
+}
+
+void StorePlatform::OpenGameForum() { Current().OpenForumPage(PlatformSettings::Load().forumId); }
 
 StorePlatform& StorePlatform::Current() {
   std::unique_ptr<StorePlatform>& p = Installed();
