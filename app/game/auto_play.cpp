@@ -8,6 +8,7 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <cstdio>
 #include <filesystem>
@@ -555,17 +556,33 @@ bool AutoPlayer::BuildOrUpgrade() {
                        t->kind() == "ControlForceBuilding"});
   }
   std::vector<Building*> placed;
+  // Placed buildings of one template at one level and price mostly offer the same upgrade: only the first
+  // of equal offers is listed, since a later equal one is never chosen over it.
+  std::map<std::tuple<const BuildingDef*, int64_t, int64_t>, std::vector<size_t>> offered;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive || b->IsSold()) continue;
-    BuildOption o{b->bulidngID(), b->incomes,          b->maintainCosts, 0, true, b->kind() == "Camp",
-                  b->kind() == "ControlForceBuilding"};
-    // An upgrade raises a level's figures by about a level's worth.
-    for (Res& in : o.incomes) in.amount /= std::max<int64_t>(b->level, 1);
-    for (Res& out : o.costs) out.amount /= std::max<int64_t>(b->level, 1);
-    const BigInteger cost = b->upGradeCost;
-    o.price = cost.ToInt64Saturated();
     placed.push_back(b);
-    options.push_back(o);
+    const int64_t level = std::max<int64_t>(b->level, 1);
+    const int64_t price = b->upGradeCost.ToInt64Saturated();
+    // An upgrade raises a level's figures by about a level's worth.
+    auto perLevel = [level](const std::vector<Res>& mine, const std::vector<Res>& listed) {
+      return mine.size() == listed.size() &&
+             std::equal(mine.begin(), mine.end(), listed.begin(), [level](const Res& a, const Res& o) {
+               return a.amount / level == o.amount && a.resID == o.resID;
+             });
+    };
+    std::vector<size_t>& same = offered[{b->def, level, price}];
+    if (std::any_of(same.begin(), same.end(), [&](size_t i) {
+          return options[i].id == b->bulidngID() && perLevel(b->incomes, options[i].incomes) &&
+                 perLevel(b->maintainCosts, options[i].costs);
+        }))
+      continue;
+    BuildOption o{b->bulidngID(), b->incomes,          b->maintainCosts, price, true, b->kind() == "Camp",
+                  b->kind() == "ControlForceBuilding"};
+    for (Res& in : o.incomes) in.amount /= level;
+    for (Res& out : o.costs) out.amount /= level;
+    same.push_back(options.size());
+    options.push_back(std::move(o));
   }
   Need need = r.city.manpowerShort ? Need::Manpower : Need::Resource;
   if (need == Need::Resource && !want.empty()) {
