@@ -49,15 +49,15 @@
 #include "military/war_random.h"
 #include "military/war_window.h"
 #include "progression/age_manager.h"
-#include "progression/age_mission_ui.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/daily_mission_mgr.h"
 #include "progression/guide_manager.h"
+#include "progression/age_mission_ui.h"
 #include "progression/guide_ui.h"
 #include "progression/mission_mgr.h"
 #include "progression/ky_window.h"
 #include "progression/teach.h"
-#include "progression/tech_window.h"
+#include "progression/technology_system.h"
 #include "shell/offline_reward_window.h"
 #include "shell/ui_manager.h"
 #include "shell/window_controls.h"
@@ -700,28 +700,21 @@ bool AutoPlayer::BuildSupport() {
 }
 
 bool AutoPlayer::Research() {
-  TechWindow* window = TechWindow::Instance;
-  if (window == nullptr) return false;
-  window->Open();
-  OpenNow(window);
-  bool any = false;
-  if (window->showRoot != nullptr) {
-    const std::vector<engine::SceneObject*> rows = window->showRoot->children();
-    for (engine::SceneObject* o : rows) {
-      auto* row = o->GetComponent<TechnologyButton>();
-      if (row == nullptr || !o->activeSelf() || row->button == nullptr) continue;
-      const size_t before = GameData::I().allUnLockTechsID.size();
-      row->button->Click();
-      if (window->detial != nullptr && window->detial->reserchButton != nullptr) window->detial->reserchButton->Click();
-      if (GameData::I().allUnLockTechsID.size() > before) {
-        ++stats_.researched;
-        any = true;
-        break;
-      }
+  // What the technology window's rows and its research button do: the first shown technology the points
+  // allow.
+  TechnologySystem* system = TechnologySystem::InstanceIfAny();
+  if (system == nullptr) return false;
+  std::vector<std::string> shown;
+  for (const Technology* tech : system->allShowenTech)
+    if (tech != nullptr) shown.push_back(tech->techNanme);
+  for (const std::string& name : shown) {
+    const size_t before = GameData::I().allUnLockTechsID.size();
+    if (system->Research(name) && GameData::I().allUnLockTechsID.size() > before) {
+      ++stats_.researched;
+      return true;
     }
   }
-  window->Close();
-  return any;
+  return false;
 }
 
 bool AutoPlayer::ClaimDaily() {

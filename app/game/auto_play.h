@@ -1,7 +1,7 @@
 // The scripted player: plays a city from a new world (or a save) with a simple fixed strategy, and keeps the
 // figures a run reports. What the city's commands cover (building, upgrading, selling, the market's sales) it
-// does through them; order deliveries and daily claims through the managers their rows call; the rest
-// through the windows' own buttons. It reads the city once per pass.
+// does through them; order deliveries, research and daily claims through the managers their rows call; the
+// rest through the windows' own buttons. It reads the city once per pass.
 //
 // The strategy, once per economy pass (a visit that finds nothing to do waits up to 4 passes before the
 // next), one action at a time:
@@ -14,7 +14,7 @@
 //     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
 //     buildings still need is taken off.
 //  4. Deliver the trade orders the stock can fill (in the market window's order, highest payment first),
-//     research what the points allow (the technology window), claim finished daily missions (tab by tab)
+//     research the first shown technology the points allow, claim finished daily missions (tab by tab)
 //     and accept a war offer the army wins four of five trial fights against (the battle's own rules,
 //     fought straight through on dice of their own) through the war window's rows, fighting it through
 //     the battle window until its result is dismissed.
