@@ -24,10 +24,11 @@ class Camp : public Building {
   int64_t ExpectedPoint() const;
 
   Camp() { generateManpower = true; }
-  /// The building as a camp when the kind registry made it one of the camp kinds (they alone take the
-  /// camps' pass rules); null otherwise. What a reader of the whole city uses instead of a cast per building.
+  /// The building as a camp, or null. The camp kinds alone take the camps' pass rules, so a reader of the
+  /// whole city pays no cast per building; only a kind made without pass rules is cast.
   static const Camp* Of(const Building& b) {
-    return b.passRules == &kPassRules ? static_cast<const Camp*>(&b) : nullptr;
+    if (b.passRules == &kPassRules) return static_cast<const Camp*>(&b);
+    return b.passRules == nullptr ? dynamic_cast<const Camp*>(&b) : nullptr;
   }
   void OnBuild(bool findadjtion) override;
   void Upgrade() override;
