@@ -24,6 +24,12 @@ class Camp : public Building {
   int64_t ExpectedPoint() const;
 
   Camp() { generateManpower = true; }
+  /// The building as a camp, or null. The camp kinds alone take the camps' pass rules, so a reader of the
+  /// whole city pays no cast per building; only a kind made without pass rules is cast.
+  static const Camp* Of(const Building& b) {
+    if (b.passRules == &kPassRules) return static_cast<const Camp*>(&b);
+    return b.passRules == nullptr ? dynamic_cast<const Camp*>(&b) : nullptr;
+  }
   void OnBuild(bool findadjtion) override;
   void Upgrade() override;
   void Upgradex5() override;

@@ -1,5 +1,5 @@
-// The scripted player: plays the game headless from a new world (or a save) through the windows' own
-// buttons and reports how far it got. The strategy is described in app/game/auto_play.h and the README.
+// The scripted player: plays the game headless from a new world (or a save) through the player's commands
+// and reports how far it got. The strategy is described in app/game/auto_play.h and the README.
 //
 //   autoplay [--hours H] [--seed N] [--data-dir DIR] [--until AGE]
 //

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <cstdio>
 #include <filesystem>
@@ -22,14 +23,12 @@
 #include "engine/json.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
-#include "city/building_info.h"
+#include "city/building_cmd.h"
 #include "city/building_kinds.h"
-#include "city/building_list.h"
 #include "city/long_house_window.h"
 #include "city/map.h"
 #include "city/market.h"
-#include "city/market_window.h"
-#include "city/player_control.h"
+#include "city/market_cmd.h"
 #include "city/resources_price.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -50,19 +49,17 @@
 #include "military/war_random.h"
 #include "military/war_window.h"
 #include "progression/age_manager.h"
-#include "progression/age_mission_ui.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/daily_mission_mgr.h"
-#include "progression/daily_mission_window.h"
 #include "progression/guide_manager.h"
+#include "progression/age_mission_ui.h"
 #include "progression/guide_ui.h"
+#include "progression/mission_mgr.h"
 #include "progression/ky_window.h"
-#include "progression/mission_data_ui.h"
 #include "progression/teach.h"
-#include "progression/tech_window.h"
+#include "progression/technology_system.h"
 #include "shell/offline_reward_window.h"
 #include "shell/ui_manager.h"
-#include "shell/warning_window.h"
 #include "shell/window_controls.h"
 
 namespace game {
@@ -199,34 +196,43 @@ Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pa
   Reading r;
   GameData& data = GameData::I();
   for (const auto& [id, amount] : data.playerRes) r.city.stock[id] = amount;
-  // Summed by kind first (the buildings of one kind list the same resources in the same order), so that
-  // the resource tables are touched once per kind rather than once per building.
+  // Summed by kind first (the buildings of one template list the same resources in the same order), so
+  // that the resource tables are touched once per kind rather than once per building. The kinds are told
+  // apart by their shared description, so that a building costs no string lookup.
   struct Kind {
     const Building* first = nullptr;
+    bool camp = false;
     std::vector<double> incomeFull, incomeMade, costFull, costUsed;
     bool manpowerShort = false;
   };
-  std::unordered_map<std::string, Kind> kinds;
+  std::vector<Kind> kinds;
+  std::unordered_map<const BuildingDef*, size_t> kindAt;
   int64_t asked = 0, got = 0, given = 0;
   bool campJustBuilt = false;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive) continue;
-    const auto changed = changedAt.find(b);
-    const bool fresh = changed != changedAt.end() && pass - changed->second < 3;
-    const bool camp = b->kind() == "Camp";
-    if (fresh && camp) campJustBuilt = true;
-    if (camp)
-      if (const auto* c = dynamic_cast<const Camp*>(b)) given += c->pointProfit;
-    asked += b->workPowerCostFix;
-    got += b->currentWorkPower;
-    Kind& k = kinds[b->bulidngID()];
-    if (k.first == nullptr) {
+    const auto [slot, added] = kindAt.try_emplace(b->def, kinds.size());
+    if (added) {
+      Kind& k = kinds.emplace_back();
       k.first = b;
+      k.camp = b->kind() == "Camp";
       k.incomeFull.assign(b->incomes.size(), 0.0);
       k.incomeMade.assign(b->incomes.size(), 0.0);
       k.costFull.assign(b->maintainCosts.size(), 0.0);
       k.costUsed.assign(b->maintainCosts.size(), 0.0);
     }
+    Kind& k = kinds[slot->second];
+    bool fresh = false;
+    if (!changedAt.empty()) {
+      const auto changed = changedAt.find(b);
+      fresh = changed != changedAt.end() && pass - changed->second < 3;
+    }
+    if (k.camp) {
+      if (fresh) campJustBuilt = true;
+      if (const Camp* c = Camp::Of(*b)) given += c->pointProfit;
+    }
+    asked += b->workPowerCostFix;
+    got += b->currentWorkPower;
     for (size_t i = 0; i < b->incomes.size() && i < k.incomeFull.size(); ++i) {
       k.incomeFull[i] += static_cast<double>(b->incomes[i].amount);
       k.incomeMade[i] += static_cast<double>(!fresh && i < b->currentProfit.size() ? b->currentProfit[i].amount
@@ -239,7 +245,7 @@ Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pa
     }
     if (!b->incomes.empty() && !fresh && b->currentWorkPower < b->workPowerCostFix) k.manpowerShort = true;
   }
-  for (const auto& [id, k] : kinds) {
+  for (const Kind& k : kinds) {
     const Building* b = k.first;
     for (size_t i = 0; i < k.incomeFull.size(); ++i) r.city.rate[b->incomes[i].resID] += k.incomeMade[i];
     for (size_t i = 0; i < k.costFull.size(); ++i) {
@@ -313,7 +319,7 @@ Building* Victim(const CityView& city, CellType type, const std::string& except)
     for (size_t i = 0; i < b->incomes.size(); ++i)
       view.made.push_back({b->incomes[i].resID, i < b->currentProfit.size() ? b->currentProfit[i].amount : 0});
     if (view.camp)
-      if (const auto* camp = dynamic_cast<const Camp*>(b)) view.points = camp->point;
+      if (const Camp* camp = Camp::Of(*b)) view.points = camp->point;
     if (!MaySpare(city, view)) continue;
     const double cost = static_cast<double>(b->moneyCost()) * static_cast<double>(std::max<int64_t>(b->level, 1));
     if (best == nullptr || cost < bestCost) {
@@ -322,13 +328,6 @@ Building* Victim(const CityView& city, CellType type, const std::string& except)
     }
   }
   return best;
-}
-
-/// A tap on a cell, as the map's touch hands it on.
-void TapCell(Cell* cell) {
-  PlayerControl* control = PlayerControl::Instance();
-  control->OnCellClickDown(cell);
-  control->OnCellClick(cell);
 }
 
 void CloseWindows() {
@@ -341,22 +340,6 @@ void CloseWindows() {
 void OpenNow(WindowUI* window) {
   if (!window->openSelf) window->WindowOpen();
   WindowInvoker::Cancel(window, WindowInvoker::Call::Open);
-}
-
-/// Sells a building through its window's sale button and the confirmation box.
-bool SellBuilding(Building* b) {
-  Cell* cell = b->cell;
-  TapCell(cell);
-  auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
-  bool sold = false;
-  if (info != nullptr && info->sell != nullptr && info->sell->activeInHierarchy())
-    if (auto* button = info->sell->GetComponent<engine::Button>()) {
-      button->Click();
-      if (WarningUI* box = WarningUI::InstanceIfAny(); box != nullptr && box->enter != nullptr) box->enter->Click();
-      sold = cell->isEmpty;
-    }
-  CloseWindows();
-  return sold;
 }
 
 }  // namespace
@@ -408,6 +391,9 @@ bool AutoPlayer::Due(int64_t& last, int every) {
 
 const Reading& AutoPlayer::Read() {
   if (readAt_ != lastPass_) {
+    // Only the last few passes' changes count as fresh: the older ones are dropped, so that the map stays
+    // as small as what a pass changes.
+    std::erase_if(changedAt_, [&](const auto& entry) { return lastPass_ - entry.second >= 3; });
     reading_ = ReadCity(changedAt_, lastPass_);
     readAt_ = lastPass_;
   }
@@ -525,28 +511,23 @@ bool AutoPlayer::Deliver() {
 
 bool AutoPlayer::Sell() {
   const Reading& r = Read();
-  Cell* marketCell = nullptr;
-  for (Cell* c : Map::Instance()->mapCells)
-    if (c->isMarket) marketCell = c;
-  if (marketCell == nullptr || MarketWindow::I.get() == nullptr) return false;
-  TapCell(marketCell);
-  MarketWindow* market = MarketWindow::I.get();
+  const Market* market = Market::Instance;
+  if (market == nullptr) return false;
+  // The market offers every resource the city holds (what opening its window lists).
+  Market::RefreshGolboRes();
+  std::vector<std::pair<std::string, bool>> offered;  // copied: a toggle may add no entry, but keeps it safe
+  for (const auto& [id, sale] : GameData::I().saleCacah) offered.emplace_back(id, sale.canSale);
   bool changed = false;
   // Off first, so that the slots free up for what should be sold.
   for (int pass = 0; pass < 2; ++pass) {
-    for (engine::SceneObject* o : market->allSaleResUI) {
-      auto* row = o != nullptr ? o->GetComponent<SaleResUI>() : nullptr;
-      if (row == nullptr || row->sellBtn == nullptr) continue;
-      const auto c = r.consumption.find(row->resID);
-      const bool sell = ShouldSell(r.city, row->resID, c == r.consumption.end() ? 0.0 : c->second);
-      if ((pass == 0 && row->isOpen && !sell) || (pass == 1 && !row->isOpen && sell &&
-                                                  Market::CurrentSaleAmount() < (Market::Instance ? Market::Instance->lengthSale : 0))) {
-        row->sellBtn->Click();
-        changed = true;
-      }
+    for (const auto& [id, onSale] : offered) {
+      const auto c = r.consumption.find(id);
+      const bool sell = ShouldSell(r.city, id, c == r.consumption.end() ? 0.0 : c->second);
+      if (pass == 0 && onSale && !sell) changed |= citycmd::SetSale(id, false).ok;
+      if (pass == 1 && !onSale && sell && Market::CurrentSaleAmount() < market->lengthSale)
+        changed |= citycmd::SetSale(id, true).ok;
     }
   }
-  CloseWindows();
   return changed;
 }
 
@@ -575,17 +556,33 @@ bool AutoPlayer::BuildOrUpgrade() {
                        t->kind() == "ControlForceBuilding"});
   }
   std::vector<Building*> placed;
+  // Placed buildings of one template at one level and price mostly offer the same upgrade: only the first
+  // of equal offers is listed, since a later equal one is never chosen over it.
+  std::map<std::tuple<const BuildingDef*, int64_t, int64_t>, std::vector<size_t>> offered;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive || b->IsSold()) continue;
-    BuildOption o{b->bulidngID(), b->incomes,          b->maintainCosts, 0, true, b->kind() == "Camp",
-                  b->kind() == "ControlForceBuilding"};
-    // An upgrade raises a level's figures by about a level's worth.
-    for (Res& in : o.incomes) in.amount /= std::max<int64_t>(b->level, 1);
-    for (Res& out : o.costs) out.amount /= std::max<int64_t>(b->level, 1);
-    const BigInteger cost = b->upGradeCost;
-    o.price = cost.ToInt64Saturated();
     placed.push_back(b);
-    options.push_back(o);
+    const int64_t level = std::max<int64_t>(b->level, 1);
+    const int64_t price = b->upGradeCost.ToInt64Saturated();
+    // An upgrade raises a level's figures by about a level's worth.
+    auto perLevel = [level](const std::vector<Res>& mine, const std::vector<Res>& listed) {
+      return mine.size() == listed.size() &&
+             std::equal(mine.begin(), mine.end(), listed.begin(), [level](const Res& a, const Res& o) {
+               return a.amount / level == o.amount && a.resID == o.resID;
+             });
+    };
+    std::vector<size_t>& same = offered[{b->def, level, price}];
+    if (std::any_of(same.begin(), same.end(), [&](size_t i) {
+          return options[i].id == b->bulidngID() && perLevel(b->incomes, options[i].incomes) &&
+                 perLevel(b->maintainCosts, options[i].costs);
+        }))
+      continue;
+    BuildOption o{b->bulidngID(), b->incomes,          b->maintainCosts, price, true, b->kind() == "Camp",
+                  b->kind() == "ControlForceBuilding"};
+    for (Res& in : o.incomes) in.amount /= level;
+    for (Res& out : o.costs) out.amount /= level;
+    same.push_back(options.size());
+    options.push_back(std::move(o));
   }
   Need need = r.city.manpowerShort ? Need::Manpower : Need::Resource;
   if (need == Need::Resource && !want.empty()) {
@@ -614,7 +611,7 @@ bool AutoPlayer::BuildOrUpgrade() {
       if (t == nullptr || !Makes(BuildOption{id, t->baseIncomes(), {}}, want)) continue;
       Building* victim = Victim(r.city, t->needCell(), id);
       if (victim == nullptr) continue;
-      if (!SellBuilding(victim)) return false;
+      if (!citycmd::Sell(victim, false).ok) return false;
       ++stats_.sales;
       stats_.heldBack.clear();
       return true;
@@ -642,41 +639,20 @@ bool AutoPlayer::BuildOrUpgrade() {
 }
 
 bool AutoPlayer::UpgradeOnce(Building* target) {
-  if (target->cell == nullptr) return false;
-  TapCell(target->cell);
-  auto* info = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
   const int64_t before = target->level;
-  if (info != nullptr && info->up1 != nullptr) info->up1->Click();
-  const bool raised = target->level > before;
+  const bool raised = citycmd::Upgrade(target, citycmd::UpgradeStep::One).ok && target->level > before;
   if (raised) {
     changedAt_[target] = lastPass_;
     ++stats_.upgrades;
   }
-  CloseWindows();
   return raised;
 }
 
 bool AutoPlayer::BuildAt(const std::string& id, Cell* cell) {
-  if (cell == nullptr) return false;
-  TapCell(cell);
-  BuildingListWindow* list = BuildingListWindow::I;
-  bool built = false;
-  if (list != nullptr && list->OpenSelf() && list->scroller != nullptr) {
-    const auto it = std::find(list->_data.begin(), list->_data.end(), id);
-    if (it != list->_data.end()) {
-      const int row = static_cast<int>(it - list->_data.begin());
-      list->scroller->SetScrollPosition(static_cast<float>(row) * list->cellSize);
-      if (engine::SceneObject* view = list->scroller->ViewForRow(row))
-        if (auto* rowCell = view->GetComponent<BuildingListCell>(); rowCell != nullptr && rowCell->button != nullptr) {
-          rowCell->button->Click();
-          built = cell->currentBuilding != nullptr;
-          if (built) changedAt_[cell->currentBuilding] = lastPass_;
-        }
-    }
-  }
-  if (built) ++stats_.builds;
-  CloseWindows();
-  return built;
+  if (cell == nullptr || !citycmd::Build(cell, id).ok || cell->currentBuilding == nullptr) return false;
+  changedAt_[cell->currentBuilding] = lastPass_;
+  ++stats_.builds;
+  return true;
 }
 
 bool AutoPlayer::BuildSupport() {
@@ -724,74 +700,59 @@ bool AutoPlayer::BuildSupport() {
 }
 
 bool AutoPlayer::Research() {
-  TechWindow* window = TechWindow::Instance;
-  if (window == nullptr) return false;
-  window->Open();
-  OpenNow(window);
-  bool any = false;
-  if (window->showRoot != nullptr) {
-    const std::vector<engine::SceneObject*> rows = window->showRoot->children();
-    for (engine::SceneObject* o : rows) {
-      auto* row = o->GetComponent<TechnologyButton>();
-      if (row == nullptr || !o->activeSelf() || row->button == nullptr) continue;
-      const size_t before = GameData::I().allUnLockTechsID.size();
-      row->button->Click();
-      if (window->detial != nullptr && window->detial->reserchButton != nullptr) window->detial->reserchButton->Click();
-      if (GameData::I().allUnLockTechsID.size() > before) {
-        ++stats_.researched;
-        any = true;
-        break;
-      }
+  // What the technology window's rows and its research button do: the first shown technology the points
+  // allow.
+  TechnologySystem* system = TechnologySystem::InstanceIfAny();
+  if (system == nullptr) return false;
+  std::vector<std::string> shown;
+  for (const Technology* tech : system->allShowenTech)
+    if (tech != nullptr) shown.push_back(tech->techNanme);
+  for (const std::string& name : shown) {
+    const size_t before = GameData::I().allUnLockTechsID.size();
+    if (system->Research(name) && GameData::I().allUnLockTechsID.size() > before) {
+      ++stats_.researched;
+      return true;
     }
   }
-  window->Close();
-  return any;
+  return false;
 }
 
 bool AutoPlayer::ClaimDaily() {
+  // What the daily-missions window's rows claim, tab by tab.
   DailyMissionMgr* daily = DailyMissionMgr::InstanceIfAny();
-  if (daily == nullptr || daily->window == nullptr) return false;
-  daily->Show();  // what the 每日任务 button does
-  OpenNow(daily->window);
+  if (daily == nullptr) return false;
+  std::vector<std::string> ids;
+  for (const auto& [group, missions] : daily->dailyMission)
+    for (const DailyMissionAsset* m : missions)
+      if (m != nullptr) ids.push_back(m->id);
   bool any = false;
-  std::vector<MarkButton*> tabs;
-  for (const auto& [group, tab] : daily->markButtonByGroup) tabs.push_back(tab);
-  for (MarkButton* tab : tabs) {
-    if (tab == nullptr || tab->button == nullptr) continue;
-    tab->button->Click();
-    for (DailyMissonContent* row : engine::FindObjectsOfType<DailyMissonContent>()) {
-      if (row->button == nullptr || !row->gameObject()->activeInHierarchy() || !row->button->interactable) continue;
-      const int64_t before = GameData::I().legacyData.missionCompletTime;
-      row->button->Click();
-      if (GameData::I().legacyData.missionCompletTime != before) {
-        ++stats_.claims;
-        any = true;
-      }
+  for (const std::string& id : ids) {
+    const DailyMissionAsset* m = daily->Find(id);
+    if (m == nullptr || !DailyMissionMgr::IsClaimable(*m)) continue;
+    const int64_t before = GameData::I().legacyData.missionCompletTime;
+    if (daily->Claim(id) && GameData::I().legacyData.missionCompletTime != before) {
+      ++stats_.claims;
+      any = true;
     }
   }
-  daily->window->Close();
   return any;
 }
 
 bool AutoPlayer::DeliverOrders() {
-  Cell* marketCell = nullptr;
-  for (Cell* c : Map::Instance()->mapCells)
-    if (c->isMarket) marketCell = c;
-  if (marketCell == nullptr) return false;
-  TapCell(marketCell);
-  bool any = false;
-  for (MissionDataUI* row : engine::FindObjectsOfType<MissionDataUI>()) {
-    if (row->button == nullptr || !row->gameObject()->activeInHierarchy() || !row->button->interactable) continue;
+  // The market window's first order row the stock holds, in the window's order (highest payment first).
+  MissionMgr* mgr = MissionMgr::InstanceIfAny();
+  if (mgr == nullptr || Market::Instance == nullptr) return false;
+  std::vector<MissionData> orders = MissionMgr::allMIssion();
+  std::stable_sort(orders.begin(), orders.end(), [](const MissionData& a, const MissionData& b) { return a.profit > b.profit; });
+  for (const MissionData& order : orders) {
+    if (order.amount <= 0 || PlayerInfo::GetRes(order.resID) < order.amount) continue;
     const int64_t before = GameData::I().legacyData.tradeMissionCount;
-    row->button->Click();
-    if (GameData::I().legacyData.tradeMissionCount != before) {
+    if (mgr->Deliver(order) && GameData::I().legacyData.tradeMissionCount != before) {
       ++stats_.orders;
-      any = true;
-      break;
+      return true;
     }
   }
-  CloseWindows();
-  return any;
+  return false;
 }
 
 namespace {

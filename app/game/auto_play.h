@@ -1,5 +1,7 @@
-// The scripted player: plays a city from a new world (or a save) through the windows' own buttons, with a
-// simple fixed strategy, and keeps the figures a run reports.
+// The scripted player: plays a city from a new world (or a save) with a simple fixed strategy, and keeps the
+// figures a run reports. What the city's commands cover (building, upgrading, selling, the market's sales) it
+// does through them; order deliveries, research and daily claims through the managers their rows call; the
+// rest through the windows' own buttons. It reads the city once per pass.
 //
 // The strategy, once per economy pass (a visit that finds nothing to do waits up to 4 passes before the
 // next), one action at a time:
@@ -8,11 +10,11 @@
 //  2. Hand in every age mission whose stock is held (the lord-hall window's row button), and the
 //     tutorial's step once its panel shows the goal met (the panel's done button); a step that asks for
 //     a building or a level of one is done when that costs a tenth of the money at most.
-//  3. Put surplus on the market (the market window's sell toggles): a resource is sold while its stock
+//  3. Put surplus on the market (the sale command): a resource is sold while its stock
 //     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
 //     buildings still need is taken off.
-//  4. Deliver the trade orders the stock can fill (the market window's rows), research what the points
-//     allow (the technology window), claim finished daily missions (the daily-missions window, tab by tab)
+//  4. Deliver the trade orders the stock can fill (in the market window's order, highest payment first),
+//     research the first shown technology the points allow, claim finished daily missions (tab by tab)
 //     and accept a war offer the army wins four of five trial fights against (the battle's own rules,
 //     fought straight through on dice of their own) through the war window's rows, fighting it through
 //     the battle window until its result is dismissed.
@@ -26,10 +28,10 @@
 //     than a minute of passes): while its producers run below their full rate, what holds them back is
 //     followed down (the input they got least of, or manpower, which asks for a camp; when the camp it
 //     would buy or upgrade cannot be fed, its food comes first). Of a new producer (on the free fitting
-//     cell nearest the lord hall, through the build list) and an upgrade of a placed one (the building
-//     window's upgrade button), the one cheapest per unit of that resource is bought when the money
-//     allows. When no cell is left for the only kinds that make it, the cheapest building the city can
-//     spare on that kind of cell is sold (the building window's sale button and its confirmation).
+//     cell nearest the lord hall, through the build command) and an upgrade of a placed one (the upgrade
+//     command), the one cheapest per unit of that resource is bought when the money allows. When no cell
+//     is left for the only kinds that make it, the cheapest building the city can spare on that kind of
+//     cell is sold (the sale command).
 #pragma once
 
 #include <cstdint>
@@ -171,7 +173,7 @@ class AutoPlayer {
   bool BuildOrUpgrade();
   bool BuildAt(const std::string& id, Cell* cell);
   bool BuildSupport();
-  /// One level through the building window's upgrade button; false when the press changed nothing.
+  /// One level through the upgrade command; false when it changed nothing.
   bool UpgradeOnce(Building* target);
   bool Research();
   bool ClaimDaily();

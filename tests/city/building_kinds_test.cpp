@@ -352,3 +352,28 @@ TEST_F(KindRegistryTest, AKindsPassRulesGiveWhatItsVirtualRulesGive) {
   EXPECT_EQ(FindBuildableKind("CenterGoverment")->pass, nullptr) << "a kind with its own pass step has none";
   EXPECT_EQ(FindBuildableKind("NoSuchKind"), nullptr);
 }
+
+TEST_F(KindRegistryTest, ACampIsKnownByItsKindWithoutACast) {
+  const struct {
+    const char* id;
+    bool camp;
+  } rows[] = {{"帐篷", true}, {"宿舍", true}, {"铁匠", false}, {"书院", false}, {"兵营", false}};
+  int x = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    Building* b = Place(r.id, x, 0);
+    x += 2;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Camp::Of(*b), r.camp ? dynamic_cast<const Camp*>(b) : nullptr);
+  }
+  // A camp kind made without its pass rules is still a camp.
+  const BuildableKind defined = *FindBuildableKind("Camp");
+  BuildableKind plain = defined;
+  plain.pass = nullptr;
+  ReplaceBuildableKind(plain);
+  Building* bare = Place("帐篷", 1, 1);
+  ReplaceBuildableKind(defined);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(Camp::Of(*bare), dynamic_cast<const Camp*>(bare));
+  EXPECT_NE(Camp::Of(*bare), nullptr);
+}
