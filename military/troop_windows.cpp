@@ -16,6 +16,7 @@
 #include "engine/ui_build.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop.h"
+#include "military/troop_cmd.h"
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "military/war_random.h"
@@ -315,15 +316,8 @@ void TroopDetialUI::Refresh() {
 }
 
 bool TroopDetialUI::Upgrade(TroopAttributeType attribute) {
-  // The cap is checked here too: a press that reached the button before it was disabled buys nothing.
-  if (Legacy::GetTroopLevel(currentType, attribute) >= kMaxLevel) return false;
-  const int64_t cost = Legacy::GetLegacyCost(currentType, attribute);
-  if (!Legacy::SpendLegacyPoint(cost)) return false;
-  const float current = attribute == TroopAttributeType::Hp      ? hpAmount
-                        : attribute == TroopAttributeType::Speed ? speedAmount
-                                                                 : combatAmount;
+  if (!militarycmd::UpgradeTroopAttribute(currentType, attribute).ok) return false;
   if (attribute == TroopAttributeType::Hp) Debug::Log("hpCost" + std::to_string(hpCost));
-  Legacy::Instance()->SetFix(current, currentType, attribute);
   Refresh();
   if (TroopInfoWindow* w = TroopInfoWindow::Instance) w->RefreshLegacyPoint();
   Play(&SoundManager::PlayUpgradeSound);

@@ -1,0 +1,70 @@
+// The army's commands played directly: the attribute upgrades and taking up a war offer.
+#include <gtest/gtest.h>
+
+#include "military/battle_manager.h"
+#include "military/troop_cmd.h"
+#include "military_fixture.h"
+#include "progression/legacy.h"
+
+namespace {
+
+using militarycmd::AcceptWarOffer;
+using militarycmd::UpgradeTroopAttribute;
+
+struct TroopCmd : MilitaryFixture {};
+
+}  // namespace
+
+TEST_F(TroopCmd, AnAttributeUpgradeChecksTheCapAndThePointsAndBuysOnTheShownValue) {
+  struct Case {
+    const char* what;
+    int hpLevel;
+    int64_t points;
+    const char* reason;  // null: done
+    int64_t pointsAfter;
+    float fixAfter;
+  } cases[] = {
+      {"at the cap nothing is bought, however rich", 100, 1'000'000, militarycmd::kMaxLevel, 1'000'000, 0.0f},
+      {"a point short buys nothing", 0, 2, militarycmd::kNoLegacyPoints, 2, 0.0f},
+      // The bow's hp is 50: the first level costs 3 and adds 5 % of it.
+      {"the price paid, the share added", 0, 3, nullptr, 0, 2.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record.legacyData.legacyPoint = c.points;
+    record.legacyData.playerTroopFix[TroopType::Bow] = TroopFix{.hpLevel = c.hpLevel};
+    const CommandResult r = UpgradeTroopAttribute(TroopType::Bow, TroopAttributeType::Hp);
+    EXPECT_EQ(r.ok, c.reason == nullptr);
+    EXPECT_EQ(r.reason, c.reason == nullptr ? "" : c.reason);
+    EXPECT_EQ(record.legacyData.legacyPoint, c.pointsAfter);
+    EXPECT_FLOAT_EQ(record.legacyData.playerTroopFix[TroopType::Bow].hpFix, c.fixAfter);
+    EXPECT_EQ(record.legacyData.playerTroopFix[TroopType::Bow].hpLevel, c.hpLevel + (c.reason == nullptr ? 1 : 0));
+  }
+  // The next level adds its share of the value rounded as shown (52), not of the raw 52.5.
+  record.legacyData.legacyPoint = 12;
+  ASSERT_TRUE(UpgradeTroopAttribute(TroopType::Bow, TroopAttributeType::Hp).ok);
+  EXPECT_FLOAT_EQ(record.legacyData.playerTroopFix[TroopType::Bow].hpFix, 2.5f + 2.6f);
+}
+
+TEST_F(TroopCmd, AWarOfferNeedsTroopsAndAWonBattleTakesItOffTheList) {
+  WarMission offer;
+  offer.battleforce = "1000";
+  offer.difficulties = "普通";
+  offer.timeLefe = 600;
+  offer.warRewardType = WarRewardType::Money;
+  offer.amountStr = "8";
+  offer.missionName = "北方蛮族";
+  WarMission other = offer;
+  other.battleforce = "99999";
+  record.warMissions = {other, offer};
+
+  const CommandResult refused = AcceptWarOffer(offer);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.reason, militarycmd::kNoTroops);
+  EXPECT_EQ(battle->targetBattleforce, BigInteger(0)) << "no battle is set up without an army";
+
+  Hold(TroopType::SpearMan, 200);
+  ASSERT_TRUE(AcceptWarOffer(offer).ok);
+  EXPECT_EQ(battle->targetBattleforce, BigInteger(1000));
+  EXPECT_EQ(record.warMissions.size(), 2u) << "the offer stays until the battle is won";
+}
