@@ -1,14 +1,20 @@
-// The army's commands played directly: the attribute upgrades and taking up a war offer.
+// The military commands played directly: the attribute upgrades, taking up a war offer, a conquest's fight
+// and opening a sailing line.
 #include <gtest/gtest.h>
 
 #include "military/battle_manager.h"
+#include "military/conquer_mgr.h"
+#include "military/sailling_system.h"
 #include "military/troop_cmd.h"
+#include "military/war_cmd.h"
 #include "military_fixture.h"
 #include "progression/legacy.h"
 
 namespace {
 
 using militarycmd::AcceptWarOffer;
+using militarycmd::FightConquest;
+using militarycmd::StartSailLine;
 using militarycmd::UpgradeTroopAttribute;
 
 struct TroopCmd : MilitaryFixture {};
@@ -67,4 +73,53 @@ TEST_F(TroopCmd, AWarOfferNeedsTroopsAndAWonBattleTakesItOffTheList) {
   ASSERT_TRUE(AcceptWarOffer(offer).ok);
   EXPECT_EQ(battle->targetBattleforce, BigInteger(1000));
   EXPECT_EQ(record.warMissions.size(), 2u) << "the offer stays until the battle is won";
+}
+
+TEST_F(TroopCmd, AConquestFightNeedsAMapAnArmyAndFoodAndItsWinCountsForTheMapFought) {
+  engine::CreateObject("conquer")->AddComponent<ConquerMgr>();
+  struct Case {
+    const char* what;
+    const char* map;
+    int64_t spears, food;
+    const char* reason;  // null: done
+  } cases[] = {
+      {"an unknown map", "M9", 2000, 100'000'000, militarycmd::kNoMap},
+      {"no army", "M1", 0, 100'000'000, militarycmd::kNoArmy},
+      {"food short of seven times the force", "M1", 2000, 10, militarycmd::kNoFood},
+      {"set up on the map's enemy", "M1", 2000, 100'000'000, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record.playerTroops.clear();
+    if (c.spears > 0) Hold(TroopType::SpearMan, c.spears);
+    record.playerRes["食物"] = c.food;
+    const CommandResult r = FightConquest(c.map);
+    EXPECT_EQ(r.ok, c.reason == nullptr);
+    EXPECT_EQ(r.reason, c.reason == nullptr ? "" : c.reason);
+    EXPECT_EQ(battle->targetBattleforce, BigInteger(c.reason == nullptr ? 1000 : 0));
+  }
+  // The outcome reaches the caller after the win is counted for the map fought.
+  battle->isBattle = false;
+  bool seen = false;
+  float progressSeen = -1;
+  ASSERT_TRUE(FightConquest("M1", [&](bool won) {
+                seen = won;
+                if (const ConquerData* d = record.GetMapData("M1")) progressSeen = d->currenrProgress;
+              }).ok);
+  battle->PlayerWin();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(progressSeen, 1.0f);
+}
+
+TEST_F(TroopCmd, ASailingLineOpensOnceAndSaysWhyNot) {
+  EXPECT_EQ(StartSailLine("S_盐").reason, militarycmd::kNoLine) << "no sailing in the scene";
+  engine::CreateObject("sailing")->AddComponent<SaillingSystem>();
+  const std::pair<const char*, const char*> cases[] = {
+      {"S_盐", ""}, {"S_盐", "该航线已经开辟"}, {"S_无", "航线资源缺失"}};
+  for (const auto& [line, reason] : cases) {
+    const CommandResult r = StartSailLine(line);
+    EXPECT_EQ(r.ok, *reason == 0) << line;
+    EXPECT_EQ(r.reason, reason) << line;
+  }
+  EXPECT_EQ(record.sailDatas.size(), 1u);
 }
