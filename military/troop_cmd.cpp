@@ -1,13 +1,18 @@
 // The player's actions on the army.
 #include "military/troop_cmd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "core/notice.h"
 
 #include "military/battle_manager.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop.h"
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
+#include "military/war_random.h"
 #include "progression/legacy.h"
 
 namespace militarycmd {
@@ -40,6 +45,23 @@ CommandResult AcceptWarOffer(const WarMission& offer) {
                                               }
                                             }
                                           });
+  return CommandResult::Done();
+}
+
+CommandResult TrainFromAd(int minutes) {
+  TroopManager::Instance()->GetReword(minutes);
+  return CommandResult::Done();
+}
+
+CommandResult AddWarOffersFromAd() {
+  int n = WarRandom::Source().Range(2, 4);
+  // The list is topped up, never grown past its bound.
+  const size_t held = EnemytroopManager::missions().size();
+  n = held >= kMaxOffersAfterAd ? 0 : std::min<int>(n, static_cast<int>(kMaxOffersAfterAd - held));
+  EnemytroopManager* offers = EnemytroopManager::Instance();
+  offers->AddMission(n);
+  offers->MissionChange();
+  notice::Current().Toast("已获得" + std::to_string(n) + "条敌人情报");
   return CommandResult::Done();
 }
 

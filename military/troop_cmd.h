@@ -2,6 +2,8 @@
 // offer (its battle is set up on the offer; the war window then opens the army's choice).
 #pragma once
 
+#include <cstddef>
+
 #include "core/command.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
@@ -22,5 +24,15 @@ CommandResult UpgradeTroopAttribute(TroopType kind, TroopAttributeType attribute
 /// Sets the battle up on the offer while the army has troops: its force and reward; a won battle takes the
 /// offer off the list and refreshes the war window.
 CommandResult AcceptWarOffer(const WarMission& offer);
+
+/// The most war offers an ad's intelligence tops the list up to.
+inline constexpr size_t kMaxOffersAfterAd = 20;
+
+/// A watched ad's training: the army gains what its buildings train in that many minutes.
+CommandResult TrainFromAd(int minutes = 30);
+
+/// A watched ad's intelligence: two or three new war offers (drawn), never past kMaxOffersAfterAd; tells
+/// the player how many came.
+CommandResult AddWarOffersFromAd();
 
 }  // namespace militarycmd

@@ -140,7 +140,7 @@ class TroopTrainingUI : public engine::Component {
 class TroopAdsReward : public engine::Component {
  public:
   /// The war-offer ad tops the list up to this many offers at most.
-  static constexpr size_t kMaxOffersAfterAd = 20;
+  static constexpr size_t kMaxOffersAfterAd = militarycmd::kMaxOffersAfterAd;
   engine::Event<> OnGetReward;
 
   void OnClick();

@@ -2,11 +2,13 @@
 // and opening a sailing line.
 #include <gtest/gtest.h>
 
+#include "core/notice.h"
 #include "military/battle_manager.h"
 #include "military/conquer_mgr.h"
 #include "military/sailling_system.h"
 #include "military/troop_cmd.h"
 #include "military/war_cmd.h"
+#include "military/war_random.h"
 #include "military_fixture.h"
 #include "progression/legacy.h"
 
@@ -122,4 +124,14 @@ TEST_F(TroopCmd, ASailingLineOpensOnceAndSaysWhyNot) {
     EXPECT_EQ(r.reason, reason) << line;
   }
   EXPECT_EQ(record.sailDatas.size(), 1u);
+}
+
+TEST_F(TroopCmd, AnAdsIntelligenceTellsThePlayerHowManyOffersCame) {
+  notice::RecordingNotices said;
+  notice::Use(&said);
+  WarRandom::Use(nullptr);  // the offers come from the game's own source
+  record.warMissions.assign(militarycmd::kMaxOffersAfterAd - 1, WarMission{});
+  ASSERT_TRUE(militarycmd::AddWarOffersFromAd().ok);
+  EXPECT_EQ(record.warMissions.size(), militarycmd::kMaxOffersAfterAd);
+  EXPECT_EQ(said.toasts, (std::vector<std::string>{"已获得1条敌人情报"})) << "the count after the bound";
 }
