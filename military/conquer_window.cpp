@@ -11,6 +11,7 @@
 #include "military/battle_window.h"
 #include "military/conquer_mgr.h"
 #include "military/troop_manager.h"
+#include "military/war_cmd.h"
 #include "military/war_mission.h"
 
 namespace ui = engine::ui;
@@ -218,22 +219,13 @@ void ConquerDetial::CheckWarBtn() {
 
 void ConquerDetial::WarButton() {
   if (current.empty()) return;
-  const ConquerMapAsset* map = ConquerMgr::Instance()->GetMapAsset(current);
-  if (map == nullptr) return;
-  // The enemy the detail shows, at the map's saved progress, paying what a war offer of that force pays.
-  // They are set before the preparation sizes the enemy on them.
-  const int64_t force = conquest::FightForce(*map, GameData::I().GetMapData(current));
-  BattleManager::Instance()->ConfigBattle(force, conquest::FightReward(force), [this](bool won) { OnBattleDone(won); });
+  if (!militarycmd::FightConquest(current, [this](bool won) { OnBattleDone(won); }).ok) return;
   BattleWindowMgr::Instance()->Preparation();
 }
 
 void ConquerDetial::OnBattleDone(bool won) {
-  if (current.empty()) return;
-  if (won) {
-    Debug::Log("战胜");
-    conquest::AddWin(current);
-  }
-  Show(current);
+  if (won) Debug::Log("战胜");
+  if (!current.empty()) Show(current);
 }
 
 // ---- the slots and the building list ----

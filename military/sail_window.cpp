@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/ui_build.h"
 #include "military/sailling_system.h"
+#include "military/war_cmd.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
 
@@ -253,15 +254,15 @@ void ChooseResWindow::ShowDeital(const SailResAsset* asset) {
 }
 
 void ChooseResWindow::OnStartSail() {
-  SaillingSystem* s = SaillingSystem::InstanceIfAny();
-  std::string why = "请先选择航线";
-  if (current != nullptr && s != nullptr && s->StartLine(current->id, why)) {
-    MassageWindow::Post("航线已开辟: " + Localization::GetStr(current->income.resID));
-    gameObject()->SetActive(false);
-    if (SailSysWindow* w = SailSysWindow::Instance()) w->Refersh();
+  const CommandResult started = current != nullptr ? militarycmd::StartSailLine(current->id)
+                                                   : CommandResult::Refused(militarycmd::kNoLine);
+  if (!started.ok) {
+    MassageWindow::Post(started.reason);
     return;
   }
-  MassageWindow::Post(why);
+  MassageWindow::Post("航线已开辟: " + Localization::GetStr(current->income.resID));
+  gameObject()->SetActive(false);
+  if (SailSysWindow* w = SailSysWindow::Instance()) w->Refersh();
 }
 
 void SailChooseUI::Awake() {

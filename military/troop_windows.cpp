@@ -14,11 +14,10 @@
 #include "core/sprite_mgr.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
-#include "military/enemytroop_manager.h"
 #include "military/troop.h"
+#include "military/troop_cmd.h"
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
-#include "military/war_random.h"
 #include "progression/legacy.h"
 #include "services/ads_button.h"
 #include "shell/localization.h"
@@ -315,15 +314,8 @@ void TroopDetialUI::Refresh() {
 }
 
 bool TroopDetialUI::Upgrade(TroopAttributeType attribute) {
-  // The cap is checked here too: a press that reached the button before it was disabled buys nothing.
-  if (Legacy::GetTroopLevel(currentType, attribute) >= kMaxLevel) return false;
-  const int64_t cost = Legacy::GetLegacyCost(currentType, attribute);
-  if (!Legacy::SpendLegacyPoint(cost)) return false;
-  const float current = attribute == TroopAttributeType::Hp      ? hpAmount
-                        : attribute == TroopAttributeType::Speed ? speedAmount
-                                                                 : combatAmount;
+  if (!militarycmd::UpgradeTroopAttribute(currentType, attribute).ok) return false;
   if (attribute == TroopAttributeType::Hp) Debug::Log("hpCost" + std::to_string(hpCost));
-  Legacy::Instance()->SetFix(current, currentType, attribute);
   Refresh();
   if (TroopInfoWindow* w = TroopInfoWindow::Instance) w->RefreshLegacyPoint();
   Play(&SoundManager::PlayUpgradeSound);
@@ -379,7 +371,7 @@ void TroopAdsReward::OnWarMissionClick() {
 
 void TroopAdsReward::OnReward() {
   if (!AdsButton::CanReward()) return;
-  TroopManager::Instance()->GetReword(30);
+  militarycmd::TrainFromAd(30);
   Play(&SoundManager::PlayReward);
   OnGetReward.Invoke();
   MassageWindow::Post("已获得30分钟的兵种产量");
@@ -387,16 +379,9 @@ void TroopAdsReward::OnReward() {
 
 void TroopAdsReward::OnRewardWarMission() {
   if (!AdsButton::CanReward()) return;
-  int n = WarRandom::Source().Range(2, 4);
-  // The list is topped up, never grown past its bound.
-  const size_t held = EnemytroopManager::missions().size();
-  n = held >= kMaxOffersAfterAd ? 0 : std::min<int>(n, static_cast<int>(kMaxOffersAfterAd - held));
-  EnemytroopManager* offers = EnemytroopManager::Instance();
-  offers->AddMission(n);
+  militarycmd::AddWarOffersFromAd();
   OnGetReward.Invoke();
   Play(&SoundManager::PlayReward);
-  offers->MissionChange();
-  MassageWindow::Post("已获得" + std::to_string(n) + "条敌人情报");
 }
 
 // ---- building the windows ----

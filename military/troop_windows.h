@@ -10,6 +10,7 @@
 #include "core/game_types.h"
 #include "engine/event.h"
 #include "engine/ui.h"
+#include "military/troop_cmd.h"
 #include "shell/window_ui.h"
 
 class ControlForceBuilding;
@@ -76,7 +77,7 @@ class TroopInfomation : public engine::Component {
 /// the cost in legacy points and the button.
 class TroopDetialUI : public engine::Component {
  public:
-  static constexpr int kMaxLevel = 100;
+  static constexpr int kMaxLevel = militarycmd::kMaxAttributeLevel;
   struct Line {
     engine::Text* now = nullptr;
     engine::Text* after = nullptr;
@@ -139,7 +140,7 @@ class TroopTrainingUI : public engine::Component {
 class TroopAdsReward : public engine::Component {
  public:
   /// The war-offer ad tops the list up to this many offers at most.
-  static constexpr size_t kMaxOffersAfterAd = 20;
+  static constexpr size_t kMaxOffersAfterAd = militarycmd::kMaxOffersAfterAd;
   engine::Event<> OnGetReward;
 
   void OnClick();

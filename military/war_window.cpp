@@ -7,6 +7,7 @@
 #include "military/battle_manager.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
+#include "military/troop_cmd.h"
 #include "military/troop_panel.h"
 #include "military/war_mission.h"
 #include "shell/sound_manager.h"
@@ -71,25 +72,11 @@ void WarMissionUI::Refresh(const WarMission* now) {
 }
 
 void WarMissionUI::OnClick() {
-  if (TroopManager::TotalTroopAmount() <= 0) {
+  if (!militarycmd::AcceptWarOffer(currnet).ok) {
     TroopPanel::Instance()->NotEnoughTroop();
     return;
   }
   if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayCellClick();
-  const WarMission offer = currnet;
-  // The battle is configured on this offer before the preparation sizes the enemy on it.
-  BattleManager::Instance()->ConfigBattle(warmission::BattleForce(offer).ToInt64Saturated(), warmission::ToReward(offer),
-                                          [offer](bool won) {
-                                            if (!won) return;
-                                            auto& list = EnemytroopManager::missions();
-                                            for (auto it = list.begin(); it != list.end(); ++it) {
-                                              if (warmission::SameOffer(*it, offer)) {
-                                                list.erase(it);
-                                                EnemytroopManager::Instance()->ShowWindow();
-                                                return;
-                                              }
-                                            }
-                                          });
   TroopPanel::Instance()->MissionSelece();
 }
 

@@ -8,6 +8,7 @@
 #include "core/format_ex.h"
 #include "core/game_object_pool.h"
 #include "core/helpers.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/ui_build.h"
 #include "progression/mission_mgr.h"
@@ -79,14 +80,16 @@ void MissionDataUI::Refresh() {
 void MissionDataUI::OnClick() {
   MissionMgr* mgr = MissionMgr::InstanceIfAny();
   if (!data || mgr == nullptr) return;
-  if (!mgr->Deliver(*data)) {
+  const CommandResult done = mgr->Deliver(*data);
+  if (!done.ok) {
     Refresh();
-    if (MissionMgr::FindOpen(*data) == nullptr) {
-      SetText(timelect, "订单已失效");
+    if (done.reason == MissionMgr::kOrderGone) {
+      SetText(timelect, done.reason);
       button->interactable = false;
     }
     return;
   }
+  notice::Current().Play(notice::Sound::Reward);
   CoinFX::OnShow(gameObject());
   button->interactable = false;
   engine::SceneObject* list = gameObject()->parent();

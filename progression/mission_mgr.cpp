@@ -9,6 +9,7 @@
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
 #include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -17,7 +18,6 @@
 #include "progression/legacy.h"
 #include "progression/mission_data_ui.h"
 #include "shell/massage_window.h"
-#include "shell/sound_manager.h"
 
 namespace {
 
@@ -186,19 +186,20 @@ MissionData* MissionMgr::FindOpen(const MissionData& shown) {
   return nullptr;
 }
 
-bool MissionMgr::Deliver(const MissionData& shown) {
+CommandResult MissionMgr::Deliver(const MissionData& shown) {
   MissionData* order = FindOpen(shown);
+  if (order == nullptr) return CommandResult::Refused(kOrderGone);
   // The stock is judged now: the row's button may have been set before a sale or another delivery.
-  if (order == nullptr || order->amount <= 0 || PlayerInfo::GetRes(order->resID) < order->amount) return false;
-  if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayReward();
+  if (order->amount <= 0 || PlayerInfo::GetRes(order->resID) < order->amount)
+    return CommandResult::Refused(kShortStock);
   PlayerInfo::MinusRes(order->resID, order->amount);
   PlayerInfo::AddMoney(BigInteger(order->profit));
   const int64_t paid = order->profit;
   const int32_t id = order->ID;
   order->isComPlet = true;
   Legacy::AddTradeMissionCount();
-  MassageWindow::Post("完成批发订单, " + FormatEx::Format(paid) + "金钱");
+  notice::Current().Toast("完成批发订单, " + FormatEx::Format(paid) + "金钱");
   std::erase_if(allMIssion(), [id](const MissionData& o) { return o.ID == id && o.isComPlet; });
   uilist.erase(id);
-  return true;
+  return CommandResult::Done();
 }

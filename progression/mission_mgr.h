@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command.h"
 #include "core/game_records.h"
 #include "engine/event.h"
 #include "engine/mono_singleton.h"
@@ -30,6 +31,8 @@ class OrderDraws {
 /// up or once it is delivered.
 class MissionMgr : public MonoSingleton<MissionMgr> {
  public:
+  static constexpr const char* kOrderGone = "订单已失效";  ///< expired or delivered meanwhile
+  static constexpr const char* kShortStock = "库存不足";
   static constexpr int kMaxOrdersForDraw = 20;  ///< a due draw adds orders only below this many
 
   engine::OrderedMap<int32_t, engine::Ref<MissionDataUI>> uilist;  ///< order ID → its row in the market window
@@ -60,8 +63,9 @@ class MissionMgr : public MonoSingleton<MissionMgr> {
   /// The market window's order rows under root, highest payment first, each appended to rows.
   void FillMarketRows(engine::SceneObject* root, std::vector<engine::SceneObject*>& rows);
   /// Delivers the listed order a row shows, when it is still open and the stock holds its amount now:
-  /// takes the goods, pays, counts the delivery and removes the order. False (nothing changed) otherwise.
-  bool Deliver(const MissionData& shown);
+  /// takes the goods, pays, counts the delivery (legacy, daily missions) and removes the order. Refused
+  /// with kOrderGone or kShortStock, nothing changed, otherwise.
+  CommandResult Deliver(const MissionData& shown);
   /// The open order a row shows, or null when it has expired or was delivered.
   static MissionData* FindOpen(const MissionData& shown);
 

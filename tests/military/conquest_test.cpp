@@ -166,6 +166,22 @@ TEST_F(Conquest, AWonBattleAddsOneToTheProgressAndShowsTheMapAgain) {
   EXPECT_EQ(battle->battleReward.amount, BigInteger(102080));
 }
 
+TEST_F(Conquest, AWinCountsForTheMapFoughtWhenTheDetailShowsAnotherMeanwhile) {
+  Hold(TroopType::SpearMan, 2000);
+  record.playerRes["食物"] = 100'000'000;
+  detail->Show("M1");
+  draws.Script({1, 3, 0, 0, 1, 2});
+  detail->WarButton();
+  ASSERT_TRUE(battle->isBattle);
+  detail->Show("M2");
+  battle->PlayerWin();
+  const ConquerData* fought = record.GetMapData("M1");
+  ASSERT_NE(fought, nullptr);
+  EXPECT_EQ(fought->currenrProgress, 1.0f);
+  const ConquerData* shown = record.GetMapData("M2");
+  EXPECT_TRUE(shown == nullptr || shown->currenrProgress == 0.0f) << "the map looked at meanwhile gains nothing";
+}
+
 TEST_F(Conquest, TheDataCheckerFindsRepeatsAndGoodsWithoutALine) {
   const std::vector<std::string> errors = conquestdata::CheckConquestAndSailing();
   ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);

@@ -77,7 +77,7 @@ TEST_F(DailyTest, EachKindOfActionCountsIntoItsCounter) {
   DailyMissionMgr::AddWarAmount(1);
   record.playerRes["木材"] = 10;
   record.orderMission = {Order("木材", 10, 100000, 60)};
-  ASSERT_TRUE(orders->Deliver(record.orderMission[0]));
+  ASSERT_TRUE(orders->Deliver(record.orderMission[0]).ok);
   EXPECT_EQ(day().dailyAdsAmount, 2);
   EXPECT_EQ(day().battleAmount, 1);
   EXPECT_EQ(day().tradeAmount, 1);

@@ -1,0 +1,68 @@
+// The player's actions on the army.
+#include "military/troop_cmd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/notice.h"
+
+#include "military/battle_manager.h"
+#include "military/enemytroop_manager.h"
+#include "military/troop.h"
+#include "military/troop_manager.h"
+#include "military/war_mission.h"
+#include "military/war_random.h"
+#include "progression/legacy.h"
+
+namespace militarycmd {
+
+CommandResult UpgradeTroopAttribute(TroopType kind, TroopAttributeType attribute) {
+  // The cap is checked here too: a press that reached the button before it was disabled buys nothing.
+  if (Legacy::GetTroopLevel(kind, attribute) >= kMaxAttributeLevel) return CommandResult::Refused(kMaxLevel);
+  if (!Legacy::SpendLegacyPoint(Legacy::GetLegacyCost(kind, attribute))) return CommandResult::Refused(kNoLegacyPoints);
+  // The level adds a share of the value as shown, which is the one the next value on the window was made of.
+  const Troop attr = TroopManager::Instance()->GetTroopAttrubute(kind);
+  const float raw = attribute == TroopAttributeType::Hp      ? attr.hp
+                    : attribute == TroopAttributeType::Speed ? attr.speed
+                                                             : attr.combat;
+  Legacy::Instance()->SetFix(std::nearbyint(raw), kind, attribute);
+  return CommandResult::Done();
+}
+
+CommandResult AcceptWarOffer(const WarMission& offer) {
+  if (TroopManager::TotalTroopAmount() <= 0) return CommandResult::Refused(kNoTroops);
+  // The battle is configured on this offer before the preparation sizes the enemy on it.
+  BattleManager::Instance()->ConfigBattle(warmission::BattleForce(offer).ToInt64Saturated(), warmission::ToReward(offer),
+                                          [offer](bool won) {
+                                            if (!won) return;
+                                            auto& list = EnemytroopManager::missions();
+                                            for (auto it = list.begin(); it != list.end(); ++it) {
+                                              if (warmission::SameOffer(*it, offer)) {
+                                                list.erase(it);
+                                                EnemytroopManager::Instance()->ShowWindow();
+                                                return;
+                                              }
+                                            }
+                                          });
+  return CommandResult::Done();
+}
+
+CommandResult TrainFromAd(int minutes) {
+  TroopManager::Instance()->GetReword(minutes);
+  return CommandResult::Done();
+}
+
+CommandResult AddWarOffersFromAd() {
+  int n = WarRandom::Source().Range(2, 4);
+  // The list is topped up, never grown past its bound.
+  const size_t held = EnemytroopManager::missions().size();
+  n = held >= kMaxOffersAfterAd ? 0 : std::min<int>(n, static_cast<int>(kMaxOffersAfterAd - held));
+  EnemytroopManager* offers = EnemytroopManager::Instance();
+  offers->AddMission(n);
+  offers->MissionChange();
+  notice::Current().Toast("已获得" + std::to_string(n) + "条敌人情报");
+  return CommandResult::Done();
+}
+
+}  // namespace militarycmd

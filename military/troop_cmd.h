@@ -1,0 +1,38 @@
+// The player's actions on the army: the attribute upgrades bought with legacy points, and taking up a war
+// offer (its battle is set up on the offer; the war window then opens the army's choice).
+#pragma once
+
+#include <cstddef>
+
+#include "core/command.h"
+#include "core/game_records.h"
+#include "core/game_types.h"
+
+namespace militarycmd {
+
+inline constexpr const char* kMaxLevel = "已达最高等级";
+inline constexpr const char* kNoLegacyPoints = "传承点数不足";
+inline constexpr const char* kNoTroops = "兵力不足";
+
+/// The highest level of a kind's attribute.
+inline constexpr int kMaxAttributeLevel = 100;
+
+/// Spends the legacy points of the next level of a kind's attribute and raises it by its share of the
+/// value as the encyclopedia shows it (rounded to an integer).
+CommandResult UpgradeTroopAttribute(TroopType kind, TroopAttributeType attribute);
+
+/// Sets the battle up on the offer while the army has troops: its force and reward; a won battle takes the
+/// offer off the list and refreshes the war window.
+CommandResult AcceptWarOffer(const WarMission& offer);
+
+/// The most war offers an ad's intelligence tops the list up to.
+inline constexpr size_t kMaxOffersAfterAd = 20;
+
+/// A watched ad's training: the army gains what its buildings train in that many minutes.
+CommandResult TrainFromAd(int minutes = 30);
+
+/// A watched ad's intelligence: two or three new war offers (drawn), never past kMaxOffersAfterAd; tells
+/// the player how many came.
+CommandResult AddWarOffersFromAd();
+
+}  // namespace militarycmd
