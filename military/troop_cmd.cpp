@@ -18,16 +18,13 @@
 namespace militarycmd {
 
 CommandResult UpgradeTroopAttribute(TroopType kind, TroopAttributeType attribute) {
-  // The cap is checked here too: a press that reached the button before it was disabled buys nothing.
-  if (Legacy::GetTroopLevel(kind, attribute) >= kMaxAttributeLevel) return CommandResult::Refused(kMaxLevel);
-  if (!Legacy::SpendLegacyPoint(Legacy::GetLegacyCost(kind, attribute))) return CommandResult::Refused(kNoLegacyPoints);
-  // The level adds a share of the value as shown, which is the one the next value on the window was made of.
+  // The level adds a share of the value as shown, which is the one the next value on the window was made of;
+  // the legacy's purchase checks the cap and spends the points.
   const Troop attr = TroopManager::Instance()->GetTroopAttrubute(kind);
   const float raw = attribute == TroopAttributeType::Hp      ? attr.hp
                     : attribute == TroopAttributeType::Speed ? attr.speed
                                                              : attr.combat;
-  Legacy::Instance()->SetFix(std::nearbyint(raw), kind, attribute);
-  return CommandResult::Done();
+  return progcmd::BuyTroopFix(kind, attribute, std::nearbyint(raw));
 }
 
 CommandResult AcceptWarOffer(const WarMission& offer) {

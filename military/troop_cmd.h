@@ -7,15 +7,16 @@
 #include "core/command.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
+#include "progression/legacy_cmd.h"
 
 namespace militarycmd {
 
-inline constexpr const char* kMaxLevel = "已达最高等级";
-inline constexpr const char* kNoLegacyPoints = "传承点数不足";
+inline constexpr const char* kMaxLevel = progcmd::kTopLevel;
+inline constexpr const char* kNoLegacyPoints = progcmd::kNoLegacyPoints;
 inline constexpr const char* kNoTroops = "兵力不足";
 
 /// The highest level of a kind's attribute.
-inline constexpr int kMaxAttributeLevel = 100;
+inline constexpr int kMaxAttributeLevel = progcmd::kMaxTroopLevel;
 
 /// Spends the legacy points of the next level of a kind's attribute and raises it by its share of the
 /// value as the encyclopedia shows it (rounded to an integer).

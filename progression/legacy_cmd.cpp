@@ -16,8 +16,8 @@ CommandResult BuyResourceFix(const std::string& resID) {
 }
 
 CommandResult BuyTroopFix(TroopType type, TroopAttributeType attribute, float original) {
-  Legacy* legacy = Legacy::InstanceIfAny();
-  if (legacy == nullptr) return CommandResult::Refused(kNoLegacy);
+  // The bonus lives in the record; the army's windows may stand in a scene without the legacy window.
+  Legacy* legacy = Legacy::Instance();
   if (attribute != TroopAttributeType::Hp && attribute != TroopAttributeType::Combat &&
       attribute != TroopAttributeType::Speed)
     return CommandResult::Refused(kNoAttribute);

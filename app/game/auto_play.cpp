@@ -50,6 +50,7 @@
 #include "military/war_window.h"
 #include "progression/age_manager.h"
 #include "progression/age_upgrade_fx.h"
+#include "progression/daily_cmd.h"
 #include "progression/daily_mission_mgr.h"
 #include "progression/guide_manager.h"
 #include "progression/age_mission_ui.h"
@@ -57,6 +58,7 @@
 #include "progression/mission_mgr.h"
 #include "progression/ky_window.h"
 #include "progression/teach.h"
+#include "progression/tech_cmd.h"
 #include "progression/technology_system.h"
 #include "shell/offline_reward_window.h"
 #include "shell/ui_manager.h"
@@ -709,7 +711,7 @@ bool AutoPlayer::Research() {
     if (tech != nullptr) shown.push_back(tech->techNanme);
   for (const std::string& name : shown) {
     const size_t before = GameData::I().allUnLockTechsID.size();
-    if (system->Research(name) && GameData::I().allUnLockTechsID.size() > before) {
+    if (progcmd::Research(name).ok && GameData::I().allUnLockTechsID.size() > before) {
       ++stats_.researched;
       return true;
     }
@@ -730,7 +732,7 @@ bool AutoPlayer::ClaimDaily() {
     const DailyMissionAsset* m = daily->Find(id);
     if (m == nullptr || !DailyMissionMgr::IsClaimable(*m)) continue;
     const int64_t before = GameData::I().legacyData.missionCompletTime;
-    if (daily->Claim(id) && GameData::I().legacyData.missionCompletTime != before) {
+    if (progcmd::ClaimDaily(id).ok && GameData::I().legacyData.missionCompletTime != before) {
       ++stats_.claims;
       any = true;
     }
@@ -747,7 +749,7 @@ bool AutoPlayer::DeliverOrders() {
   for (const MissionData& order : orders) {
     if (order.amount <= 0 || PlayerInfo::GetRes(order.resID) < order.amount) continue;
     const int64_t before = GameData::I().legacyData.tradeMissionCount;
-    if (mgr->Deliver(order) && GameData::I().legacyData.tradeMissionCount != before) {
+    if (mgr->Deliver(order).ok && GameData::I().legacyData.tradeMissionCount != before) {
       ++stats_.orders;
       return true;
     }
