@@ -432,36 +432,45 @@ std::vector<Res> Building::CostLimit() {
   return out;
 }
 
-namespace {
 /// The civilisation's profit and manpower bonuses of a kind, as read in the pass's bucket numbered `bucket`
 /// (every building of the kind asks for them each pass; they change only between frames).
-struct KindPassFixes {
+struct Building::KindFixes {
   float profit = 1;
   float manpower = 1;
   uint64_t bucket = 0;
 };
-/// By the kind's description, which the catalogue keeps in place; emptied by the reset.
-std::unordered_map<const BuildingDef*, KindPassFixes> g_kindPassFixes;
 
-const KindPassFixes& PassFixes(const BuildingDef& def) {
+namespace {
+/// By the kind's description, which the catalogue keeps in place; emptied by the reset. The entries stay
+/// where they are as the table grows, so a building keeps a pointer to its kind's.
+std::unordered_map<const BuildingDef*, Building::KindFixes> g_kindPassFixes;
+/// Numbers the table's lives: a building's pointer counts only in the life it was taken in.
+uint64_t g_kindPassFixesTable = 1;
+}  // namespace
+
+const Building::KindFixes& Building::PassFixes() const {
+  if (kindFixesTable_ != g_kindPassFixesTable || kindFixesDef_ != def) {
+    kindFixes_ = &g_kindPassFixes[def];
+    kindFixesDef_ = def;
+    kindFixesTable_ = g_kindPassFixesTable;
+  }
+  KindFixes& f = *kindFixes_;
   const uint64_t bucket = GameTime::BucketSerial();
-  KindPassFixes& f = g_kindPassFixes[&def];
   if (f.bucket != bucket) {
-    f.profit = PlayerKyFix::GetFixRate(FixType::Profit, def.bulidngID);
-    f.manpower = PlayerKyFix::GetFixRate(FixType::Manpower, def.bulidngID);
+    f.profit = PlayerKyFix::GetFixRate(FixType::Profit, def->bulidngID);
+    f.manpower = PlayerKyFix::GetFixRate(FixType::Manpower, def->bulidngID);
     f.bucket = bucket;
   }
   return f;
 }
-}  // namespace
 
 float Building::kyProductFixRate() const {
   if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID());
-  return PassFixes(*def).profit;
+  return PassFixes().profit;
 }
 float Building::manpowerFixRate() const {
   if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID());
-  return PassFixes(*def).manpower;
+  return PassFixes().manpower;
 }
 float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
 float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
@@ -774,6 +783,7 @@ void ResetState() {
   g_stabilityKey = StabilityKey{nullptr, 0, 0, 0, false, false};
   g_stability = 1;
   g_kindPassFixes.clear();
+  ++g_kindPassFixesTable;
 }
 const bool kReset = engine::RegisterReset(engine::ResetStage::State,
                                           "the placed buildings' registries, sums and pass state", ResetState);

@@ -102,6 +102,17 @@ class Building : public Buildable {
   int64_t gdpValue_ = 0;
   ResInfoList incomeRes_;
   ResInfoList costRes_;
+  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
+  /// straight from here while the description and the table stay the same.
+
+ public:
+  struct KindFixes;
+
+ private:
+  mutable KindFixes* kindFixes_ = nullptr;
+  mutable const BuildingDef* kindFixesDef_ = nullptr;
+  mutable uint64_t kindFixesTable_ = 0;
+  const KindFixes& PassFixes() const;
   // ---- the rest is read outside the pass ----
   uint64_t actionId_ = 0;  ///< the queued step of the economy pass
   bool sold_ = false;
