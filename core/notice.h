@@ -10,7 +10,7 @@
 namespace notice {
 
 /// The sounds logic asks for, by id; the shell maps each to its clip.
-enum class Sound { ButtonClick, CellClick, Upgrade, Reward, Lose, MissionComplete, Tip, Industry };
+enum class Sound { ButtonClick, CellClick, Upgrade, Reward, Lose, MissionComplete, Tip, Industry, SwordSwing, BattleOut };
 
 /// The parts of the status bar a change of the city redraws.
 enum class Status { All, Money, ControlPower };

@@ -3,6 +3,7 @@
 
 #include "core/format_ex.h"
 #include "core/game_data.h"
+#include "core/notice.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "military/battle_result.h"
@@ -12,7 +13,6 @@
 #include "military/war_mission.h"
 #include "progression/generals.h"
 #include "progression/guide_manager.h"
-#include "shell/sound_manager.h"
 
 void BattleManager::Awake() {
   MonoSingleton<BattleManager>::Awake();
@@ -131,7 +131,7 @@ engine::Routine BattleManager::War() {
     }
     if (battle.tacticsPicked) ShowTactics();
     ShowTurn();
-    if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlaySowrdSwing();
+    notice::Current().Play(notice::Sound::SwordSwing);
     co_await engine::WaitForSecondsRealtime(roundTime / 6);
     const BattleOutcome outcome = battle.AttackEnd();
     const bool defenderIsPlayer = !battle.attackerIsPlayer;
@@ -152,7 +152,7 @@ engine::Routine BattleManager::War() {
 }
 
 void BattleManager::BattleEnd() {
-  if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayBattleOut();
+  notice::Current().Play(notice::Sound::BattleOut);
   battle.playerTroopLeft = battle.CalculateCurrentPlayerTroops();
   isBattle = false;
   // The outcome reaches the army in the same step as the end, so no save can fall in between.

@@ -17,7 +17,6 @@
 #include "progression/daily_mission_mgr.h"
 #include "progression/legacy.h"
 #include "progression/mission_data_ui.h"
-#include "shell/massage_window.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ void MissionMgr::ClockStep() {
   const int n = Draws().Range(1, 4);
   for (int i = 0; i < n; ++i) {
     const std::string text = GetNewMission(10, 100, 80, 500, 3, 6, false);
-    if (!text.empty()) MassageWindow::Post(text);
+    if (!text.empty()) notice::Current().Toast(text);
   }
 }
 

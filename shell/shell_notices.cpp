@@ -29,6 +29,8 @@ class ShellNotices : public notice::Notices {
       case notice::Sound::MissionComplete: s->PlayMissionComplet(); break;
       case notice::Sound::Tip: s->PlayTip(); break;
       case notice::Sound::Industry: s->PlayerIndustry(); break;
+      case notice::Sound::SwordSwing: s->PlaySowrdSwing(); break;
+      case notice::Sound::BattleOut: s->PlayBattleOut(); break;
     }
   }
 

@@ -7,6 +7,7 @@
 #include "city/all_buildings.h"
 #include "city/map.h"
 #include "core/game_data.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/big_integer.h"
 #include "engine/log.h"
@@ -15,7 +16,6 @@
 #include "military/troop_manager.h"
 #include "progression/age_manager.h"
 #include "progression/mission_mgr.h"
-#include "shell/massage_window.h"
 
 namespace ui = engine::ui;
 
@@ -29,7 +29,7 @@ T SaturatingAdd(T a, T b) {
 
 void Tell(const std::string& text) {
   Debug::Log(text);
-  MassageWindow::Post(text);
+  notice::Current().Toast(text);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ AdmManager::BuildReport AdmManager::BuildBuilding() {
   engine::SceneObject* templ = catalogue != nullptr ? catalogue->Template(kBuildingId) : nullptr;
   if (map == nullptr || templ == nullptr) {
     Debug::LogWarning(std::string("开发者面板: 没有地图或建筑模板 ") + kBuildingId);
-    MassageWindow::Post("建造失败: 没有可用的建筑模板");
+    notice::Current().Toast("建造失败: 没有可用的建筑模板");
     return report;
   }
   const int size = map->size;
@@ -80,7 +80,7 @@ AdmManager::BuildReport AdmManager::BuildBuilding() {
   }
   if (report.failed > 0) {
     Debug::LogWarning("开发者面板: " + std::to_string(report.failed) + " 格建造失败");
-    MassageWindow::Post("建造失败: " + std::to_string(report.failed) + " 格");
+    notice::Current().Toast("建造失败: " + std::to_string(report.failed) + " 格");
   }
   Tell("开发者: 建造了 " + std::to_string(report.built) + " 座" + kBuildingId);
   return report;
