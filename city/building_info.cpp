@@ -22,8 +22,6 @@
 #include "engine/camera.h"
 #include "engine/ui_build.h"
 #include "military/troop_manager.h"
-#include "progression/guide_manager.h"
-#include "progression/legacy.h"
 #include "progression/player_ky_fix.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
