@@ -19,7 +19,6 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
-#include "progression/mission_mgr.h"
 #include "shell/sound_manager.h"
 #include "shell/window_controls.h"
 #include "shell/warning_window.h"
@@ -284,7 +283,7 @@ void MarketWindow::Show() {
     consumerAmount->text = FormatEx::Format(citymath::SatI64(static_cast<float>(m->producePop) * 0.75f));
   }
 
-  if (MissionMgr* orders = MissionMgr::InstanceIfAny()) orders->FillMarketRows(saleResUIRoot, allSaleResUI);
+  if (fillOrderRows != nullptr) fillOrderRows(saleResUIRoot, allSaleResUI);
 
   AddRow(space);
   AddRow(space);

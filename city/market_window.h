@@ -63,6 +63,8 @@ class MarketWindow : public WindowUI {
   std::vector<engine::SceneObject*> allSaleResUI;  ///< the rows shown (pooled)
 
   static inline engine::Ref<MarketWindow> I;  ///< the scene's market window
+  /// Adds the trade orders' rows under the resource rows; the orders join it (null: a city without orders).
+  static inline void (*fillOrderRows)(engine::SceneObject* root, std::vector<engine::SceneObject*>& rows) = nullptr;
 
   void Awake() override;
   void Start() override;

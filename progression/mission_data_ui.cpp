@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "city/market_window.h"
 #include "city/res_mgr.h"
 #include "city/resources_price.h"
 #include "core/format_ex.h"
@@ -14,6 +15,16 @@
 #include "progression/mission_mgr.h"
 #include "shell/coin_fx.h"
 #include "shell/window_controls.h"
+
+namespace {
+// The market window lists the open orders under its resources; it is set once, before any scene is built.
+const bool kOrderRows = [] {
+  MarketWindow::fillOrderRows = [](engine::SceneObject* root, std::vector<engine::SceneObject*>& rows) {
+    if (MissionMgr* orders = MissionMgr::InstanceIfAny()) orders->FillMarketRows(root, rows);
+  };
+  return true;
+}();
+}  // namespace
 
 namespace ui = engine::ui;
 
