@@ -10,7 +10,10 @@
 namespace notice {
 
 /// The sounds logic asks for, by id; the shell maps each to its clip.
-enum class Sound { ButtonClick, CellClick, Upgrade, Reward, Lose, MissionComplete, Tip, Industry, SwordSwing, BattleOut };
+enum class Sound {
+  ButtonClick, CellClick, Upgrade, Reward, Lose, MissionComplete, Tip, Industry,
+  SwordSwing, BattleOut, Recruit, LegacyClick,
+};
 
 /// The parts of the status bar a change of the city redraws.
 enum class Status { All, Money, ControlPower };

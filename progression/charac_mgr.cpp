@@ -7,6 +7,7 @@
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
+#include "core/notice.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "progression/official_cmd.h"
@@ -14,7 +15,6 @@
 #include "progression/official_manager.h"
 #include "progression/official_windows.h"
 #include "progression/recruit_draws.h"
-#include "shell/sound_manager.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
 #include "services/ads_button.h"
@@ -145,7 +145,7 @@ void CharacMgr::Update() {
 }
 
 void CharacMgr::OnAdsButtonClcik() {
-  SoundManager::Instance()->PlayButtonClick();
+  notice::Current().Play(notice::Sound::ButtonClick);
   const engine::Ref<CharacMgr> self(this);
   AdsButton::OnAdsReady(
       [self] {
@@ -175,7 +175,7 @@ void CharacMgr::OnRecrew() {
 void CharacMgr::GetCharacter() {
   GameObjectPool* pool = GameObjectPool::Instance();
   if (reCrewroot != nullptr) pool->CollectChildren(reCrewroot);
-  SoundManager::Instance()->PlayRecrew();
+  notice::Current().Play(notice::Sound::Recruit);
   if (!currentCharacter) return;
   if (reCrewroot != nullptr && cardTemplate != nullptr)
     if (engine::SceneObject* card = pool->Create(cardTemplate, reCrewroot)) {
@@ -228,5 +228,5 @@ void CharacMgr::OnClick(const std::string& id) {
   if (c == nullptr) return;
   currentC = id;
   if (characterDetial != nullptr) characterDetial->Show(*c);
-  SoundManager::Instance()->PlayerLegecyClick();
+  notice::Current().Play(notice::Sound::LegacyClick);
 }

@@ -31,6 +31,8 @@ class ShellNotices : public notice::Notices {
       case notice::Sound::Industry: s->PlayerIndustry(); break;
       case notice::Sound::SwordSwing: s->PlaySowrdSwing(); break;
       case notice::Sound::BattleOut: s->PlayBattleOut(); break;
+      case notice::Sound::Recruit: s->PlayRecrew(); break;
+      case notice::Sound::LegacyClick: s->PlayerLegecyClick(); break;
     }
   }
 
