@@ -5,6 +5,7 @@
 
 #include "core/game_data.h"
 #include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "military/military_data.h"
@@ -12,7 +13,6 @@
 #include "military/war_mission.h"
 #include "military/war_random.h"
 #include "military/war_window.h"
-#include "shell/massage_window.h"
 
 std::vector<WarMission>& EnemytroopManager::missions() { return GameData::I().warMissions; }
 
@@ -102,7 +102,7 @@ void EnemytroopManager::CountDownStep() {
 
 void EnemytroopManager::AppendOffer(int64_t fixAmount, float baseFix) {
   missions().push_back(warmission::Make(fixAmount, baseFix, missionNames));
-  MassageWindow::Post(kScoutMessage);
+  notice::Current().Toast(kScoutMessage);
 }
 
 void EnemytroopManager::AddMission(int amount) {
