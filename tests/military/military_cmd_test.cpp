@@ -133,5 +133,7 @@ TEST_F(TroopCmd, AnAdsIntelligenceTellsThePlayerHowManyOffersCame) {
   record.warMissions.assign(militarycmd::kMaxOffersAfterAd - 1, WarMission{});
   ASSERT_TRUE(militarycmd::AddWarOffersFromAd().ok);
   EXPECT_EQ(record.warMissions.size(), militarycmd::kMaxOffersAfterAd);
-  EXPECT_EQ(said.toasts, (std::vector<std::string>{"已获得1条敌人情报"})) << "the count after the bound";
+  // The scouts' own message comes first, as the new offer arrives; the count follows.
+  EXPECT_EQ(said.toasts, (std::vector<std::string>{"报告，发现敌人踪迹，请打开战争面板查看！", "已获得1条敌人情报"}))
+      << "the count after the bound";
 }
