@@ -58,13 +58,13 @@ supportdata::SupportCheckReport supportdata::CheckSupportData(const citydata::Bu
   }
   report.rewards = rewards.size();
   std::set<std::string> buildings;
-  // The city's own check names a broken building folder.
+  // The city's own check names a broken building folder; the rewards' buildings are then not checked.
   for (const BuildingDef& b : catalogue.buildings) buildings.insert(b.bulidngID);
   std::set<std::string> ids;
   for (const BuildingSReward& r : rewards) {
     if (!ids.insert(r.rewardID).second)
       report.errors.push_back(std::string("support rewards: field \"rewardID\": \"") + r.rewardID + "\" is defined twice");
-    if (!buildings.contains(r.buildingID))
+    if (catalogue.error.empty() && !buildings.contains(r.buildingID))
       report.errors.push_back("support reward \"" + r.rewardID + "\": field \"buildingID\": no building \"" + r.buildingID + "\"");
   }
   return report;

@@ -228,6 +228,8 @@ TEST_F(DataCheckTest, TheRegistryRunsEveryCheckOverOneCatalogue) {
     EXPECT_TRUE(named) << check << "\n" << all;
   }
   EXPECT_NE(all.find("field \"amount\": expected an integer"), std::string::npos) << all;
+  // The support rewards' buildings are not checked against a catalogue that could not be read.
+  EXPECT_EQ(all.find("support rewards: "), std::string::npos) << all;
 }
 
 }  // namespace
