@@ -28,7 +28,7 @@ std::string ExpectedFunction(const std::string& kind) {
 
 }  // namespace
 
-DataCheckReport CheckCityData() {
+DataCheckReport CheckCityData(const BuildingCatalogue& catalogue) {
   DataCheckReport report;
   auto error = [&](const std::string& e) { report.errors.push_back(e); };
 
@@ -39,11 +39,8 @@ DataCheckReport CheckCityData() {
   } catch (const std::exception& e) {
     error(e.what());
   }
-  try {
-    buildings = LoadBuildings();
-  } catch (const std::exception& e) {
-    error(e.what());
-  }
+  if (!catalogue.error.empty()) error(catalogue.error);
+  buildings = catalogue.buildings;
   try {
     LoadTuning();
   } catch (const std::exception& e) {

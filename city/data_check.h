@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "city/data_checks.h"
+
 namespace citydata {
 
 struct DataCheckReport {
@@ -15,6 +17,11 @@ struct DataCheckReport {
 
 /// Checks the data under the current data path (folders "ResourceSo", "Building", "Building/Tuning" and the
 /// streaming file "/builidngKEy.txt").
-DataCheckReport CheckCityData();
+DataCheckReport CheckCityData(const BuildingCatalogue& catalogue = LoadCatalogue());
+
+inline const bool kCityDataCheck = RegisterDataCheck(10, "city", [](const BuildingCatalogue& catalogue) {
+  DataCheckReport r = CheckCityData(catalogue);
+  return DataCheckResult{r.errors, {{r.resources, "resources"}, {r.buildings, "building templates"}}};
+});
 
 }  // namespace citydata

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "city/data_checks.h"
 #include "military/conquest_data.h"
 #include "military/sailing_data.h"
 
@@ -51,4 +52,10 @@ inline std::vector<std::string> CheckConquestAndSailing() {
   return errors;
 }
 
+}  // namespace conquestdata
+
+namespace conquestdata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(80, "conquest and sailing", [](const citydata::BuildingCatalogue&) {
+  return citydata::DataCheckResult{CheckConquestAndSailing(), {}};
+});
 }  // namespace conquestdata

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/data_checks.h"
 #include "military/military_data.h"
 
 namespace militarydata {
@@ -27,7 +28,7 @@ inline constexpr AgeType kLastFightingAge = AgeType::ElectrictAge;
 
 /// Checks the data under the current data path (folders "TroopSO", "Tactic", "WarMission", the building
 /// templates' troop kinds and the localisation file's tactic names).
-inline MilitaryCheckReport CheckMilitaryData() {
+inline MilitaryCheckReport CheckMilitaryData(const citydata::BuildingCatalogue& catalogue = citydata::LoadCatalogue()) {
   MilitaryCheckReport report;
   auto error = [&](const std::string& e) { report.errors.push_back(e); };
   std::vector<TroopSO> troops;
@@ -49,11 +50,8 @@ inline MilitaryCheckReport CheckMilitaryData() {
   } catch (const std::exception& e) {
     error(e.what());
   }
-  try {
-    buildings = citydata::LoadBuildings();
-  } catch (const std::exception& e) {
-    error(e.what());
-  }
+  if (!catalogue.error.empty()) error(catalogue.error);
+  buildings = catalogue.buildings;
   report.troops = troops.size();
   report.tactics = tactics.size();
   report.missionNames = missions.missionNames.size();
@@ -125,4 +123,11 @@ inline MilitaryCheckReport CheckMilitaryData() {
   return report;
 }
 
+}  // namespace militarydata
+
+namespace militarydata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(40, "military", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = CheckMilitaryData(catalogue);
+  return citydata::DataCheckResult{r.errors, {{r.troops, "troop kinds"}, {r.tactics, "tactics"}, {r.missionNames, "mission names"}}};
+});
 }  // namespace militarydata

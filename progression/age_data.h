@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/data_checks.h"
 #include "core/game_types.h"
 #include "engine/storage/record_reader.h"
 
@@ -59,7 +60,7 @@ struct AgeCheckReport {
 /// Checks the age missions under the current data path: unique ids, amounts above 0, missions for every age
 /// from the first to the Sail age, and every resource made by an ordinary building of the mission's age or
 /// an earlier one (a mission nobody can fill stalls the game).
-inline AgeCheckReport CheckAgeMissionData() {
+inline AgeCheckReport CheckAgeMissionData(const citydata::BuildingCatalogue& catalogue = citydata::LoadCatalogue()) {
   AgeCheckReport report;
   auto error = [&](const std::string& e) { report.errors.push_back(e); };
   std::vector<AgeMissonSO> missions;
@@ -69,11 +70,8 @@ inline AgeCheckReport CheckAgeMissionData() {
   } catch (const std::exception& e) {
     error(e.what());
   }
-  try {
-    buildings = citydata::LoadBuildings();
-  } catch (const std::exception& e) {
-    error(e.what());
-  }
+  if (!catalogue.error.empty()) error(catalogue.error);
+  buildings = catalogue.buildings;
   report.missions = missions.size();
   std::map<std::string, int> firstProducer;  // resource → earliest age of an ordinary building making it
   for (const BuildingDef& b : buildings) {
@@ -103,4 +101,11 @@ inline AgeCheckReport CheckAgeMissionData() {
   return report;
 }
 
+}  // namespace agedata
+
+namespace agedata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(60, "age missions", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = CheckAgeMissionData(catalogue);
+  return citydata::DataCheckResult{r.errors, {{r.missions, "age missions"}}};
+});
 }  // namespace agedata

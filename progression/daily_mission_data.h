@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "city/data_checks.h"
 #include "city/city_data.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
@@ -136,4 +137,11 @@ inline DailyCheckReport CheckDailyData() {
   return report;
 }
 
+}  // namespace dailydata
+
+namespace dailydata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(50, "daily missions", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = (static_cast<void>(catalogue), CheckDailyData());
+  return citydata::DataCheckResult{r.errors, {{r.missions, "daily missions"}}};
+});
 }  // namespace dailydata

@@ -6,10 +6,12 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/data_checks.h"
 #include "core/game_types.h"
 #include "engine/storage/assets.h"
 #include "engine/storage/record_reader.h"
@@ -98,14 +100,15 @@ struct GuideCheckReport {
 
 /// Checks the steps under the current data path: unique ids, a goal for each kind that names a known
 /// building, resource or technology, and one chain from the first step that ends without coming back.
-inline GuideCheckReport CheckGuideData() {
+inline GuideCheckReport CheckGuideData(const citydata::BuildingCatalogue& catalogue = citydata::LoadCatalogue()) {
   GuideCheckReport report;
   auto error = [&](const std::string& e) { report.errors.push_back(e); };
   std::vector<GuideSO> steps;
   std::set<std::string> buildings, resources, techs;
   try {
     steps = LoadGuides();
-    for (const BuildingDef& b : citydata::LoadBuildings()) buildings.insert(b.bulidngID);
+    if (!catalogue.error.empty()) throw std::runtime_error(catalogue.error);
+    for (const BuildingDef& b : catalogue.buildings) buildings.insert(b.bulidngID);
     for (const ResourceSO& r : citydata::LoadResources()) resources.insert(r.resID);
     for (const TechnologySO& t : techdata::LoadTechnologies()) techs.insert(t.techNanme);
   } catch (const std::exception& e) {
@@ -159,4 +162,11 @@ inline GuideCheckReport CheckGuideData() {
   return report;
 }
 
+}  // namespace guidedata
+
+namespace guidedata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(90, "tutorial", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = CheckGuideData(catalogue);
+  return citydata::DataCheckResult{r.errors, {{r.steps, "tutorial steps"}}};
+});
 }  // namespace guidedata

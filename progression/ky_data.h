@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/data_checks.h"
 #include "core/game_types.h"
 #include "engine/storage/record_reader.h"
 
@@ -96,7 +97,7 @@ struct KyCheckReport {
 
 /// Checks the boards: one for each of the five civilisations that can be chosen (none for None or Own), each
 /// named building known.
-inline KyCheckReport CheckKyData() {
+inline KyCheckReport CheckKyData(const citydata::BuildingCatalogue& catalogue = citydata::LoadCatalogue()) {
   KyCheckReport report;
   auto error = [&](const std::string& e) { report.errors.push_back(e); };
   std::vector<CiviliztionBoardData> boards;
@@ -106,11 +107,8 @@ inline KyCheckReport CheckKyData() {
   } catch (const std::exception& e) {
     error(e.what());
   }
-  try {
-    buildings = citydata::LoadBuildings();
-  } catch (const std::exception& e) {
-    error(e.what());
-  }
+  if (!catalogue.error.empty()) error(catalogue.error);
+  buildings = catalogue.buildings;
   report.boards = boards.size();
   std::set<std::string> ids;
   for (const BuildingDef& b : buildings) ids.insert(b.bulidngID);
@@ -136,4 +134,11 @@ inline KyCheckReport CheckKyData() {
   return report;
 }
 
+}  // namespace kydata
+
+namespace kydata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(70, "civilisations", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = CheckKyData(catalogue);
+  return citydata::DataCheckResult{r.errors, {{r.boards, "civilisations"}}};
+});
 }  // namespace kydata

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "city/data_checks.h"
 #include "core/game_types.h"
 #include "engine/json.h"
 #include "engine/storage/assets.h"
@@ -235,4 +236,11 @@ inline OfficialCheckReport CheckOfficialData() {
   return report;
 }
 
+}  // namespace officialdata
+
+namespace officialdata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(30, "officials", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = (static_cast<void>(catalogue), CheckOfficialData());
+  return citydata::DataCheckResult{r.errors, {{r.offices, "offices"}, {r.names, "official names"}, {r.portraits, "portraits"}}};
+});
 }  // namespace officialdata

@@ -48,7 +48,7 @@ void SetText(engine::Text* t, const std::string& s) {
 
 std::vector<BuildingSReward> supportdata::LoadRewards() { return engine::ReadFolder(kFolder, ReadReward); }
 
-supportdata::SupportCheckReport supportdata::CheckSupportData() {
+supportdata::SupportCheckReport supportdata::CheckSupportData(const citydata::BuildingCatalogue& catalogue) {
   SupportCheckReport report;
   std::vector<BuildingSReward> rewards;
   try {
@@ -58,17 +58,13 @@ supportdata::SupportCheckReport supportdata::CheckSupportData() {
   }
   report.rewards = rewards.size();
   std::set<std::string> buildings;
-  try {
-    for (const Json& b : engine::Assets::LoadFolder("Building"))
-      if (b.is_object() && b.contains("bulidngID") && b["bulidngID"].is_string()) buildings.insert(b["bulidngID"].get<std::string>());
-  } catch (const std::exception&) {
-    // The city's own check names a broken building folder.
-  }
+  // The city's own check names a broken building folder; the rewards' buildings are then not checked.
+  for (const BuildingDef& b : catalogue.buildings) buildings.insert(b.bulidngID);
   std::set<std::string> ids;
   for (const BuildingSReward& r : rewards) {
     if (!ids.insert(r.rewardID).second)
       report.errors.push_back(std::string("support rewards: field \"rewardID\": \"") + r.rewardID + "\" is defined twice");
-    if (!buildings.contains(r.buildingID))
+    if (catalogue.error.empty() && !buildings.contains(r.buildingID))
       report.errors.push_back("support reward \"" + r.rewardID + "\": field \"buildingID\": no building \"" + r.buildingID + "\"");
   }
   return report;

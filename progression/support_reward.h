@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "city/data_checks.h"
 #include "engine/mono_singleton.h"
 #include "engine/ordered_map.h"
 #include "engine/ui.h"
@@ -31,7 +32,7 @@ struct SupportCheckReport {
   bool ok() const { return errors.empty(); }
 };
 /// Checks the rewards under the current data path: unique ids, and a building the catalogue's data defines.
-SupportCheckReport CheckSupportData();
+SupportCheckReport CheckSupportData(const citydata::BuildingCatalogue& catalogue = citydata::LoadCatalogue());
 }  // namespace supportdata
 
 class BuyRewardPanel;
@@ -86,3 +87,10 @@ class BuyRewardPanel : public WindowUI {
 
 /// The shop's panel under a parent (its canvas), hidden until opened.
 BuyRewardPanel* MakeBuyRewardPanel(engine::SceneObject* parent);
+
+namespace supportdata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(100, "support rewards", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = CheckSupportData(catalogue);
+  return citydata::DataCheckResult{r.errors, {{r.rewards, "support rewards"}}};
+});
+}  // namespace supportdata

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "city/city_data.h"
+#include "city/data_checks.h"
 #include "core/game_records.h"
 #include "core/game_types.h"
 #include "engine/storage/assets.h"
@@ -142,7 +143,7 @@ struct TechCheckReport {
 /// Checks the technologies against the resources and buildings under the current data path: names,
 /// prerequisites (known, no cycle, no later age), conditions (known resources made by that age's buildings,
 /// amounts above 0), effects on known resources, and a technology in every age up to the Steam age.
-inline TechCheckReport CheckTechData() {
+inline TechCheckReport CheckTechData(const citydata::BuildingCatalogue& catalogue = citydata::LoadCatalogue()) {
   TechCheckReport report;
   auto error = [&](const std::string& e) { report.errors.push_back(e); };
   std::vector<TechnologySO> techs;
@@ -155,10 +156,11 @@ inline TechCheckReport CheckTechData() {
   }
   try {
     resources = citydata::LoadResources();
-    buildings = citydata::LoadBuildings();
   } catch (const std::exception& e) {
     error(e.what());
   }
+  if (!catalogue.error.empty()) error(catalogue.error);
+  buildings = catalogue.buildings;
   report.technologies = techs.size();
 
   std::set<std::string> resIds;
@@ -235,4 +237,11 @@ inline TechCheckReport CheckTechData() {
   return report;
 }
 
+}  // namespace techdata
+
+namespace techdata {
+inline const bool kDataCheck = citydata::RegisterDataCheck(20, "technologies", [](const citydata::BuildingCatalogue& catalogue) {
+  const auto r = CheckTechData(catalogue);
+  return citydata::DataCheckResult{r.errors, {{r.technologies, "technologies"}}};
+});
 }  // namespace techdata

@@ -1,9 +1,12 @@
-// The data tool: checks the city's, the technologies', the officials', the daily and age missions', the civilisations',
-// the tutorial's and the military's data under a data folder and prints every fault found.
+// The data tool: runs every registered data check (the city's, the technologies', the officials', the
+// military's, the daily and age missions', the civilisations', the conquest's and sailing's, the tutorial's
+// and the support rewards') over one load of the building catalogue and prints every fault found.
 #include <cstdio>
 #include <string>
 
+// Each checker's header registers its check.
 #include "city/data_check.h"
+#include "city/data_checks.h"
 #include "engine/storage/paths.h"
 #include "military/conquest_sail_check.h"
 #include "military/data_check.h"
@@ -21,37 +24,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc == 2) engine::Paths::SetDataPath(argv[1]);
-  const citydata::DataCheckReport city = citydata::CheckCityData();
-  const techdata::TechCheckReport techs = techdata::CheckTechData();
-  const officialdata::OfficialCheckReport officials = officialdata::CheckOfficialData();
-  const militarydata::MilitaryCheckReport military = militarydata::CheckMilitaryData();
-  const dailydata::DailyCheckReport daily = dailydata::CheckDailyData();
-  const agedata::AgeCheckReport ages = agedata::CheckAgeMissionData();
-  const kydata::KyCheckReport kys = kydata::CheckKyData();
-  const guidedata::GuideCheckReport guide = guidedata::CheckGuideData();
-  const supportdata::SupportCheckReport support = supportdata::CheckSupportData();
-  for (const std::string& e : city.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : techs.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : officials.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : military.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : daily.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : ages.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : kys.errors) std::printf("error: %s\n", e.c_str());
-  const std::vector<std::string> conquest = conquestdata::CheckConquestAndSailing();
-  for (const std::string& e : conquest) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : guide.errors) std::printf("error: %s\n", e.c_str());
-  for (const std::string& e : support.errors) std::printf("error: %s\n", e.c_str());
-  std::printf("%zu resources, %zu building templates, %zu technologies, %zu offices, %zu official names, %zu portraits, "
-              "%zu troop kinds, %zu tactics, %zu mission names, %zu daily missions, %zu age missions, %zu civilisations, "
-              "%zu tutorial steps, %zu support rewards, %zu errors\n",
-              city.resources, city.buildings, techs.technologies, officials.offices, officials.names, officials.portraits,
-              military.troops, military.tactics, military.missionNames, daily.missions, ages.missions, kys.boards, guide.steps,
-              support.rewards,
-              city.errors.size() + techs.errors.size() + officials.errors.size() + military.errors.size() +
-                  daily.errors.size() + ages.errors.size() + kys.errors.size() + conquest.size() +
-                  guide.errors.size() + support.errors.size());
-  return city.ok() && techs.ok() && officials.ok() && military.ok() && daily.ok() && ages.ok() && kys.ok() &&
-                 conquest.empty() && guide.ok() && support.ok()
-             ? 0
-             : 1;
+  const citydata::BuildingCatalogue catalogue = citydata::LoadCatalogue();
+  std::string summary;
+  size_t errors = 0;
+  for (const citydata::RegisteredDataCheck& check : citydata::RegisteredDataChecks()) {
+    const citydata::DataCheckResult result = check.run(catalogue);
+    for (const std::string& e : result.errors) std::printf("error: %s\n", e.c_str());
+    errors += result.errors.size();
+    for (const auto& [count, what] : result.counts) summary += std::to_string(count) + " " + what + ", ";
+  }
+  std::printf("%s%zu errors\n", summary.c_str(), errors);
+  return errors == 0 ? 0 : 1;
 }

@@ -11,6 +11,14 @@
 
 #include "city/all_buildings.h"
 #include "city/data_check.h"
+#include "city/data_checks.h"
+#include "military/conquest_sail_check.h"
+#include "military/data_check.h"
+#include "progression/daily_mission_data.h"
+#include "progression/guide_data.h"
+#include "progression/official_data.h"
+#include "progression/support_reward.h"
+#include "progression/tech_data.h"
 #include "progression/age_data.h"
 #include "progression/ky_data.h"
 #include "engine/frame_loop.h"
@@ -182,6 +190,46 @@ TEST_F(DataCheckTest, TheOldTypeMapAndUnreadableFiles) {
   EXPECT_NE(logged.find("06_sail.json"), std::string::npos) << logged;
   EXPECT_TRUE(catalogue->allbuilding.empty());
   EXPECT_TRUE(BuildingTypeToString::Load() == false);  // the broken key file leaves the map
+}
+
+// The tool's path: every subsystem's check, in the tool's order, over one read of the building catalogue; a
+// broken building record is named with its file and field by each check that reads the catalogue.
+TEST_F(DataCheckTest, TheRegistryRunsEveryCheckOverOneCatalogue) {
+  std::vector<std::string> names;
+  for (const citydata::RegisteredDataCheck& c : citydata::RegisteredDataChecks()) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"city", "technologies", "officials", "military", "daily missions",
+                                             "age missions", "civilisations", "conquest and sailing", "tutorial",
+                                             "support rewards"}));
+  auto run = [&](const stdfs::path& data) {
+    engine::Paths::SetDataPath(data);
+    engine::Assets::ClearCache();
+    const citydata::BuildingCatalogue catalogue = citydata::LoadCatalogue();
+    std::string all;
+    for (const citydata::RegisteredDataCheck& c : citydata::RegisteredDataChecks()) {
+      const citydata::DataCheckResult r = c.run(catalogue);
+      for (const std::string& e : r.errors) all += std::string(c.name) + ": " + e + "\n";
+      for (const auto& [n, what] : r.counts) {
+        if (std::string(what) == "building templates") {
+          EXPECT_EQ(n, catalogue.buildings.size());
+        }
+      }
+    }
+    return all;
+  };
+  EXPECT_EQ(run(kGameData), "");
+
+  CopyWith("Building/02_stone.json", [](Json& j) { j[0]["baseIncomes"][0]["amount"] = "12"; });
+  const std::string all = run(dir);
+  for (const char* check : {"city", "technologies", "military", "age missions", "civilisations", "tutorial"}) {
+    std::istringstream lines(all);
+    bool named = false;
+    for (std::string l; std::getline(lines, l);)
+      named |= l.rfind(std::string(check) + ": ", 0) == 0 && l.find("02_stone.json record 0") != std::string::npos;
+    EXPECT_TRUE(named) << check << "\n" << all;
+  }
+  EXPECT_NE(all.find("field \"amount\": expected an integer"), std::string::npos) << all;
+  // The support rewards' buildings are not checked against a catalogue that could not be read.
+  EXPECT_EQ(all.find("support rewards: "), std::string::npos) << all;
 }
 
 }  // namespace
