@@ -55,13 +55,15 @@ const BigInteger& FormatEx::LargestAmount() {
 }
 
 bool FormatEx::CapAmount(BigInteger& value) {
+  // Called for every money building of a pass: the bounds are made once, the check allocates nothing.
   const BigInteger& largest = LargestAmount();
+  static const BigInteger kSmallest = -largest;
   if (value > largest) {
     value = largest;
     return true;
   }
-  if (value < -largest) {
-    value = -largest;
+  if (value < kSmallest) {
+    value = kSmallest;
     return true;
   }
   return false;

@@ -307,7 +307,7 @@ void TroopDetialUI::Refresh() {
     SetText(r.line.level, "Lv." + std::to_string(level));
     if (r.line.button != nullptr) {
       r.line.button->interactable = points >= cost && level < kMaxLevel;
-      r.line.button->refusal = level >= kMaxLevel ? "已达最高等级" : "传承点数不足";
+      r.line.button->refusal = level >= kMaxLevel ? militarycmd::kMaxLevel : militarycmd::kNoLegacyPoints;
     }
   }
   if (TroopInfoWindow* w = TroopInfoWindow::Instance; w != nullptr && w->currentInfo != nullptr) w->currentInfo->Refresh();
