@@ -32,6 +32,14 @@ namespace {
 constexpr const char* kEight = "Fri, 01 May 2026 08:00:00 GMT";
 constexpr const char* kTen = "Fri, 01 May 2026 10:00:00 GMT";
 
+/// A save folder copied whole with its files' write times: the game loads the save written last, and a
+/// plain copy would stamp two saves of one second in the order they happened to be copied.
+void CopyKeepingTimes(const stdfs::path& from, const stdfs::path& to) {
+  stdfs::copy(from, to, stdfs::copy_options::recursive);
+  for (const auto& e : stdfs::recursive_directory_iterator(from))
+    if (e.is_regular_file()) stdfs::last_write_time(to / stdfs::relative(e.path(), from), e.last_write_time());
+}
+
 struct OfflinePlay : PlayFixture {
   LoopbackHttpServer clock;
   OfflinePlay() { prefix = "offline_play"; }
@@ -40,13 +48,20 @@ struct OfflinePlay : PlayFixture {
     stdfs::remove_all(dir.string() + "_left");
   }
 
-  /// The network clock reads date (its thread has fetched it).
+  /// The network clock reads date: its thread has published it. (The text it read is set a moment before
+  /// the time is published, so the text alone is not waited on.)
   void ClockAt(const char* date) {
+    DateTime want;
+    ASSERT_TRUE(GetTime::ParseHttpDate(date, want));
     clock.Route("/", {200, {{"Date", date}}, ""});
     GetTime::SetEndpoint(clock.Url("/"));
     GetTime::Start();
-    for (int i = 0; i < 500 && GetTime::sr() != date; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(GetTime::sr(), date);
+    auto published = [&] {
+      const auto [can, now] = GetTime::Snapshot();
+      return can && now.Ticks() == want.Ticks();
+    };
+    for (int i = 0; i < 500 && !published(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(published()) << GetTime::TakeFailure();
   }
   /// A world left at eight with an income of 10 a pass, its save folder kept aside.
   stdfs::path LeaveAtEight() {
@@ -56,14 +71,14 @@ struct OfflinePlay : PlayFixture {
     GameSaver::Instance()->Save();
     const stdfs::path kept = dir.string() + "_left";
     stdfs::remove_all(kept);
-    stdfs::copy(dir, kept, stdfs::copy_options::recursive);
+    CopyKeepingTimes(dir, kept);
     return kept;
   }
   /// The game loaded again from that folder at ten; the offline reward window it opened.
   OfflineRewardWindow* ComeBackAtTen(const stdfs::path& kept) {
     engine::SceneManager::Unload();
     stdfs::remove_all(dir);
-    stdfs::copy(kept, dir, stdfs::copy_options::recursive);
+    CopyKeepingTimes(kept, dir);
     ClockAt(kTen);
     engine::SceneManager::LoadSceneNow(game::kGameScene);
     EXPECT_TRUE(WaitBoot());
