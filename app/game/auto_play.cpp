@@ -25,7 +25,6 @@
 #include "city/building.h"
 #include "city/building_cmd.h"
 #include "city/building_kinds.h"
-#include "city/long_house_window.h"
 #include "city/map.h"
 #include "city/market.h"
 #include "city/market_cmd.h"
@@ -40,21 +39,20 @@
 #include "military/battle.h"
 #include "military/battle_manager.h"
 #include "military/battle_result.h"
-#include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
 #include "military/tactics_mgr.h"
+#include "military/troop_cmd.h"
 #include "military/troop_manager.h"
-#include "military/sail_window.h"
+#include "military/troop_panel.h"
 #include "military/sailling_system.h"
+#include "military/war_cmd.h"
 #include "military/war_random.h"
-#include "military/war_window.h"
+#include "progression/age_cmd.h"
 #include "progression/age_manager.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/daily_cmd.h"
 #include "progression/daily_mission_mgr.h"
 #include "progression/guide_manager.h"
-#include "progression/age_mission_ui.h"
-#include "progression/guide_ui.h"
 #include "progression/mission_mgr.h"
 #include "progression/ky_window.h"
 #include "progression/teach.h"
@@ -62,14 +60,13 @@
 #include "progression/technology_system.h"
 #include "shell/offline_reward_window.h"
 #include "shell/ui_manager.h"
-#include "shell/window_controls.h"
 
 namespace game {
 
 namespace {
 
 constexpr double kReservePasses = 60;  ///< passes of consumption kept back from the market
-constexpr int kResearchEvery = 20;     ///< passes between visits of the technology window
+constexpr int kResearchEvery = 20;     ///< passes between two looks at the technologies
 constexpr int kWarFrames = 6000;       ///< frames one war turn may take at most (the fight plays in real time)
 constexpr int kMaxIdlePasses = 4;      ///< the longest wait between visits of a city with nothing to do
 
@@ -192,10 +189,15 @@ bool MaySpare(const CityView& city, const PlacedView& b) {
 
 namespace {
 
+std::vector<std::string> UnlockedKinds();
+std::map<CellType, Cell*> FreeCells();
+
 /// The city as the last pass left it: what each building really made and consumed (a building that was
 /// just built or upgraded counts at its full figures, since no pass has shown them yet).
 Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pass) {
   Reading r;
+  r.free = FreeCells();
+  r.unlocked = UnlockedKinds();
   GameData& data = GameData::I();
   for (const auto& [id, amount] : data.playerRes) r.city.stock[id] = amount;
   // Summed by kind first (the buildings of one template list the same resources in the same order), so
@@ -213,6 +215,7 @@ Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pa
   bool campJustBuilt = false;
   for (Building* b : Building::allbuildings) {
     if (b == nullptr || !b->isActive) continue;
+    if (!b->IsSold()) r.placed.push_back(b);
     const auto [slot, added] = kindAt.try_emplace(b->def, kinds.size());
     if (added) {
       Kind& k = kinds.emplace_back();
@@ -271,7 +274,7 @@ Reading ReadCity(const std::map<const Building*, int64_t>& changedAt, int64_t pa
   AgeManager* ages = AgeManager::InstanceIfAny();
   if (ages != nullptr)
     for (const AgeMissonSO& m : ages->MissionsOf(PlayerInfo::currentAge()))
-      if (!ages->IsMissionDone(m.id)) r.city.missions.push_back({m.resID, m.amount});
+      if (!ages->IsMissionDone(m.id)) r.city.missions.push_back({m.resID, m.amount, m.id});
   return r;
 }
 
@@ -310,13 +313,12 @@ std::map<CellType, Cell*> FreeCells() {
 
 /// Of the buildings on cells of a type, the one the city can spare (see MaySpare) that is cheapest to put
 /// back; null when none may go.
-Building* Victim(const CityView& city, CellType type, const std::string& except) {
+Building* Victim(const Reading& r, CellType type, const std::string& except) {
+  const CityView& city = r.city;
   Building* best = nullptr;
   double bestCost = 0;
-  for (Building* b : Building::allbuildings) {
-    if (b == nullptr || !b->isActive || b->IsSold() || b->cell == nullptr || b->cell->type != type ||
-        b->bulidngID() == except)
-      continue;
+  for (Building* b : r.placed) {
+    if (b->cell == nullptr || b->cell->type != type || b->bulidngID() == except) continue;
     PlacedView view{b->bulidngID(), {}, 0, b->kind() == "Camp", b->kind() == "WorkPlace" && !b->incomes.empty()};
     for (size_t i = 0; i < b->incomes.size(); ++i)
       view.made.push_back({b->incomes[i].resID, i < b->currentProfit.size() ? b->currentProfit[i].amount : 0});
@@ -334,14 +336,6 @@ Building* Victim(const CityView& city, CellType type, const std::string& except)
 
 void CloseWindows() {
   if (UIManager* ui = UIManager::InstanceIfAny()) ui->CloseAll();
-}
-
-/// After the press that opens a window: the opening itself runs at the next frame, which a decision taken
-/// within one frame cannot wait for, so it is run now and the pending one dropped (it would open the
-/// window again over whatever its rows lead to).
-void OpenNow(WindowUI* window) {
-  if (!window->openSelf) window->WindowOpen();
-  WindowInvoker::Cancel(window, WindowInvoker::Call::Open);
 }
 
 }  // namespace
@@ -449,37 +443,36 @@ bool AutoPlayer::ClearTheWay() {
 }
 
 bool AutoPlayer::FollowGuide() {
-  // The tutorial's step is handed in (its reward taken) as soon as its panel shows the goal met; a step
-  // that asks for a building, or for a level of one, is done when the money allows a tenth of it.
+  // The tutorial's step is handed in (its reward taken) once the panel would show the goal met, which is
+  // what the manager asks the step itself; a step that asks for a building, or for a level of one, is done
+  // when the money allows a tenth of it.
   GuideManager* guide = GuideManager::InstanceIfAny();
-  if (guide == nullptr || guide->current == nullptr || guide->ui == nullptr) return false;
-  if (!guide->ui->currentSign) return WorkOnGuide(*guide->current);
-  engine::Button* done = guide->ui->doneMission;
-  if (done == nullptr || !done->gameObject()->activeInHierarchy() || !done->interactable) return false;
+  if (guide == nullptr || guide->current == nullptr) return false;
+  if (!guide->current->IsDone()) return WorkOnGuide(*guide->current);
   const std::string before = guide->CurrentId();
-  done->Click();
+  guide->OnDone();
   if (guide->CurrentId() == before) return false;
   ++stats_.guideSteps;
   return true;
 }
 
 bool AutoPlayer::WorkOnGuide(const Guide& step) {
-  if (const auto* build = dynamic_cast<const BuildGuide*>(&step)) {
-    const std::vector<std::string> kinds = UnlockedKinds();
-    const Building* t = TemplateOf(build->buildingID);
-    if (t == nullptr || std::find(kinds.begin(), kinds.end(), build->buildingID) == kinds.end() ||
+  // The step's kind says which goal it is; the building and level steps are the ones the player works on.
+  const Reading& r = Read();
+  if (step.missionType == GuideMissionType::Build) {
+    const auto& build = static_cast<const BuildGuide&>(step);
+    const Building* t = TemplateOf(build.buildingID);
+    if (t == nullptr || std::find(r.unlocked.begin(), r.unlocked.end(), build.buildingID) == r.unlocked.end() ||
         PlayerInfo::money() < BigInteger(t->moneyCost()) * BigInteger(10))
       return false;
-    const std::map<CellType, Cell*> free = FreeCells();
-    const auto at = free.find(t->needCell());
-    return at != free.end() && BuildAt(build->buildingID, at->second);
+    const auto at = r.free.find(t->needCell());
+    return at != r.free.end() && BuildAt(build.buildingID, at->second);
   }
-  if (const auto* level = dynamic_cast<const LevelGuide*>(&step)) {
+  if (step.missionType == GuideMissionType::Level) {
+    const auto* level = &static_cast<const LevelGuide&>(step);
     Building* highest = nullptr;
-    for (Building* b : Building::allbuildings)
-      if (b != nullptr && b->isActive && !b->IsSold() && b->bulidngID() == level->buildingID &&
-          (highest == nullptr || b->level > highest->level))
-        highest = b;
+    for (Building* b : r.placed)
+      if (b->bulidngID() == level->buildingID && (highest == nullptr || b->level > highest->level)) highest = b;
     if (highest == nullptr || highest->level >= level->requirelevel ||
         PlayerInfo::money() < highest->upGradeCost * BigInteger(10))
       return false;
@@ -489,26 +482,18 @@ bool AutoPlayer::WorkOnGuide(const Guide& step) {
 }
 
 bool AutoPlayer::Deliver() {
+  // One mission a pass, in the age's order: a delivery changes the stock the next one is judged on.
   const Reading& r = Read();
-  if (DeliverableMissions(r.city).empty()) return false;
-  UIManager::Instance()->OpenLongHouseUI();
-  LongHouseWindow* hall = LongHouseWindow::InstanceIfAny();
-  bool any = false;
-  if (hall != nullptr && hall->agemissionRoot != nullptr) {
-    hall->Show();
-    const std::vector<engine::SceneObject*> rows = hall->agemissionRoot->children();
-    for (engine::SceneObject* o : rows) {
-      auto* row = o->GetComponent<AgeMissionUI>();
-      if (row == nullptr || !o->activeSelf() || row->isDoneButton == nullptr || !row->isDoneButton->interactable)
-        continue;
-      row->isDoneButton->Click();
-      ++stats_.delivered;
-      any = true;
-      break;  // the rows are shown afresh after a delivery
-    }
+  for (const MissionNeed& m : r.city.missions) {
+    if (m.amount <= 0 || PlayerInfo::GetRes(m.resID) < m.amount) continue;
+    // The age's last mission moves the age on: what the points already buy is researched first, as a
+    // player following the tutorial does before leaving the age behind.
+    if (r.city.missions.size() == 1 && Research()) return true;
+    if (!progcmd::DeliverAgeMission(m.id).ok) continue;
+    ++stats_.delivered;
+    return true;
   }
-  CloseWindows();
-  return any;
+  return false;
 }
 
 bool AutoPlayer::Sell() {
@@ -542,13 +527,12 @@ bool AutoPlayer::BuildOrUpgrade() {
   }
   std::vector<BuildOption> options;
   std::map<std::string, Cell*> cells;
-  const std::map<CellType, Cell*> free = FreeCells();
   std::vector<std::string> crowded;  // unlocked kinds without a free fitting cell
-  for (const std::string& id : UnlockedKinds()) {
+  for (const std::string& id : r.unlocked) {
     Building* t = TemplateOf(id);
     if (t == nullptr || cells.contains(id)) continue;
-    const auto at = free.find(t->needCell());
-    Cell* cell = at == free.end() ? nullptr : at->second;
+    const auto at = r.free.find(t->needCell());
+    Cell* cell = at == r.free.end() ? nullptr : at->second;
     if (cell == nullptr) {
       crowded.push_back(id);
       continue;
@@ -557,13 +541,10 @@ bool AutoPlayer::BuildOrUpgrade() {
     options.push_back({id, t->baseIncomes(), t->baseMaintainCosts(), t->moneyCost(), false, t->kind() == "Camp",
                        t->kind() == "ControlForceBuilding"});
   }
-  std::vector<Building*> placed;
   // Placed buildings of one template at one level and price mostly offer the same upgrade: only the first
   // of equal offers is listed, since a later equal one is never chosen over it.
   std::map<std::tuple<const BuildingDef*, int64_t, int64_t>, std::vector<size_t>> offered;
-  for (Building* b : Building::allbuildings) {
-    if (b == nullptr || !b->isActive || b->IsSold()) continue;
-    placed.push_back(b);
+  for (Building* b : r.placed) {
     const int64_t level = std::max<int64_t>(b->level, 1);
     const int64_t price = b->upGradeCost.ToInt64Saturated();
     // An upgrade raises a level's figures by about a level's worth.
@@ -611,7 +592,7 @@ bool AutoPlayer::BuildOrUpgrade() {
     for (const std::string& id : crowded) {
       Building* t = TemplateOf(id);
       if (t == nullptr || !Makes(BuildOption{id, t->baseIncomes(), {}}, want)) continue;
-      Building* victim = Victim(r.city, t->needCell(), id);
+      Building* victim = Victim(r, t->needCell(), id);
       if (victim == nullptr) continue;
       if (!citycmd::Sell(victim, false).ok) return false;
       ++stats_.sales;
@@ -631,7 +612,7 @@ bool AutoPlayer::BuildOrUpgrade() {
   stats_.heldBack.clear();
   if (choice->upgrade) {
     Building* target = nullptr;
-    for (Building* b : placed)
+    for (Building* b : r.placed)
       if (b->bulidngID() == choice->id && b->upGradeCost.ToInt64Saturated() == choice->price) target = b;
     if (target == nullptr) return false;
     UpgradeOnce(target);
@@ -662,22 +643,19 @@ bool AutoPlayer::BuildSupport() {
   // age fight far better), each when it costs a fifth of the money at most and its upkeep is made in
   // surplus: the points that research spends and the troops that wars are fought with come from nothing
   // else.
-  const std::map<CellType, Cell*> free = FreeCells();
   const Reading& r = Read();
   for (const char* kind : {"TechBuilding", "ControlForceBuilding"}) {
     const bool training = std::string(kind) == "ControlForceBuilding";
     Building* newest = nullptr;
-    for (Building* b : Building::allbuildings)
-      if (b != nullptr && b->isActive && !b->IsSold() && b->kind() == kind &&
-          (newest == nullptr || b->buildingAge() > newest->buildingAge()))
-        newest = b;
+    for (Building* b : r.placed)
+      if (b->kind() == kind && (newest == nullptr || b->buildingAge() > newest->buildingAge())) newest = b;
     if (newest != nullptr && !training) continue;
     // The training ground grows with the money (a twentieth of it per level), and the army with it.
     if (newest != nullptr && newest->upGradeCost * BigInteger(20) <= PlayerInfo::money() && UpgradeOnce(newest))
       return true;
     const Building* best = nullptr;
     Cell* bestCell = nullptr;
-    for (const std::string& id : UnlockedKinds()) {
+    for (const std::string& id : r.unlocked) {
       const Building* t = TemplateOf(id);
       if (t == nullptr || t->kind() != kind || PlayerInfo::money() < BigInteger(t->moneyCost()) * BigInteger(5))
         continue;
@@ -687,8 +665,8 @@ bool AutoPlayer::BuildSupport() {
             return Asked(r.city, in.resID) > 0 || Rate(r.city, in.resID) < static_cast<double>(in.amount);
           }))
         continue;
-      const auto at = free.find(t->needCell());
-      if (at == free.end()) continue;
+      const auto at = r.free.find(t->needCell());
+      if (at == r.free.end()) continue;
       const bool better = best == nullptr || (training && t->buildingAge() > best->buildingAge()) ||
                           ((!training || t->buildingAge() == best->buildingAge()) && t->moneyCost() < best->moneyCost());
       if (better) {
@@ -806,32 +784,26 @@ int TrialWins(int64_t enemyForce, uint64_t seed) {
 }  // namespace
 
 bool AutoPlayer::War() {
-  EnemytroopManager* offers = EnemytroopManager::InstanceIfAny();
-  if (offers == nullptr || offers->warWindow.get() == nullptr || TroopManager::TotalTroopAmount() <= 0) return false;
+  if (EnemytroopManager::InstanceIfAny() == nullptr || TroopManager::TotalTroopAmount() <= 0) return false;
   // An offer is taken when the army wins four of five trial fights against its force; the offers the army
-  // does not even outnumber in force are not tried.
+  // does not even outnumber in force are not tried. The first such offer of the list is taken.
   const int64_t force = TroopManager::ArmyBattleForce();
-  std::vector<std::string> winnable;
+  std::optional<WarMission> pick;
   for (const WarMission& m : EnemytroopManager::missions()) {
     const int64_t enemy = BigInteger::Parse(m.battleforce).ToInt64Saturated();
-    if (enemy < force && TrialWins(enemy, static_cast<uint64_t>(lastPass_)) >= kTrials - 1)
-      winnable.push_back(m.battleforce);
+    if (enemy < force && TrialWins(enemy, static_cast<uint64_t>(lastPass_)) >= kTrials - 1) {
+      pick = m;
+      break;
+    }
   }
-  if (winnable.empty()) return false;
-  AtWarWindow* war = offers->warWindow.get();
-  if (war->warButton != nullptr) war->warButton->Click();
-  OpenNow(war);
-  for (WarMissionUI* row : war->allMission) {
-    if (row == nullptr || row->btn == nullptr || !row->gameObject()->activeInHierarchy()) continue;
-    if (std::find(winnable.begin(), winnable.end(), row->currnet.battleforce) == winnable.end()) continue;
-    row->btn->Click();
-    ++stats_.wars;
-    warFrames_ = kWarFrames;
-    warSeen_ = false;
-    return true;
-  }
-  war->Close();
-  return false;
+  if (!pick || !militarycmd::AcceptWarOffer(*pick).ok) return false;
+  // The accepted offer opens the battle's preparation, as the offer's row does; the fight plays on the
+  // battle window (its start button, then the result's choice).
+  TroopPanel::Instance()->MissionSelece();
+  ++stats_.wars;
+  warFrames_ = kWarFrames;
+  warSeen_ = false;
+  return true;
 }
 
 std::optional<LineOption> ChooseLine(const std::vector<LineOption>& lines, const CityView& city, int32_t sailLeft) {
@@ -847,11 +819,7 @@ std::optional<LineOption> ChooseLine(const std::vector<LineOption>& lines, const
 
 bool AutoPlayer::Sail() {
   SaillingSystem* sailing = SaillingSystem::InstanceIfAny();
-  SailSysWindow* window = SailSysWindow::Instance();
-  EnemytroopManager* offers = EnemytroopManager::InstanceIfAny();
-  if (sailing == nullptr || window == nullptr || window->openButton.get() == nullptr || offers == nullptr ||
-      offers->warWindow.get() == nullptr)
-    return false;
+  if (sailing == nullptr) return false;
   const int32_t age = static_cast<int32_t>(PlayerInfo::currentAge());
   int32_t sailLeft = sailing->fleetSail;
   std::set<std::string> started;
@@ -871,44 +839,9 @@ bool AutoPlayer::Sail() {
   }
   const std::optional<LineOption> pick = ChooseLine(options, Read().city, sailLeft);
   if (!pick) return false;
-  const SailResAsset* asset = sailing->sailResAssets.find(pick->id);
-
-  // The war window's sailing button, the new-line button, the land's card, the goods, the start button.
-  AtWarWindow* war = offers->warWindow.get();
-  if (war->warButton != nullptr) war->warButton->Click();
-  OpenNow(war);
-  window->openButton->Click();
-  OpenNow(window);
-  bool done = false;
-  if (window->newLineBtn != nullptr && window->lands != nullptr) {
-    window->newLineBtn->Click();
-    OpenNow(window->lands);
-    for (engine::SceneObject* c : window->lands->landRoot->children()) {
-      auto* card = c->GetComponent<LandCellUI>();
-      if (!c->activeSelf() || card == nullptr || card->current == nullptr || card->current->id != asset->landID ||
-          card->onselect == nullptr)
-        continue;
-      card->onselect->Click();
-      ChooseResWindow* choose = card->choose != nullptr ? card->choose : ChooseResWindow::InstanceIfAny();
-      if (choose == nullptr || choose->resList == nullptr) break;
-      for (engine::SceneObject* g : choose->resList->children()) {
-        auto* goods = g->GetComponent<SailChooseUI>();
-        if (!g->activeSelf() || goods == nullptr || goods->current != asset || goods->btn == nullptr) continue;
-        goods->btn->Click();
-        const size_t before = GameData::I().sailDatas.size();
-        if (choose->startBtn != nullptr) choose->startBtn->Click();
-        done = GameData::I().sailDatas.size() > before;
-        break;
-      }
-      if (choose->gameObject()->activeSelf()) choose->gameObject()->SetActive(false);
-      break;
-    }
-    window->lands->Close();
-  }
-  window->Close();
-  war->Close();
-  if (done) ++stats_.lines;
-  return done;
+  if (!militarycmd::StartSailLine(pick->id).ok) return false;
+  ++stats_.lines;
+  return true;
 }
 
 }  // namespace game

@@ -1,29 +1,30 @@
 // The scripted player: plays a city from a new world (or a save) with a simple fixed strategy, and keeps the
-// figures a run reports. What the city's commands cover (building, upgrading, selling, the market's sales) it
-// does through them; order deliveries, research and daily claims through the managers their rows call; the
-// rest through the windows' own buttons. It reads the city once per pass.
+// figures a run reports. Whatever changes the game it does through the player's commands (building,
+// upgrading, selling, the market's sales, age missions, research, daily claims, trade orders, war offers,
+// sailing lines) and the tutorial's hand-in; windows only where the step is a window's own: the first-run
+// teaching, the civilisation chooser, the age-up presentation, the offline reward, and the battle, which
+// plays on the battle window and whose result panel takes the choice. It reads the city once per pass.
 //
 // The strategy, once per economy pass (a visit that finds nothing to do waits up to 4 passes before the
 // next), one action at a time:
 //  1. Answer what stands in the way: the first-run teaching is closed, the civilisation chooser picks
 //     China (the first board), the age-up presentation and the offline reward are confirmed.
-//  2. Hand in every age mission whose stock is held (the lord-hall window's row button), and the
-//     tutorial's step once its panel shows the goal met (the panel's done button); a step that asks for
-//     a building or a level of one is done when that costs a tenth of the money at most.
+//  2. Hand in an age mission whose stock is held (the age-mission command), and the tutorial's step once
+//     its goal is met; a step that asks for a building or a level of one is done when that costs a tenth of
+//     the money at most.
 //  3. Put surplus on the market (the sale command): a resource is sold while its stock
 //     passes what the open missions ask plus a reserve of its consumption; a resource the missions or the
 //     buildings still need is taken off.
 //  4. Deliver the trade orders the stock can fill (in the market window's order, highest payment first),
 //     research the first shown technology the points allow, claim finished daily missions (tab by tab)
 //     and accept a war offer the army wins four of five trial fights against (the battle's own rules,
-//     fought straight through on dice of their own) through the war window's rows, fighting it through
-//     the battle window until its result is dismissed.
+//     fought straight through on dice of their own) through the offer command, fighting it on the battle
+//     window until its result is dismissed.
 //  5. Keep one research building and a training ground of the latest age it can afford (each at most a
 //     fifth of the money, with an upkeep already made in surplus that no mission asks for), and upgrade
 //     the training ground while a level costs at most a twentieth of the money.
-//     Start a sailing line (the war window's sailing button, the new-line button, the land's card, the
-//     goods and the start button) whose goods are worth more at base prices than what it takes, whose
-//     cost the city makes in surplus, and whose sail the fleet still has to spare.
+//     Start a sailing line (the sailing command) whose goods are worth more at base prices than what it
+//     takes, whose cost the city makes in surplus, and whose sail the fleet still has to spare.
 //  6. Build or upgrade for the open mission that would take longest at today's rates (when that is more
 //     than a minute of passes): while its producers run below their full rate, what holds them back is
 //     followed down (the input they got least of, or manpower, which asks for a camp; when the camp it
@@ -68,6 +69,7 @@ enum class Need { Resource, Manpower, Control };
 struct MissionNeed {
   std::string resID;
   int64_t amount = 0;
+  std::string id{};  ///< what the age-mission command hands in
 };
 
 /// How the placed producers of one resource did in the last pass.
@@ -111,10 +113,15 @@ std::vector<std::string> DeliverableMissions(const CityView& city);
 /// of its consumption.
 bool ShouldSell(const CityView& city, const std::string& resID, double consumption);
 
-/// The city as the strategy reads it, with what its buildings consume at full rate.
+/// The city as the strategy reads it, with what its buildings consume at full rate, and what the pass's
+/// choices pick from: the placed buildings, the free cell of each type nearest the lord hall and the kinds the
+/// build list offers.
 struct Reading {
   CityView city;
   std::map<std::string, double> consumption;
+  std::vector<Building*> placed;  ///< active and not sold, in the city's order
+  std::map<CellType, Cell*> free;
+  std::vector<std::string> unlocked;
 };
 
 /// A placed building as the rule that frees cells sees it.
