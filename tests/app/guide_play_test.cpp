@@ -9,10 +9,8 @@
 #include "app/game/runner.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
-#include "city/building_info.h"
-#include "city/building_list.h"
+#include "city/building_cmd.h"
 #include "city/map.h"
-#include "city/player_control.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/audio.h"
@@ -25,7 +23,6 @@
 #include "progression/guide_ui.h"
 #include "progression/teach.h"
 #include "progression/technology_system.h"
-#include "shell/ui_manager.h"
 
 namespace {
 
@@ -63,15 +60,15 @@ struct GuidePlay : PlayFixture {
     }
     return best;
   }
-  /// A build as the build list makes it on the cell selected.
+  /// A build through the build command, on the empty cell of the type nearest the centre.
   static Building* BuildHere(const std::string& id, CellType type = CellType::None) {
     Cell* cell = Empty(type);
-    if (cell == nullptr) return nullptr;
-    PlayerControl::Instance()->lastCell = cell;
-    auto* row = engine::CreateObject("row")->AddComponent<BuildingListCell>();
-    row->Show(id);
-    row->OnBuild();
+    if (cell == nullptr || !citycmd::Build(cell, id).ok) return nullptr;
     return cell->currentBuilding;
+  }
+  /// Levels through the upgrade command, one at a time.
+  static void Raise(Building* b, int levels) {
+    for (int i = 0; i < levels; ++i) ASSERT_TRUE(citycmd::Upgrade(b, citycmd::UpgradeStep::One).ok);
   }
   /// The done button lit, pressed; the money rose by the step's reward.
   static void Collect(const std::string& id, int64_t reward) {
@@ -165,14 +162,10 @@ TEST_F(GuidePlay, ANewPlayerFollowsTheChainFromTheFirstBuildingToTheFirstResearc
   ASSERT_NE(BuildHere("采石场", CellType::StoneCell), nullptr);
   Collect("guide_04", 1500);
 
-  // Two upgrades in the building window.
-  UIManager::Instance()->OpenBuildingInfo(gather);
-  auto* window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
-  ASSERT_NE(window, nullptr);
-  Press(window->up1);
+  // Two upgrades.
+  Raise(gather, 1);
   EXPECT_FALSE(Panel()->doneMission->interactable) << "level 2 of 3";
-  Press(window->up1);
-  UIManager::Instance()->CloseBuildingPanel();
+  Raise(gather, 1);
   Collect("guide_05", 2000);
 
   // Production per pass: the polling notices it as the passes run.
@@ -190,13 +183,8 @@ TEST_F(GuidePlay, ANewPlayerFollowsTheChainFromTheFirstBuildingToTheFirstResearc
   ASSERT_NE(rocks, nullptr);
   Collect("guide_09", 3000);
 
-  // The training ground raised to level 3 in its window: a goal a new army can meet, unlike a won battle.
-  UIManager::Instance()->OpenBuildingInfo(rocks);
-  window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
-  ASSERT_NE(window, nullptr);
-  Press(window->up1);
-  Press(window->up1);
-  UIManager::Instance()->CloseBuildingPanel();
+  // The training ground raised to level 3: a goal a new army can meet, unlike a won battle.
+  Raise(rocks, 2);
   Collect("guide_10", 5000);
 
   // The research bookkeeping checks the tutorial.
@@ -218,12 +206,7 @@ TEST_F(GuidePlay, AProductionStepStaysMetFromPassToPassAndSoundsOnce) {
   PlayerInfo::SetMoney(BigInteger(1'000'000));
   Building* gather = BuildHere("采集营地");
   ASSERT_NE(gather, nullptr);
-  UIManager::Instance()->OpenBuildingInfo(gather);
-  auto* window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
-  ASSERT_NE(window, nullptr);
-  Press(window->up1);
-  Press(window->up1);
-  UIManager::Instance()->CloseBuildingPanel();
+  Raise(gather, 2);
   ASSERT_EQ(gather->level, 3);
   GuideManager::Instance()->Next("guide_06");
   ASSERT_EQ(Step(), "guide_06");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "city/building.h"
-#include "city/building_info.h"
+#include "city/building_cmd.h"
 #include "city/map.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -16,16 +16,15 @@
 #include "core/player_info.h"
 #include "engine/ui_query.h"
 #include "military/battle_manager.h"
-#include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "core/format_ex.h"
-#include "military/war_window.h"
 #include "play_fixture.h"
 #include "support/toasts.h"
 #include "progression/charac_mgr.h"
 #include "progression/general_window.h"
+#include "progression/official_cmd.h"
 #include "progression/official_manager.h"
 #include "progression/official_windows.h"
 #include "shell/ui_manager.h"
@@ -102,21 +101,19 @@ TEST_F(OfficialPlay, PowerRaisesTheRankAnOfficialRaisesProductionAndAGeneralLead
               barButtons.end())
         << name;
 
-  // Upgrades in the camp's window earn power, one a level, until the next rank.
+  // The camp's upgrades earn power, one a level, until the next rank.
   PlayerInfo::SetMoney(BigInteger::Parse("1" + std::string(60, '0')));
   GameData::I().playerRes["食物"] = 1'000'000'000;
   Building* camp = Camp();
   ASSERT_NE(camp, nullptr);
-  TapWorld(camp->cell->pos);
-  auto* window = dynamic_cast<BuildingInfo*>(UIManager::Instance()->buildingInfo.get());
-  ASSERT_TRUE(window != nullptr && window->shown());
   const int32_t threshold = OfficialManager::Instance()->ziAmount;
-  for (int i = 0; i < 200 && Offices().current == OfficalLevel::Nan; ++i) Press(window->up5->gameObject());
+  for (int i = 0; i < 200 && Offices().current == OfficalLevel::Nan; ++i)
+    ASSERT_TRUE(citycmd::Upgrade(camp, citycmd::UpgradeStep::Five).ok);
   EXPECT_EQ(Offices().current, OfficalLevel::Zi);
   EXPECT_GE(Offices().power, threshold);
+  Frames(1);
   EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/Rank/Text"), "子爵");
   EXPECT_EQ(Offices().allUnLockedOff.size(), 4u) << "the baron's offices and the viscount's";
-  UIManager::Instance()->CloseBuildingPanel();
 
   // The food of a whole pass, read when the pass closes.
   int64_t food = 0;
@@ -190,14 +187,9 @@ TEST_F(OfficialPlay, PowerRaisesTheRankAnOfficialRaisesProductionAndAGeneralLead
   WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
   ASSERT_FALSE(EnemytroopManager::missions().empty());
   TroopManager::Instance()->AddTroops(TroopType::SpearMan, 5000);
-  AtWarWindow* war = EnemytroopManager::Instance()->warWindow.get();
-  Press(war->warButton);
-  Frames(2);
-  Press(war->allMission.front()->btn);
+  FightOffer(EnemytroopManager::missions().front());
   BattleManager* battle = BattleManager::Instance();
-  ASSERT_TRUE(battle->isBattle);
   EXPECT_EQ(battle->battle.player_tactics, general.tacticID);
-  Press(BattleWindowMgr::Instance()->battleWindow->startBtn);
   WaitFor([&] { return battle->currentRound() > 0; }, 2000);
   const std::string& used = battle->battle.currentPlayerTactic;
   EXPECT_NE(std::find(general.tacticID.begin(), general.tacticID.end(), used), general.tacticID.end()) << used;
@@ -226,20 +218,18 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
   const std::string shot = std::getenv("CIV_OFFICIAL_SHOT") != nullptr ? std::getenv("CIV_OFFICIAL_SHOT") : "";
   auto window = BootInWindow();
   ASSERT_NE(window, nullptr);
+  // Three officials, the first seated: the windows below are drawn over them.
   OfficalData& d = Offices();
   d.prestige = 500;
-  Press(engine::UiQuery::Find("StatusBar/Rank"));
-  OfficialManager* offices = OfficialManager::Instance();
-  Press(offices->panel->FindChild("Officials"));
-  CharacMgr* officials = CharacMgr::Instance();
   for (int i = 0; i < 3; ++i) {
-    Press(officials->reCrewButton);
-    Press(officials->collectRecrewButton);
+    ASSERT_TRUE(progcmd::RecruitOfficial().ok);
+    ASSERT_TRUE(progcmd::TakeRecruit().ok);
   }
   ASSERT_EQ(d.allCharacter.size(), 3u);
-  Press(officials->panel->FindChild("Exit"));
-  Press(Slot("管家")->button);
-  Press(PickerRow(d.allCharacter[0].id));
+  ASSERT_TRUE(progcmd::SeatOfficial(d.allCharacter[0].id, "管家").ok);
+  Press(engine::UiQuery::Find("StatusBar/Rank"));
+  OfficialManager* offices = OfficialManager::Instance();
+  CharacMgr* officials = CharacMgr::Instance();
   Slot("管家");
 
   struct View {
@@ -274,16 +264,15 @@ TEST_F(OfficialPlay, WindowShowsTheRankOfficialsAndGenerals) {
 
   GameData::I().generalChangces.insert(GameData::I().generalChangces.begin(),
                                        GeneralRarity{{"Tactic_Phalanx", "Tactic_Blitz", "Tactic_Charge"}});
+  ASSERT_TRUE(progcmd::RecruitGeneral().ok);
   Press(offices->panel->FindChild("Generals"));
   Frames(1);
-  Press(GeneralWindow::I->recrewBtn);
-  Press(GeneralWindow::I->enterBtn);
   Press(GeneralCard(GameData::I().allGenerals.begin()->first));
   Frames(1);
   check({"generals", {"将军", "招募将军", "方阵", "闪电战", "冲锋", "任命为统帅", "解雇", "关闭"}});
 
   // The army list opens with the troop panel: the total force and the general just made leader.
-  Press(GeneralDetial::I->equip);
+  ASSERT_TRUE(progcmd::LeadGeneral(GameData::I().allGenerals.begin()->first).ok);
   const std::string leader = GameData::I().allGenerals.begin()->second.chaName;
   UIManager::Instance()->CloseAll();
   for (WindowUI* w : {static_cast<WindowUI*>(GeneralDetial::I), static_cast<WindowUI*>(GeneralWindow::I)}) w->Close();

@@ -26,6 +26,10 @@
 #include "engine/storage/paths.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "military/battle_manager.h"
+#include "military/battle_window.h"
+#include "military/troop_cmd.h"
+#include "military/war_mission.h"
 #include "progression/ky_window.h"
 #include "support/temp_dir.h"
 #ifdef CIV_WINDOW
@@ -88,6 +92,15 @@ struct PlayFixture : ::testing::Test {
   static bool BootGame() {
     engine::SceneManager::LoadSceneNow(game::kFirstScene);
     return WaitBoot();
+  }
+  /// A war offer taken through its command and its fight begun, for a test whose subject comes after: the
+  /// battle window opens on the preparation, as the offer's row opens it, and the fight starts as its start
+  /// button starts it. The war and battle windows' own buttons have a play test of their own.
+  static void FightOffer(const WarMission& offer) {
+    ASSERT_TRUE(militarycmd::AcceptWarOffer(offer).ok);
+    BattleWindowMgr::Instance()->Preparation();
+    ASSERT_TRUE(BattleManager::Instance()->isBattle);
+    BattleManager::Instance()->BeginWar();
   }
   /// A finger tap on the window at a point (window pixels).
   static void TapScreen(engine::Vec2 at) {

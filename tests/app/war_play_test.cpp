@@ -148,17 +148,13 @@ TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
 TEST_F(WarPlay, ASaveAndAReloadInMidBattleKeepTheArmyWhole) {
   ASSERT_TRUE(BootGame());
   WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
+  ASSERT_FALSE(EnemytroopManager::missions().empty());
   GiveArmy(TroopType::SpearMan, 5000);
   GiveArmy(TroopType::Bow, 3000);
   const std::vector<Troop> before = GameData::I().playerTroops;
 
-  AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
-  Press(window->warButton);
-  Frames(2);
-  Press(window->allMission.front()->btn);
+  FightOffer(EnemytroopManager::missions().front());
   BattleManager* battle = BattleManager::Instance();
-  ASSERT_TRUE(battle->isBattle);
-  Press(BattleWindowMgr::Instance()->battleWindow->startBtn);
   WaitFor([&] { return battle->currentRound() > 0; }, 2000);
   ASSERT_TRUE(battle->isBattle);
 
@@ -180,7 +176,7 @@ TEST_F(WarPlay, AWonRewardOutlivesASaveWhileItsResultShowsAndARefusedDoublePaysT
   WaitFor([] { return !EnemytroopManager::missions().empty(); }, 600);
   GiveArmy(TroopType::SpearMan, 5000);
   const BigInteger amount(39752);
-  // A weak enemy paying money, accepted and fought through the war and battle windows to its result.
+  // A weak enemy paying money, accepted and fought to its result, whose panel is what is played here.
   auto winUntilTheResultShows = [&](int adsUsedToday) {
     WarMission offer;
     offer.missionName = "山贼";
@@ -191,14 +187,8 @@ TEST_F(WarPlay, AWonRewardOutlivesASaveWhileItsResultShowsAndARefusedDoublePaysT
     offer.timeLefe = 700;
     EnemytroopManager::missions() = {offer};
     DailyMissionMgr::day().dailyAdsAmount = adsUsedToday;
-    AtWarWindow* window = EnemytroopManager::Instance()->warWindow.get();
-    if (window->OpenSelf()) window->Show();
-    else window->warButton->Click();
-    Frames(2);
-    window->allMission.front()->btn->Click();
+    FightOffer(offer);
     BattleManager* battle = BattleManager::Instance();
-    EXPECT_TRUE(battle->isBattle);
-    BattleWindowMgr::Instance()->battleWindow->startBtn->Click();
     BattleResult* result = battle->battleResultUI;
     WaitFor([&] { return result->shown(); }, 200000);
     EXPECT_TRUE(result->shown());

@@ -4,6 +4,7 @@
 
 #include "engine/ui_build.h"
 #include "military/battle_result.h"
+#include "military/troop_cmd.h"
 #include "military/troop_panel.h"
 #include "military/war_mission.h"
 #include "military/war_window.h"
@@ -35,9 +36,10 @@ struct BattleFlow : MilitaryFixture {
     m.missionName = "北方蛮族";
     return m;
   }
+  /// The offer taken through its command; the preparation follows, as the war window's row raises it.
   void Accept(const WarMission& m) {
-    row->currnet = m;
-    row->OnClick();
+    ASSERT_TRUE(militarycmd::AcceptWarOffer(m).ok);
+    panel->MissionSelece();
   }
   /// Frames of a tenth of a second until the fight is over (or the frames run out).
   void FightToTheEnd(int frames = 20000) {
@@ -103,7 +105,9 @@ TEST_F(BattleFlow, AnArmyOfTheLargestCountThatWinsKeepsItsSurvivors) {
 }
 
 TEST_F(BattleFlow, ALostBattleKeepsItsOfferAndAnEmptyArmyIsRefused) {
-  Accept(Offer("1000", WarRewardType::Money, "8"));
+  // The offer's row, pressed with no army: the panel is told, and nothing is set up.
+  row->currnet = Offer("1000", WarRewardType::Money, "8");
+  row->OnClick();
   EXPECT_EQ(refused, 1);
   EXPECT_FALSE(battle->isBattle);
   EXPECT_EQ(battle->targetBattleforce, BigInteger(0));
