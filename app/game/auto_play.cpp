@@ -168,7 +168,7 @@ std::string ShortInput(const CityView& city, const BuildOption& option) {
 std::vector<std::string> DeliverableMissions(const CityView& city) {
   std::vector<std::string> ids;
   for (const MissionNeed& m : city.missions)
-    if (Stock(city, m.resID) >= m.amount) ids.push_back(m.resID);
+    if (m.amount > 0 && Stock(city, m.resID) >= m.amount) ids.push_back(m.id);
   return ids;
 }
 
@@ -484,12 +484,11 @@ bool AutoPlayer::WorkOnGuide(const Guide& step) {
 bool AutoPlayer::Deliver() {
   // One mission a pass, in the age's order: a delivery changes the stock the next one is judged on.
   const Reading& r = Read();
-  for (const MissionNeed& m : r.city.missions) {
-    if (m.amount <= 0 || PlayerInfo::GetRes(m.resID) < m.amount) continue;
+  for (const std::string& id : DeliverableMissions(r.city)) {
     // The age's last mission moves the age on: what the points already buy is researched first, as a
     // player following the tutorial does before leaving the age behind.
     if (r.city.missions.size() == 1 && Research()) return true;
-    if (!progcmd::DeliverAgeMission(m.id).ok) continue;
+    if (!progcmd::DeliverAgeMission(id).ok) continue;
     ++stats_.delivered;
     return true;
   }

@@ -106,7 +106,7 @@ std::optional<BuildOption> ChooseOption(const std::vector<BuildOption>& options,
 /// none does.
 std::string ShortInput(const CityView& city, const BuildOption& option);
 
-/// The missions whose stock is held now, in order.
+/// The ids of the missions whose stock is held now, in order.
 std::vector<std::string> DeliverableMissions(const CityView& city);
 
 /// Whether a resource goes on sale: its stock passes what the open missions ask and a reserve of 60 passes

@@ -1,13 +1,20 @@
-// The scripted player: its choices on small cities, its options, and a short run from a new world to the
-// Copper age.
+// The scripted player: its choices on small cities, its options, its hand-ins on a booted world, and a short
+// run from a new world to the Copper age.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/game/auto_play.h"
+#include "core/game_data.h"
+#include "core/game_time.h"
+#include "core/player_info.h"
 #include "engine/json.h"
+#include "play_fixture.h"
+#include "progression/age_manager.h"
+#include "progression/technology_system.h"
 
 namespace {
 
@@ -88,8 +95,8 @@ TEST(AutoplayStrategy, DeliversHeldMissionsSellsOnlySurplusAndFeedsTheCamp) {
   CityView city;
   city.stock = {{"食物", 300}, {"木材", 199}, {"石头", 5000}, {"石器", 0}};
   city.rate = {{"食物", 3}, {"石头", 4}, {"木材", -1}};
-  city.missions = {{"食物", 300}, {"木材", 200}};
-  EXPECT_EQ(game::DeliverableMissions(city), std::vector<std::string>{"食物"});
+  city.missions = {{"食物", 300, "m_food"}, {"木材", 200, "m_wood"}, {"石头", 0, "m_none"}};
+  EXPECT_EQ(game::DeliverableMissions(city), std::vector<std::string>{"m_food"}) << "held, and asking for something";
   EXPECT_TRUE(game::ShouldSell(city, "石头", 2)) << "far past 60 passes of its consumption";
   EXPECT_FALSE(game::ShouldSell(city, "食物", 2)) << "the mission asks for all of it";
   EXPECT_FALSE(game::ShouldSell(city, "木材", 0)) << "consumed faster than made";
@@ -170,6 +177,47 @@ TEST(AutoplayOptions, ParsesTheToolsOptionsAndRefusesBadOnes) {
     EXPECT_FALSE(game::ParseAutoplayOptions(bad, error)) << bad.front();
     EXPECT_FALSE(error.empty()) << bad.front();
   }
+}
+
+struct AutoplayWorld : PlayFixture {
+  AutoplayWorld() { prefix = "autoplay_world"; }
+};
+
+// Held missions are handed in at the passes the player acts, one a pass, not a pass late; the research the
+// points already buy comes before the last one, which moves the age on.
+TEST_F(AutoplayWorld, HandsInAHeldMissionEachPassAndResearchesBeforeTheOneThatMovesTheAge) {
+  ASSERT_TRUE(BootGame());
+  const std::vector<AgeMissonSO>& missions = AgeManager::Instance()->MissionsOf(AgeType::PrimitiveAge);
+  ASSERT_GE(missions.size(), 2u);
+  std::map<std::string, int64_t> asked;
+  for (const AgeMissonSO& m : missions) asked[m.resID] += m.amount;
+  for (const auto& [id, amount] : asked) GameData::I().playerRes[id] = 2 * amount;  // what the passes use meanwhile
+  TechnologySystem* techs = TechnologySystem::Instance();
+  GameData::I().allShowenTechName = {"采集"};
+  techs->RefreshTech();
+  ASSERT_NE(techs->FindShown("采集"), nullptr);
+  PlayerInfo::SetCurrentTech((*techs->allTech.find("采集"))->cost);
+
+  game::AutoPlayer player;
+  const GameTime* time = GameTime::Instance();
+  const int64_t start = time->passesCompleted;
+  int64_t researchedAt = -1, advancedAt = -1;
+  std::vector<int64_t> handedInAt;
+  for (int frame = 0; frame < 20 * 40 && advancedAt < 0; ++frame) {
+    engine::FrameLoop::Step(1.25f / 20);
+    player.Step();
+    const int64_t pass = time->passesCompleted - start;
+    if (static_cast<size_t>(AgeManager::Instance()->DoneCount()) > handedInAt.size()) handedInAt.push_back(pass);
+    if (researchedAt < 0 && TechnologySystem::IsTechDone("采集")) researchedAt = pass;
+    if (PlayerInfo::currentAge() != AgeType::PrimitiveAge) advancedAt = pass;
+  }
+  ASSERT_EQ(handedInAt.size(), missions.size());
+  ASSERT_GE(advancedAt, 0) << "the age never moved";
+  for (size_t i = 1; i + 1 < handedInAt.size(); ++i) EXPECT_EQ(handedInAt[i], handedInAt[i - 1] + 1) << "mission " << i;
+  ASSERT_GE(researchedAt, 0) << "the points bought nothing";
+  EXPECT_EQ(researchedAt, handedInAt[handedInAt.size() - 2] + 1) << "researched the pass after the last but one";
+  EXPECT_EQ(handedInAt.back(), researchedAt + 1) << "the last mission the pass after the research";
+  EXPECT_EQ(advancedAt, handedInAt.back());
 }
 
 // A change that breaks the first ages' progression fails here: a new world reaches the Stone age within the
