@@ -9,7 +9,8 @@
 // next), one action at a time:
 //  1. Answer what stands in the way: the first-run teaching is closed, the civilisation chooser picks
 //     China (the first board), the age-up presentation and the offline reward are confirmed.
-//  2. Hand in an age mission whose stock is held (the age-mission command), and the tutorial's step once
+//  2. Hand in an age mission whose stock is held (the age-mission command; before the age's last one,
+//     which moves the age on, what the points already buy is researched), and the tutorial's step once
 //     its goal is met; a step that asks for a building or a level of one is done when that costs a tenth of
 //     the money at most.
 //  3. Put surplus on the market (the sale command): a resource is sold while its stock

@@ -2,6 +2,7 @@
 // run from a new world to the Copper age.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +14,9 @@
 #include "core/player_info.h"
 #include "engine/json.h"
 #include "play_fixture.h"
+#include "military/battle_result.h"
+#include "military/enemytroop_manager.h"
+#include "military/troop_manager.h"
 #include "progression/age_manager.h"
 #include "progression/technology_system.h"
 
@@ -218,6 +222,43 @@ TEST_F(AutoplayWorld, HandsInAHeldMissionEachPassAndResearchesBeforeTheOneThatMo
   EXPECT_EQ(researchedAt, handedInAt[handedInAt.size() - 2] + 1) << "researched the pass after the last but one";
   EXPECT_EQ(handedInAt.back(), researchedAt + 1) << "the last mission the pass after the research";
   EXPECT_EQ(advancedAt, handedInAt.back());
+}
+
+// A war offer the army beats is taken through its command and fought on the battle window to its result,
+// whose choice is taken: the offer is gone, the win counted and paid, and the player is back in the city.
+TEST_F(AutoplayWorld, TakesAWarOfferItWinsFightsItAndTakesTheResultsChoice) {
+  ASSERT_TRUE(BootGame());
+  TroopManager::Instance()->AddTroops(TroopType::SpearMan, 5000);
+  WarMission weak;
+  weak.missionName = "山贼";
+  weak.difficulties = "简单";
+  warmission::SetBattleForce(weak, BigInteger(100));
+  weak.warRewardType = WarRewardType::Money;
+  warmission::SetAmount(weak, BigInteger(39752));
+  weak.timeLefe = 100000;
+  EnemytroopManager::missions() = {weak};
+  const BigInteger money = PlayerInfo::money();
+
+  game::AutoPlayer player;
+  BattleManager* battle = BattleManager::Instance();
+  for (int frame = 0; frame < 20 * 600 && player.stats().wars == 0; ++frame) {
+    engine::FrameLoop::Step(1.25f / 20);
+    player.Step();
+  }
+  ASSERT_EQ(player.stats().wars, 1) << "no offer taken in 600 passes";
+  for (int frame = 0; frame < 20 * 600 && (battle->isBattle || battle->battleResultUI->shown() ||
+                                            GameData::I().legacyData.warWinCount == 0);
+       ++frame) {
+    engine::FrameLoop::Step(1.25f / 20);
+    player.Step();
+  }
+  EXPECT_EQ(GameData::I().legacyData.warWinCount, 1);
+  EXPECT_FALSE(battle->isBattle);
+  EXPECT_FALSE(battle->battleResultUI->shown()) << "the result's choice was taken";
+  EXPECT_FALSE(BattleWindowMgr::Instance()->battleWindow->window->activeInHierarchy());
+  EXPECT_TRUE(std::none_of(EnemytroopManager::missions().begin(), EnemytroopManager::missions().end(),
+                           [&](const WarMission& m) { return warmission::SameOffer(m, weak); }));
+  EXPECT_GE(PlayerInfo::money(), money + BigInteger(39752)) << "the plain reward paid";
 }
 
 // A change that breaks the first ages' progression fails here: a new world reaches the Stone age within the
