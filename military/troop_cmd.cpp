@@ -13,6 +13,8 @@
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "military/war_random.h"
+#include "progression/daily_cmd.h"
+#include "progression/daily_mission_mgr.h"
 #include "progression/legacy.h"
 
 namespace militarycmd {
@@ -46,11 +48,13 @@ CommandResult AcceptWarOffer(const WarMission& offer) {
 }
 
 CommandResult TrainFromAd(int minutes) {
+  if (DailyMissionMgr::IsAdsLimit()) return CommandResult::Refused(progcmd::kAdsUsedUp);
   TroopManager::Instance()->GetReword(minutes);
   return CommandResult::Done();
 }
 
 CommandResult AddWarOffersFromAd() {
+  if (DailyMissionMgr::IsAdsLimit()) return CommandResult::Refused(progcmd::kAdsUsedUp);
   int n = WarRandom::Source().Range(2, 4);
   // The list is topped up, never grown past its bound.
   const size_t held = EnemytroopManager::missions().size();

@@ -29,11 +29,12 @@ CommandResult AcceptWarOffer(const WarMission& offer);
 /// The most war offers an ad's intelligence tops the list up to.
 inline constexpr size_t kMaxOffersAfterAd = 20;
 
-/// A watched ad's training: the army gains what its buildings train in that many minutes.
+/// A watched ad's training: the army gains what its buildings train in that many minutes. Like every ad's
+/// reward, refused (`progcmd::kAdsUsedUp`) once the day's ads have reached their cap.
 CommandResult TrainFromAd(int minutes = 30);
 
 /// A watched ad's intelligence: two or three new war offers (drawn), never past kMaxOffersAfterAd; tells
-/// the player how many came.
+/// the player how many came. Refused like the training at the cap of ads.
 CommandResult AddWarOffersFromAd();
 
 }  // namespace militarycmd

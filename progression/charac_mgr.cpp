@@ -150,8 +150,7 @@ void CharacMgr::OnAdsButtonClcik() {
   AdsButton::OnAdsReady(
       [self] {
         CharacMgr* m = self.get();
-        if (!AdsButton::CanReward()) return;
-        OfficialManager::Data().prestige += kAdsPrestige;
+        if (!progcmd::PrestigeFromAd(kAdsPrestige).ok) return;
         if (m == nullptr) return;
         if (m->collectRewardMask != nullptr) m->collectRewardMask->SetActive(true);
         m->RefreshPersige();
