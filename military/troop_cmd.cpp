@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/notice.h"
+#include "core/sat_math.h"
 
 #include "military/battle_manager.h"
 #include "military/enemytroop_manager.h"
@@ -44,6 +45,14 @@ CommandResult AcceptWarOffer(const WarMission& offer) {
                                               }
                                             }
                                           });
+  return CommandResult::Done();
+}
+
+CommandResult RecoverLostTroops(const TroopAmounts& lost, float rate, bool doubled) {
+  if (lost.empty()) return CommandResult::Refused(kNothingLost);
+  TroopManager* troops = TroopManager::Instance();
+  const float m = doubled ? 2.0f : 1.0f;
+  for (const auto& [kind, amount] : lost) troops->AddTroops(kind, citymath::RoundI32(rate * static_cast<float>(amount) * m));
   return CommandResult::Done();
 }
 

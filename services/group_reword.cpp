@@ -125,7 +125,7 @@ void GroupReword::OnReward() {
 }
 
 void GroupReword::OnRewardAdm() {
-  PlayerInfo::AddMoney(BigInteger(kGrantMoney));
+  servicescmd::GrantCodeMoney(BigInteger(kGrantMoney));
   if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayReward();
   HideAll();
 }

@@ -40,4 +40,9 @@ CommandResult ClaimCommunityReward(const BigInteger& shown) {
   return CommandResult::Done();
 }
 
+CommandResult GrantCodeMoney(const BigInteger& amount) {
+  PlayerInfo::AddMoney(amount);
+  return CommandResult::Done();
+}
+
 }  // namespace servicescmd

@@ -29,4 +29,7 @@ CommandResult TradeOrdersFromAd();
 /// refused when it was taken already, and, keeping the reward open, in an age that offers none.
 CommandResult ClaimCommunityReward(const BigInteger& shown);
 
+/// The grant code's money (a developer's grant: paid as often as the code is typed).
+CommandResult GrantCodeMoney(const BigInteger& amount);
+
 }  // namespace servicescmd

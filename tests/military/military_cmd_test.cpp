@@ -156,3 +156,10 @@ TEST_F(TroopCmd, TheAdsRewardsPayNothingOnceTheDaysAdsReachTheirCap) {
   EXPECT_TRUE(record.warMissions.empty());
   EXPECT_TRUE(said.toasts.empty());
 }
+
+TEST_F(TroopCmd, ALostBattlesRecoveryReturnsItsShareOfTheLossesOnlyWhenSomethingWasLost) {
+  EXPECT_EQ(militarycmd::RecoverLostTroops({}, 0.15f, true).reason, militarycmd::kNothingLost);
+  const int64_t before = TroopManager::GetTroopAmount(TroopType::SpearMan);
+  ASSERT_TRUE(militarycmd::RecoverLostTroops({{TroopType::SpearMan, 60}}, 0.15f, true).ok);
+  EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), before + 18) << "twice 15% of 60, for the doubled choice";
+}
