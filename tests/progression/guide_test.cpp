@@ -10,6 +10,8 @@
 
 #include "city/building_kinds.h"
 #include "city/map.h"
+#include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/save_codec.h"
 #include "engine/time.h"
 #include "engine/ui_build.h"
@@ -244,4 +246,20 @@ TEST(Tips, ComeEveryDelayToOneAndAHalfDelaysOfGameTimeAndNeedEntries) {
   Time::SetTimeScale(0);
   for (int i = 0; i < 200; ++i) engine::FrameLoop::Step(0.1f);
   EXPECT_EQ(tips->lastTip, "") << "no tips while the game is paused";
+}
+
+// A step's extras, in their order: the teaching tip goes to the player through the notices, and the community
+// reward is unlocked.
+TEST_F(GuideFixture, AStepsExtrasTellTheTipAndUnlockTheCommunityReward) {
+  struct Step : Guide {
+    bool IsDone() const override { return true; }
+  } step;
+  step.extraReward = {{GuideExtraKind::ShowTeachTip, "传承", "出售文明获得传承点", "teach_05"},
+                      {GuideExtraKind::UnLockGroup, "", "", ""}};
+  notice::RecordingNotices said;
+  notice::Use(&said);
+  GameSaver* saver = engine::CreateObject("GameSaver")->AddComponent<GameSaver>();
+  step.OnDone();
+  EXPECT_EQ(said.tips, (std::vector<std::string>{"传承|出售文明获得传承点|teach_05"}));
+  EXPECT_TRUE(saver->canShowGroup);
 }
