@@ -275,6 +275,11 @@ TEST_F(WarPlay, ASavedListOfThousandsOfOffersIsCutAtLoadAndTheOpenWindowFollowsI
     EXPECT_EQ(window->allMission[i]->currnet.missionName, loaded[i].missionName);
     EXPECT_EQ(window->allMission[i]->timeLeft->text, warmission::TimeLeft(loaded[i])) << i;
   }
+  // An offer that expires leaves the open window's rows with the list.
+  EnemytroopManager::missions().front().timeLefe = 1;
+  Frames(2 * 60);
+  ASSERT_EQ(window->allMission.size(), static_cast<size_t>(EnemytroopManager::kMaxList - 1));
+  EXPECT_EQ(window->allMission.front()->currnet.missionName, "战役_1");
 }
 
 #ifdef CIV_WINDOW
