@@ -26,6 +26,14 @@ using progui::SetText;
 
 namespace {
 
+// The office panel's rank rows are these windows' rows; set once, before any scene is built.
+const bool kRankRows = [] {
+  OfficialManager::showRankRow = [](engine::SceneObject* row, const std::vector<std::string>& offices, int rank) {
+    if (auto* layout = row->GetComponent<OfficalLayout>()) layout->Show(offices, rank);
+  };
+  return true;
+}();
+
 const Color kNormalFrame = Color::FromBytes(0x74, 0x7D, 0x8C);
 const Color kSlot = Color::FromBytes(0x4A, 0x52, 0x64);
 constexpr float kCardHeight = 90;
