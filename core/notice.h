@@ -15,8 +15,8 @@ enum class Sound {
   SwordSwing, BattleOut, Recruit, LegacyClick,
 };
 
-/// The parts of the status bar a change of the city redraws.
-enum class Status { All, Money, ControlPower };
+/// The parts of the status bar a change of the city redraws; `Industry` brings in the industrial age's panel.
+enum class Status { All, Money, ControlPower, Industry };
 
 class Notices {
  public:
@@ -25,6 +25,12 @@ class Notices {
   virtual void Play(Sound id) = 0;
   /// The saved mute flag of the sound (the forum's page mutes the game while it is open).
   virtual void SetSoundOff(bool off) = 0;
+  /// Whether the sound is off; false where the scene has no sound (a voice plays at full volume there).
+  virtual bool SoundOff() = 0;
+  /// A message box the player closes; a toast where the scene has no box.
+  virtual void Message(const std::string& text) = 0;
+  /// A teaching tip: its title, its text and the clip that reads it.
+  virtual void TeachTip(const std::string& title, const std::string& content, const std::string& clipId) = 0;
   /// A confirm box with its title; onConfirm runs once if the player confirms.
   virtual void Confirm(const std::string& title, std::function<void()> onConfirm) = 0;
   /// Opens the window of that name; false when the scene has none (the caller falls back, e.g. to the log).
@@ -38,6 +44,9 @@ class QuietNotices : public Notices {
   void Toast(const std::string&) override {}
   void Play(Sound) override {}
   void SetSoundOff(bool) override {}
+  bool SoundOff() override { return false; }
+  void Message(const std::string&) override {}
+  void TeachTip(const std::string&, const std::string&, const std::string&) override {}
   void Confirm(const std::string&, std::function<void()>) override {}
   bool Open(const std::string&) override { return false; }
   void Refresh(Status) override {}
@@ -53,14 +62,22 @@ class RecordingNotices : public Notices {
   std::vector<std::string> toasts;
   std::vector<Sound> sounds;
   std::vector<bool> soundOff;
+  std::vector<std::string> messages;
+  std::vector<std::string> tips;  ///< "title|content|clip"
   std::vector<ConfirmBox> confirms;
   std::vector<std::string> opened;
   std::vector<Status> refreshed;
   bool openAnswer = false;  ///< what Open answers
+  bool soundOffAnswer = false;  ///< what SoundOff answers
 
   void Toast(const std::string& text) override { toasts.push_back(text); }
   void Play(Sound id) override { sounds.push_back(id); }
   void SetSoundOff(bool off) override { soundOff.push_back(off); }
+  bool SoundOff() override { return soundOffAnswer; }
+  void Message(const std::string& text) override { messages.push_back(text); }
+  void TeachTip(const std::string& title, const std::string& content, const std::string& clipId) override {
+    tips.push_back(title + "|" + content + "|" + clipId);
+  }
   void Confirm(const std::string& title, std::function<void()> onConfirm) override {
     confirms.push_back({title, std::move(onConfirm)});
   }

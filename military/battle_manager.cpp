@@ -7,7 +7,6 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "military/battle_result.h"
-#include "military/battle_window.h"
 #include "military/tactics_mgr.h"
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
@@ -16,7 +15,7 @@
 
 void BattleManager::Awake() {
   MonoSingleton<BattleManager>::Awake();
-  battle.listener = this;
+  battle.listener = view;
 }
 
 void BattleManager::ConfigBattle(int64_t target, BattleReward reward, std::function<void(bool)> onBattleDone) {
@@ -38,26 +37,21 @@ void BattleManager::BeforeWar() {
   battle.troops = troops;
   battle.assets = TroopAssetMgr::Instance();
   battle.tactics = TacticsMgr::Instance();
-  battle.listener = this;
-  if (troopRootsUI != nullptr) troopRootsUI->Init();
-  if (playerTroopRootsUI != nullptr) playerTroopRootsUI->Init();
+  battle.listener = view;
+  if (view != nullptr) view->ClearCards();
   isBattle = true;
   isWin = false;
   returned_ = false;
   starting_ = false;
   troops->RefreshPlayerAttribure();
   battle.Prepare(TroopManager::playerTroops(), targetBattleforce.ToInt64Saturated(), LeadingGeneralTactics());
-  if (enemyBattleInfo != nullptr) {
-    if (enemyBattleInfo->battleForeceAmoun) enemyBattleInfo->battleForeceAmoun->text = battle.troopRoots.BattleForce();
-    if (enemyBattleInfo->troopAmount) enemyBattleInfo->troopAmount->text = battle.troopRoots.TroopAmounts();
+  if (view != nullptr) {
+    view->ShowForce(false, battle.troopRoots.BattleForce());
+    view->ShowAmount(false, battle.troopRoots.TroopAmounts());
+    view->ShowForce(true, FormatEx::Format(troop::CalculateBattleForce(battle.playerTroop)));
+    view->ShowAmount(true, FormatEx::Format(troop::CalculateAmount(battle.playerTroop)));
+    view->ShowTurn("准备战斗");
   }
-  if (playerBattleInfo != nullptr) {
-    if (playerBattleInfo->battleForeceAmoun)
-      playerBattleInfo->battleForeceAmoun->text = FormatEx::Format(troop::CalculateBattleForce(battle.playerTroop));
-    if (playerBattleInfo->troopAmount)
-      playerBattleInfo->troopAmount->text = FormatEx::Format(troop::CalculateAmount(battle.playerTroop));
-  }
-  if (turnText != nullptr) turnText->text = "准备战斗";
 }
 
 void BattleManager::BeginWar() {
@@ -74,39 +68,39 @@ engine::Routine BattleManager::DelayedStart() {
 void BattleManager::OnWar() {
   Debug::Log("展示玩家根" + std::to_string(battle.playerTroop.size()));
   battle.ShowPlayer();
-  if (playerBattleInfo != nullptr && playerBattleInfo->battleForeceAmoun)
-    playerBattleInfo->battleForeceAmoun->text = battle.playerTroopRoots.BattleForce();
+  if (view != nullptr) view->ShowForce(true, battle.playerTroopRoots.BattleForce());
   Time::SetTimeScale(1);
   StartCoroutine(War());
 }
 
 void BattleManager::ShowTactics() {
-  if (playerBattleInfo != nullptr) playerBattleInfo->ShowTactic(battle.currentPlayerTactic);
-  if (enemyBattleInfo != nullptr) enemyBattleInfo->ShowTactic(battle.currentEnemyTactic);
+  if (view == nullptr) return;
+  view->ShowTactic(true, battle.currentPlayerTactic);
+  view->ShowTactic(false, battle.currentEnemyTactic);
 }
 
 void BattleManager::ShowDice() {
-  if (playerBattleInfo != nullptr) playerBattleInfo->ChangdeDiceText(battle.playerDice);
-  if (enemyBattleInfo != nullptr) enemyBattleInfo->ChangdeDiceText(battle.enemyDice);
+  if (view == nullptr) return;
+  view->ShowDie(true, battle.playerDice);
+  view->ShowDie(false, battle.enemyDice);
 }
 
 void BattleManager::ShowTurn() {
-  if (turnText == nullptr) return;
+  if (view == nullptr) return;
   std::string text = "第" + std::to_string(battle.currentRound) + "回合";
   if (battle.attackerType != TroopType::None) {
     const TroopManager* troops = battle.troops;
     const std::string name = troops != nullptr ? troops->GetTroopName(battle.attackerType) : ToString(battle.attackerType);
     text += std::string(" ") + (battle.attackerIsPlayer ? "我方" : "敌方") + name + "进攻";
   }
-  turnText->text = text;
+  view->ShowTurn(text);
 }
 
 void BattleManager::RefreshSide(bool isPlayer) {
   const TroopRoots& side = isPlayer ? battle.playerTroopRoots : battle.troopRoots;
-  BattleInfoPanel* panel = isPlayer ? static_cast<BattleInfoPanel*>(playerBattleInfo) : enemyBattleInfo;
-  if (panel != nullptr) {
-    if (panel->battleForeceAmoun) panel->battleForeceAmoun->text = side.BattleForce();
-    if (panel->troopAmount) panel->troopAmount->text = side.TroopAmounts();
+  if (view != nullptr) {
+    view->ShowForce(isPlayer, side.BattleForce());
+    view->ShowAmount(isPlayer, side.TroopAmounts());
   }
   if (isPlayer) {
     OnPlyerBattleForceChange.Invoke();
@@ -118,8 +112,7 @@ void BattleManager::RefreshSide(bool isPlayer) {
 engine::Routine BattleManager::War() {
   battle.BeginFight();
   ShowTactics();
-  if (playerBattleInfo != nullptr) playerBattleInfo->ShowDice();
-  if (enemyBattleInfo != nullptr) enemyBattleInfo->ShowDice();
+  if (view != nullptr) view->RevealDice();
   ShowDice();
   ShowTurn();
   co_await engine::WaitForSecondsRealtime(roundTime);
@@ -135,8 +128,8 @@ engine::Routine BattleManager::War() {
     co_await engine::WaitForSecondsRealtime(roundTime / 6);
     const BattleOutcome outcome = battle.AttackEnd();
     const bool defenderIsPlayer = !battle.attackerIsPlayer;
-    if (TroopRootsUI* ui = UiOf(defenderIsPlayer); ui != nullptr && battle.attackerType != TroopType::None)
-      ui->ShowDamageText(battle.CalculateLost(), battle.LuckPercent());
+    if (view != nullptr && battle.attackerType != TroopType::None)
+      view->ShowDamage(defenderIsPlayer, battle.CalculateLost(), battle.LuckPercent());
     RefreshSide(defenderIsPlayer);
     if (outcome != BattleOutcome::Going) {
       if (outcome == BattleOutcome::PlayerWin) {
@@ -191,30 +184,4 @@ void BattleManager::DeBugTest() const {
   BigInteger sum;
   for (const Troop& t : battle.playerTroop) sum += BigInteger(troop::TotalBattleForce(t));
   Debug::Log(sum.ToString());
-}
-
-// ---- the display ----
-
-void BattleManager::OnCardsMade(const TroopRoots& side) {
-  if (TroopRootsUI* ui = UiOf(side.isPlayer)) ui->MakeCards(side);
-}
-
-void BattleManager::OnCardAttack(const BattleCard& card) {
-  if (TroopRootsUI* ui = UiOf(card.isPlayer))
-    if (TroopCrad* view = ui->CardOf(card)) view->OnAttack();
-}
-
-void BattleManager::OnCardDefence(const BattleCard& card) {
-  if (TroopRootsUI* ui = UiOf(card.isPlayer))
-    if (TroopCrad* view = ui->CardOf(card)) view->OnDefence();
-}
-
-void BattleManager::OnCardHit(const BattleCard& card) {
-  if (TroopRootsUI* ui = UiOf(card.isPlayer))
-    if (TroopCrad* view = ui->CardOf(card)) view->DataUpdate();
-}
-
-void BattleManager::OnCardDead(const BattleCard& card) {
-  if (TroopRootsUI* ui = UiOf(card.isPlayer))
-    if (TroopCrad* view = ui->CardOf(card)) view->OnDead();
 }

@@ -15,18 +15,30 @@
 #include "military/war_mission.h"
 
 class BattleResult;
-class EnemyBattleInfo;
-class PlayerBattleInfo;
-class TroopRootsUI;
 
-class BattleManager : public MonoSingleton<BattleManager>, public BattleListener {
+/// What a battle draws on its window: each side's force, amount, tactic and die, the round, the cards (the
+/// rules' reports) and the damage numbers. The battle window implements it; a battle without one is fought
+/// unseen.
+class BattleView : public BattleListener {
  public:
-  PlayerBattleInfo* playerBattleInfo = nullptr;
-  EnemyBattleInfo* enemyBattleInfo = nullptr;
+  /// Both sides' cards go back before a new battle.
+  virtual void ClearCards() = 0;
+  virtual void ShowForce(bool isPlayer, const std::string& force) = 0;
+  virtual void ShowAmount(bool isPlayer, const std::string& amount) = 0;
+  /// The round and who attacks.
+  virtual void ShowTurn(const std::string& text) = 0;
+  virtual void ShowTactic(bool isPlayer, const std::string& tacticId) = 0;
+  /// The dice come into view as the fight begins.
+  virtual void RevealDice() = 0;
+  virtual void ShowDie(bool isPlayer, int value) = 0;
+  /// The loss of the side hit and the share the dice added or took.
+  virtual void ShowDamage(bool isPlayer, int64_t lost, int luckPercent) = 0;
+};
+
+class BattleManager : public MonoSingleton<BattleManager> {
+ public:
+  BattleView* view = nullptr;  ///< the battle window, handed over by the scene builder; it hears the rules' reports
   engine::Event<> OnEnemyBattleForceChange, OnPlyerBattleForceChange, OnDiceChange;
-  TroopRootsUI* troopRootsUI = nullptr;        ///< the enemy side's cards on screen
-  TroopRootsUI* playerTroopRootsUI = nullptr;  ///< the player side's
-  engine::Text* turnText = nullptr;            ///< the round and who attacks
   BattleResult* battleResultUI = nullptr;
 
   Battle battle;  ///< the rules and everything the fight holds
@@ -64,17 +76,9 @@ class BattleManager : public MonoSingleton<BattleManager>, public BattleListener
   /// The attacks the fight has made so far.
   int32_t currentRound() const { return battle.currentRound; }
 
-  // ---- what the rules report, drawn on screen ----
-  void OnCardsMade(const TroopRoots& side) override;
-  void OnCardAttack(const BattleCard& card) override;
-  void OnCardDefence(const BattleCard& card) override;
-  void OnCardHit(const BattleCard& card) override;
-  void OnCardDead(const BattleCard& card) override;
-
  private:
   engine::Routine DelayedStart();
   engine::Routine War();
-  TroopRootsUI* UiOf(bool isPlayer) const { return isPlayer ? playerTroopRootsUI : troopRootsUI; }
   void ShowTactics();
   void ShowDice();
   void ShowTurn();

@@ -10,6 +10,7 @@
 #include "engine/ui_build.h"
 #include "military/battle_manager.h"
 #include "military/battle_window.h"
+#include "military/troop_cmd.h"
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "progression/guide_manager.h"
@@ -195,10 +196,7 @@ void BattleResult::OnAdsRevover() {
 }
 
 void BattleResult::RecoverTroop(bool isDouble) {
-  TroopManager* troops = TroopManager::Instance();
-  const float m = isDouble ? 2.0f : 1.0f;
-  for (const auto& [kind, lost] : lostCache)
-    troops->AddTroops(kind, citymath::RoundI32(recoverRate * static_cast<float>(lost) * m));
+  militarycmd::RecoverLostTroops(lostCache, recoverRate, isDouble);
 }
 
 void BattleResult::RewardClick() {

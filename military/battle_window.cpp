@@ -257,6 +257,73 @@ void BattleWindow::CloseBattle() {
   openSelf = false;
 }
 
+// ---- what the battle shows ----
+
+BattleInfoPanel* BattleWindow::Side(bool isPlayer) const {
+  return isPlayer ? static_cast<BattleInfoPanel*>(playerBattleInfo) : enemyBattleInfo;
+}
+
+TroopCrad* BattleWindow::CardView(const BattleCard& card) const {
+  TroopRootsUI* ui = Cards(card.isPlayer);
+  return ui != nullptr ? ui->CardOf(card) : nullptr;
+}
+
+void BattleWindow::ClearCards() {
+  if (troopRootsUI != nullptr) troopRootsUI->Init();
+  if (playerTroopRootsUI != nullptr) playerTroopRootsUI->Init();
+}
+
+void BattleWindow::ShowForce(bool isPlayer, const std::string& force) {
+  if (BattleInfoPanel* panel = Side(isPlayer); panel != nullptr && panel->battleForeceAmoun != nullptr)
+    panel->battleForeceAmoun->text = force;
+}
+
+void BattleWindow::ShowAmount(bool isPlayer, const std::string& amount) {
+  if (BattleInfoPanel* panel = Side(isPlayer); panel != nullptr && panel->troopAmount != nullptr)
+    panel->troopAmount->text = amount;
+}
+
+void BattleWindow::ShowTurn(const std::string& text) {
+  if (turnText != nullptr) turnText->text = text;
+}
+
+void BattleWindow::ShowTactic(bool isPlayer, const std::string& tacticId) {
+  if (BattleInfoPanel* panel = Side(isPlayer)) panel->ShowTactic(tacticId);
+}
+
+void BattleWindow::RevealDice() {
+  if (playerBattleInfo != nullptr) playerBattleInfo->ShowDice();
+  if (enemyBattleInfo != nullptr) enemyBattleInfo->ShowDice();
+}
+
+void BattleWindow::ShowDie(bool isPlayer, int value) {
+  if (BattleInfoPanel* panel = Side(isPlayer)) panel->ChangdeDiceText(value);
+}
+
+void BattleWindow::ShowDamage(bool isPlayer, int64_t lost, int luckPercent) {
+  if (TroopRootsUI* ui = Cards(isPlayer)) ui->ShowDamageText(lost, luckPercent);
+}
+
+void BattleWindow::OnCardsMade(const TroopRoots& side) {
+  if (TroopRootsUI* ui = Cards(side.isPlayer)) ui->MakeCards(side);
+}
+
+void BattleWindow::OnCardAttack(const BattleCard& card) {
+  if (TroopCrad* v = CardView(card)) v->OnAttack();
+}
+
+void BattleWindow::OnCardDefence(const BattleCard& card) {
+  if (TroopCrad* v = CardView(card)) v->OnDefence();
+}
+
+void BattleWindow::OnCardHit(const BattleCard& card) {
+  if (TroopCrad* v = CardView(card)) v->DataUpdate();
+}
+
+void BattleWindow::OnCardDead(const BattleCard& card) {
+  if (TroopCrad* v = CardView(card)) v->OnDead();
+}
+
 void BattleWindowMgr::Preparation() {
   if (SoundManager* sound = SoundManager::InstanceIfAny()) sound->PlayPrepareBattle();
   BattleManager* battle = BattleManager::Instance();

@@ -13,6 +13,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "military/battle.h"
+#include "military/battle_manager.h"
 #include "shell/window_ui.h"
 
 /// Only a picture choice of the player's panel.
@@ -142,10 +143,14 @@ class TroopRootsUI : public engine::Component {
   std::unordered_map<const BattleCard*, engine::Ref<TroopCrad>> cards_;
 };
 
-class BattleWindow : public WindowUI {
+/// The battle's window: what the battle manager shows goes to its panels, its round and its cards.
+class BattleWindow : public WindowUI, public BattleView {
  public:
   PlayerBattleInfo* playerBattleInfo = nullptr;
   EnemyBattleInfo* enemyBattleInfo = nullptr;
+  TroopRootsUI* troopRootsUI = nullptr;        ///< the enemy side's cards on screen
+  TroopRootsUI* playerTroopRootsUI = nullptr;  ///< the player side's
+  engine::Text* turnText = nullptr;            ///< the round and who attacks
   engine::Event<> OnInit;
   engine::Button* startBtn = nullptr;
   engine::SceneObject* window = nullptr;  ///< the battle view
@@ -153,6 +158,25 @@ class BattleWindow : public WindowUI {
   void Init();
   /// Hides the battle view.
   void CloseBattle();
+
+  void ClearCards() override;
+  void ShowForce(bool isPlayer, const std::string& force) override;
+  void ShowAmount(bool isPlayer, const std::string& amount) override;
+  void ShowTurn(const std::string& text) override;
+  void ShowTactic(bool isPlayer, const std::string& tacticId) override;
+  void RevealDice() override;
+  void ShowDie(bool isPlayer, int value) override;
+  void ShowDamage(bool isPlayer, int64_t lost, int luckPercent) override;
+  void OnCardsMade(const TroopRoots& side) override;
+  void OnCardAttack(const BattleCard& card) override;
+  void OnCardDefence(const BattleCard& card) override;
+  void OnCardHit(const BattleCard& card) override;
+  void OnCardDead(const BattleCard& card) override;
+
+ private:
+  BattleInfoPanel* Side(bool isPlayer) const;
+  TroopRootsUI* Cards(bool isPlayer) const { return isPlayer ? playerTroopRootsUI : troopRootsUI; }
+  TroopCrad* CardView(const BattleCard& card) const;
 };
 
 class BattleWindowMgr : public MonoSingleton<BattleWindowMgr> {

@@ -12,7 +12,6 @@
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "military/war_random.h"
-#include "military/war_window.h"
 
 std::vector<WarMission>& EnemytroopManager::missions() { return GameData::I().warMissions; }
 
@@ -94,10 +93,7 @@ void EnemytroopManager::CountDownStep() {
   const auto expired = std::remove_if(list.begin(), list.end(), [](const WarMission& m) { return m.timeLefe <= 0; });
   const bool removed = expired != list.end();
   list.erase(expired, list.end());
-  AtWarWindow* w = warWindow.get();
-  if (w == nullptr || !w->OpenSelf()) return;
-  if (removed) w->Show();
-  w->Refresh();
+  OnOffersTicked.Invoke(removed);
 }
 
 void EnemytroopManager::AppendOffer(int64_t fixAmount, float baseFix) {
@@ -133,6 +129,4 @@ void EnemytroopManager::MissionChange() { OnMissionChange.Invoke(); }
 
 void EnemytroopManager::UpDataMissions() { StartCoroutine(CountDown()); }
 
-void EnemytroopManager::ShowWindow() {
-  if (AtWarWindow* w = warWindow.get(); w != nullptr && w->OpenSelf()) w->Show();
-}
+void EnemytroopManager::ShowWindow() { OnOffersShown.Invoke(); }

@@ -25,8 +25,12 @@ class EnemytroopManager : public MonoSingleton<EnemytroopManager> {
   std::vector<Troop> enemyTroops;
   std::vector<std::string> missionNames;  ///< from the data folder "WarMission"
   BigInteger refreshCost;
-  engine::Ref<AtWarWindow> warWindow;
+  engine::Ref<AtWarWindow> warWindow;  ///< the war window of the scene (it follows the two events below)
   engine::Event<> OnMissionChange;
+  /// Every second of the offers' countdown, true when some offers expired: the open war window redraws.
+  engine::Event<bool> OnOffersTicked;
+  /// Offers came or went (a draw, an accepted battle won): the open war window shows the list again.
+  engine::Event<> OnOffersShown;
 
   /// The offers: the live record's list itself, so that every save holds the offers as they stand.
   static std::vector<WarMission>& missions();

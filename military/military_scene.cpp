@@ -194,15 +194,14 @@ BattleWindow* MakeBattleWindow(engine::SceneObject* canvas, BattleManager* manag
   w->enemyBattleInfo = MakeSide<EnemyBattleInfo>(window, "EnemyInfo", {0, 0, 720, 100}, "敌军");
   w->playerBattleInfo = MakeSide<PlayerBattleInfo>(window, "PlayerInfo", {0, 1180, 720, 100}, "我军");
   engine::SceneObject* middle = ui::MakePanel(window, "Middle", {0, 556, 720, 168}, Color(1, 1, 1, 0.05f))->gameObject();
-  manager->turnText = ui::MakeText(middle, "Turn", {0, 4, 720, 44}, "", 26, colors->goldText);
+  w->turnText = ui::MakeText(middle, "Turn", {0, 4, 720, 44}, "", 26, colors->goldText);
   engine::SceneObject* enemyHit = ui::MakeObject(middle, "EnemyDamage", {20, 50, 300, 56});
   engine::SceneObject* playerHit = ui::MakeObject(middle, "PlayerDamage", {400, 110, 300, 56});
   w->startBtn = ui::MakeButton(middle, "Start", {250, 60, 220, 80}, "开始战斗", kGo, 30);
 
-  manager->troopRootsUI = MakeCardArea(window, "EnemyCards", {4, 104, 712, 448}, false, enemyHit);
-  manager->playerTroopRootsUI = MakeCardArea(window, "PlayerCards", {4, 728, 712, 448}, true, playerHit);
-  manager->playerBattleInfo = w->playerBattleInfo;
-  manager->enemyBattleInfo = w->enemyBattleInfo;
+  w->troopRootsUI = MakeCardArea(window, "EnemyCards", {4, 104, 712, 448}, false, enemyHit);
+  w->playerTroopRootsUI = MakeCardArea(window, "PlayerCards", {4, 728, 712, 448}, true, playerHit);
+  manager->view = w;
 
   auto* fx = self->AddComponent<BattleSysManager>();
   fx->battleWindow = window;

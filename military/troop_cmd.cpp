@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/notice.h"
+#include "core/sat_math.h"
 
 #include "military/battle_manager.h"
 #include "military/enemytroop_manager.h"
@@ -13,6 +14,8 @@
 #include "military/troop_manager.h"
 #include "military/war_mission.h"
 #include "military/war_random.h"
+#include "progression/daily_cmd.h"
+#include "progression/daily_mission_mgr.h"
 #include "progression/legacy.h"
 
 namespace militarycmd {
@@ -45,12 +48,22 @@ CommandResult AcceptWarOffer(const WarMission& offer) {
   return CommandResult::Done();
 }
 
+CommandResult RecoverLostTroops(const TroopAmounts& lost, float rate, bool doubled) {
+  if (lost.empty()) return CommandResult::Refused(kNothingLost);
+  TroopManager* troops = TroopManager::Instance();
+  const float m = doubled ? 2.0f : 1.0f;
+  for (const auto& [kind, amount] : lost) troops->AddTroops(kind, citymath::RoundI32(rate * static_cast<float>(amount) * m));
+  return CommandResult::Done();
+}
+
 CommandResult TrainFromAd(int minutes) {
+  if (DailyMissionMgr::IsAdsLimit()) return CommandResult::Refused(progcmd::kAdsUsedUp);
   TroopManager::Instance()->GetReword(minutes);
   return CommandResult::Done();
 }
 
 CommandResult AddWarOffersFromAd() {
+  if (DailyMissionMgr::IsAdsLimit()) return CommandResult::Refused(progcmd::kAdsUsedUp);
   int n = WarRandom::Source().Range(2, 4);
   // The list is topped up, never grown past its bound.
   const size_t held = EnemytroopManager::missions().size();

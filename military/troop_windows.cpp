@@ -370,16 +370,14 @@ void TroopAdsReward::OnWarMissionClick() {
 }
 
 void TroopAdsReward::OnReward() {
-  if (!AdsButton::CanReward()) return;
-  militarycmd::TrainFromAd(30);
+  if (!militarycmd::TrainFromAd(30).ok) return;
   Play(&SoundManager::PlayReward);
   OnGetReward.Invoke();
   MassageWindow::Post("已获得30分钟的兵种产量");
 }
 
 void TroopAdsReward::OnRewardWarMission() {
-  if (!AdsButton::CanReward()) return;
-  militarycmd::AddWarOffersFromAd();
+  if (!militarycmd::AddWarOffersFromAd().ok) return;
   OnGetReward.Invoke();
   Play(&SoundManager::PlayReward);
 }

@@ -87,6 +87,25 @@ std::string AtWarWindow::NextReportText(int32_t seconds) {
   return "下一次情报大概 " + std::to_string(minutes) + " 分钟以后";
 }
 
+void AtWarWindow::Awake() {
+  EnemytroopManager* m = EnemytroopManager::InstanceIfAny();
+  if (m == nullptr) return;
+  m->OnOffersTicked.Subscribe([this](bool removed) {
+    if (!OpenSelf()) return;
+    if (removed) Show();
+    Refresh();
+  }, this);
+  m->OnOffersShown.Subscribe([this] { if (OpenSelf()) Show(); }, this);
+}
+
+void AtWarWindow::OnDestroy() {
+  if (EnemytroopManager* m = EnemytroopManager::InstanceIfAny()) {
+    m->OnOffersTicked.UnsubscribeOwner(this);
+    m->OnOffersShown.UnsubscribeOwner(this);
+  }
+  WindowUI::OnDestroy();
+}
+
 void AtWarWindow::WindowInit() {
   WindowUI::WindowInit();
   SetOpenBtn(warButton);

@@ -44,6 +44,9 @@ class AtWarWindow : public WindowUI {
   engine::Text* timeLeft = nullptr;
   std::vector<WarMissionUI*> allMission;
 
+  /// Follows the offers' countdown and list of the scene's war offers.
+  void Awake() override;
+  void OnDestroy() override;
   void WindowInit() override;
   void WindowOpen() override;
   void WindowClose() override;

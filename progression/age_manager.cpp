@@ -7,12 +7,12 @@
 #include "city/building_list.h"
 #include "city/map.h"
 #include "core/game_data.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/guide_manager.h"
 #include "services/content_box.h"
-#include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/ui_manager.h"
 #include "city/res_mgr.h"
@@ -167,7 +167,7 @@ void AgeManager::OnAgeChange(AgeType age) {
 
 void AgeManager::OnAgeChangeGolbo(AgeType age) {
   if (age != AgeType::SteamAge) return;
-  if (InfoPanel* bar = InfoPanel::InstanceIfAny()) bar->OnIndustry();
+  notice::Current().Refresh(notice::Status::Industry);
   if (BuildingListWindow* list = BuildingListWindow::I) list->OnIndustry();
 }
 

@@ -13,7 +13,6 @@
 #include "progression/official_cmd.h"
 #include "progression/official_data.h"
 #include "progression/official_manager.h"
-#include "progression/official_windows.h"
 #include "progression/recruit_draws.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
@@ -150,8 +149,7 @@ void CharacMgr::OnAdsButtonClcik() {
   AdsButton::OnAdsReady(
       [self] {
         CharacMgr* m = self.get();
-        if (!AdsButton::CanReward()) return;
-        OfficialManager::Data().prestige += kAdsPrestige;
+        if (!progcmd::PrestigeFromAd(kAdsPrestige).ok) return;
         if (m == nullptr) return;
         if (m->collectRewardMask != nullptr) m->collectRewardMask->SetActive(true);
         m->RefreshPersige();
@@ -179,10 +177,7 @@ void CharacMgr::GetCharacter() {
   if (!currentCharacter) return;
   if (reCrewroot != nullptr && cardTemplate != nullptr)
     if (engine::SceneObject* card = pool->Create(cardTemplate, reCrewroot)) {
-      if (auto* ui = card->GetComponent<CharacterUI>()) {
-        ui->Show(*currentCharacter);
-        if (ui->button != nullptr) ui->button->interactable = false;
-      }
+      if (showCard != nullptr) showCard(card, *currentCharacter, false);
     }
 }
 
@@ -209,10 +204,10 @@ void CharacMgr::Show(bool hideDetial) {
   if (root != nullptr && cardTemplate != nullptr) {
     for (const Character& c : d.allCharacter)
       if (engine::SceneObject* card = pool->Create(cardTemplate, root))
-        if (auto* ui = card->GetComponent<CharacterUI>()) ui->Show(c);
+        if (showCard != nullptr) showCard(card, c, true);
     LayoutScrollList(root, 4);
   }
-  if (hideDetial && characterDetial != nullptr) characterDetial->Reset();
+  if (hideDetial && characterDetial != nullptr && showDetail != nullptr) showDetail(characterDetial, nullptr);
   if (collectRewardMask != nullptr) collectRewardMask->SetActive(false);
   const int32_t held = static_cast<int32_t>(d.allCharacter.size());
   RefreshPersige();
@@ -227,6 +222,6 @@ void CharacMgr::OnClick(const std::string& id) {
   const Character* c = Find(id);
   if (c == nullptr) return;
   currentC = id;
-  if (characterDetial != nullptr) characterDetial->Show(*c);
+  if (characterDetial != nullptr && showDetail != nullptr) showDetail(characterDetial, c);
   notice::Current().Play(notice::Sound::LegacyClick);
 }

@@ -50,6 +50,11 @@ class CharacMgr : public MonoSingleton<CharacMgr> {
   /// A rarity-4 official was drawn (its name): the chat announces it.
   engine::Event<const std::string&> OnRareRecruit;
 
+  /// How the panel draws an official on a card (the recruit panel's card takes no press) and in the detail
+  /// pane (null: the pane is emptied). The officials' windows set both once, before any scene is built.
+  static inline void (*showCard)(engine::SceneObject* card, const Character& character, bool takesPress) = nullptr;
+  static inline void (*showDetail)(CharacterDetial* pane, const Character* character) = nullptr;
+
   /// Loads the rarity ratios, the names and the portraits.
   void Awake() override;
   /// While the panel is open, its prestige and the recruit button follow the record.

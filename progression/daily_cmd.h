@@ -10,6 +10,8 @@ namespace progcmd {
 
 inline constexpr const char* kNoDailyMission = "没有这个任务";
 inline constexpr const char* kNotClaimable = "任务未完成或已领取";
+/// Why an ad's reward pays nothing: the day's rewarded ads have reached their cap.
+inline constexpr const char* kAdsUsedUp = "今日已达上限";
 
 /// Claims the daily mission of that id: refused (nothing changes) when it is unknown, not done today or
 /// claimed already (a row shown before the day changed, a second press).

@@ -9,7 +9,6 @@
 #include "core/get_time.h"
 #include "core/player_info.h"
 #include "engine/log.h"
-#include "progression/daily_mission_window.h"
 #include "shell/window_controls.h"
 
 namespace {
@@ -95,7 +94,7 @@ engine::Routine DailyMissionMgr::WatchDate() {
     if (!loaded_ || !CheckTime()) continue;
     Debug::Log("新的一天，每日任务重新开始");
     OnCheck();
-    if (window != nullptr && window->OpenSelf()) OnListButtonClick(currentGroup);
+    if (window != nullptr && window->IsShown()) OnListButtonClick(currentGroup);
   }
 }
 
@@ -139,7 +138,7 @@ void DailyMissionMgr::Show() {
   checkTypes.clear();
   markButtonByGroup.clear();
   if (window == nullptr) return;
-  window->Open();
+  window->OpenView();
   window->ClearTabs();
   firstButton.clear();
   for (auto& [group, missions] : dailyMission) {

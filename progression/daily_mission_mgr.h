@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,25 @@
 #include "engine/routine.h"
 #include "progression/daily_mission_data.h"
 
-class DailyMissionWindow;
 class MarkButton;
+
+/// What the daily missions draw on their window: the tabs of the groups and the rows of one. The window
+/// implements it and is handed to the manager by the scene builder.
+class DailyMissionView {
+ public:
+  virtual ~DailyMissionView() = default;
+  virtual bool IsShown() const = 0;
+  virtual void OpenView() = 0;
+  virtual void ClearTabs() = 0;
+  /// A tab of the group, its press bound to onPress; its mark tells of a reward to claim.
+  virtual MarkButton* AddTab(const std::string& groupID, std::function<void()> onPress) = 0;
+  virtual void LayoutTabs() = 0;
+  virtual void SelectTab(const std::string& groupID) = 0;
+  virtual void ClearRows() = 0;
+  virtual void AddRow(const DailyMissionAsset& asset, bool claimable) = 0;
+  virtual void LayoutRows() = 0;
+  virtual void ShowRewardType(RewardType type) = 0;
+};
 
 /// Counts the day's ads, builds and upgrades, won battles and delivered trade orders into the game record's
 /// daily record, pays a mission once per day when its count is reached, and starts a fresh daily record when
@@ -28,7 +46,7 @@ class DailyMissionMgr : public MonoSingleton<DailyMissionMgr> {
   std::string firstButton;                 ///< the first tab's groupID
   std::string currentGroup;                ///< the tab shown
   MarkButton* mark = nullptr;              ///< the notice mark on the window's opening button
-  DailyMissionWindow* window = nullptr;
+  DailyMissionView* window = nullptr;
   float checkInterval = 1.0f;              ///< real seconds between two looks at the date while playing
 
   /// Loads the missions of the folder "DailyMission" (a bad file is logged and leaves none).

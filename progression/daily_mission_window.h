@@ -9,6 +9,7 @@
 
 #include "engine/ui.h"
 #include "progression/daily_mission_data.h"
+#include "progression/daily_mission_mgr.h"
 #include "shell/window_ui.h"
 
 class MarkButton;
@@ -32,7 +33,7 @@ class DailyMissonContent : public engine::Component {
   bool wired_ = false;
 };
 
-class DailyMissionWindow : public WindowUI {
+class DailyMissionWindow : public WindowUI, public DailyMissionView {
  public:
   engine::SceneObject* panel = nullptr;
   engine::Text* rewardType = nullptr;            ///< the reward the shown tab pays
@@ -45,19 +46,21 @@ class DailyMissionWindow : public WindowUI {
   void Build();
   void Awake() override;
   void WindowOpen() override;
+  bool IsShown() const override { return OpenSelf(); }
+  void OpenView() override { Open(); }
 
   /// Returns every tab to the pool.
-  void ClearTabs();
+  void ClearTabs() override;
   /// A tab from the template titled with the localised group id, its press bound to onPress.
-  MarkButton* AddTab(const std::string& groupID, std::function<void()> onPress);
-  void LayoutTabs();
+  MarkButton* AddTab(const std::string& groupID, std::function<void()> onPress) override;
+  void LayoutTabs() override;
   /// The shown tab stands out from the others.
-  void SelectTab(const std::string& groupID);
-  void ClearRows();
-  void AddRow(const DailyMissionAsset& asset, bool claimable);
-  void LayoutRows();
+  void SelectTab(const std::string& groupID) override;
+  void ClearRows() override;
+  void AddRow(const DailyMissionAsset& asset, bool claimable) override;
+  void LayoutRows() override;
   /// "奖励类型：" and the localised name of the reward.
-  void ShowRewardType(RewardType type);
+  void ShowRewardType(RewardType type) override;
 
  private:
   std::vector<std::pair<std::string, MarkButton*>> tabs_;  ///< the tabs shown, in order, with their group

@@ -6,12 +6,12 @@
 #include "city/building.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "progression/guide_ui.h"
 #include "progression/technology_system.h"
 #include "shell/coin_fx.h"
-#include "shell/massage_window.h"
 
 // ---- the steps ----
 
@@ -29,7 +29,7 @@ void Guide::OnDone() {
   for (const GuideExtraReward& e : extraReward) {
     switch (e.kind) {
       case GuideExtraKind::ShowTeachTip:
-        if (MassageWindow* m = MassageWindow::InstanceIfAny()) m->ShowTeachTip(e.title, e.content, e.teachClipId);
+        notice::Current().TeachTip(e.title, e.content, e.teachClipId);
         break;
       case GuideExtraKind::UnLockGroup:
         if (GameSaver* saver = GameSaver::InstanceIfAny()) saver->canShowGroup = true;

@@ -7,6 +7,9 @@
 
 #include "core/game_data.h"
 #include "core/player_info.h"
+#include "core/sat_math.h"
+#include "progression/daily_cmd.h"
+#include "progression/daily_mission_mgr.h"
 #include "progression/charac_mgr.h"
 #include "progression/legacy.h"
 #include "progression/official_manager.h"
@@ -24,6 +27,13 @@ CommandResult RecruitOfficial() {
   Legacy::AddRecrewTime(1);
   if (mgr->currentCharacter->rarity == 4) mgr->OnRareRecruit.Invoke(mgr->currentCharacter->chaName);
   OfficialManager::Data().prestige -= CharacMgr::kRecrewCost;
+  return CommandResult::Done();
+}
+
+CommandResult PrestigeFromAd(int32_t amount) {
+  if (DailyMissionMgr::IsAdsLimit()) return CommandResult::Refused(kAdsUsedUp);
+  int32_t& prestige = OfficialManager::Data().prestige;
+  prestige = citymath::SatI32(citymath::SatAdd(prestige, amount));
   return CommandResult::Done();
 }
 

@@ -3,6 +3,7 @@
 // seats, pays, counts for the legacy and answers why it was refused; the windows show the cards and the sounds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/command.h"
@@ -26,6 +27,10 @@ inline constexpr int32_t kGeneralRecruitCost = 50;
 /// Draws a new official, counts the recruit and pays its prestige; the official waits in
 /// `CharacMgr::currentCharacter` until `TakeRecruit`. Refused while the prestige is short or every seat is held.
 CommandResult RecruitOfficial();
+
+/// A watched ad's prestige (saturated at the record's bound); refused, paying nothing, once the day's ads
+/// have reached their cap (the use that reaches it is counted and pays nothing).
+CommandResult PrestigeFromAd(int32_t amount);
 
 /// The waiting recruit joins the officials; refused when none waits (a second press of the card's button).
 CommandResult TakeRecruit();

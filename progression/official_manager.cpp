@@ -12,7 +12,6 @@
 #include "core/notice.h"
 #include "engine/log.h"
 #include "progression/charac_mgr.h"
-#include "progression/official_windows.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
 
@@ -183,7 +182,7 @@ void OfficialManager::Init() {
   for (const auto& [rank, offices] : allOffCount) {
     engine::SceneObject* row = pool->Create(rowTemplate, root);
     if (row == nullptr) continue;
-    if (auto* layout = row->GetComponent<OfficalLayout>()) layout->Show(offices, static_cast<int>(rank));
+    if (showRankRow != nullptr) showRankRow(row, offices, static_cast<int>(rank));
   }
   LayoutScrollList(root, 6);
   ShowFigures();

@@ -47,6 +47,10 @@ class OfficialManager : public MonoSingleton<OfficialManager> {
 
   engine::Event<OfficalLevel> OnRankUp;  ///< the rank rose to this one
 
+  /// How a rank's row of the panel shows its offices: the officials' windows set it once, before any scene is
+  /// built (without them the rows stay empty).
+  static inline void (*showRankRow)(engine::SceneObject* row, const std::vector<std::string>& offices, int rank) = nullptr;
+
   static OfficalData& Data();
 
   /// Loads the office assets ("Off") and builds the office table, emperor's rank first.

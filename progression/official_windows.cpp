@@ -26,6 +26,29 @@ using progui::SetText;
 
 namespace {
 
+// The office panel's rank rows and the officials panel's cards are these windows'; set once, before any scene
+// is built.
+const bool kRankRows = [] {
+  OfficialManager::showRankRow = [](engine::SceneObject* row, const std::vector<std::string>& offices, int rank) {
+    if (auto* layout = row->GetComponent<OfficalLayout>()) layout->Show(offices, rank);
+  };
+  // The officials panel's cards and detail pane.
+  CharacMgr::showCard = [](engine::SceneObject* card, const Character& character, bool takesPress) {
+    auto* ui = card->GetComponent<CharacterUI>();
+    if (ui == nullptr) return;
+    ui->Show(character);
+    if (!takesPress && ui->button != nullptr) ui->button->interactable = false;
+  };
+  CharacMgr::showDetail = [](CharacterDetial* pane, const Character* character) {
+    if (character != nullptr) {
+      pane->Show(*character);
+    } else {
+      pane->Reset();
+    }
+  };
+  return true;
+}();
+
 const Color kNormalFrame = Color::FromBytes(0x74, 0x7D, 0x8C);
 const Color kSlot = Color::FromBytes(0x4A, 0x52, 0x64);
 constexpr float kCardHeight = 90;

@@ -2,9 +2,9 @@
 #include "progression/teach_system.h"
 
 #include "city/map.h"
+#include "core/notice.h"
 #include "engine/camera.h"
 #include "engine/ui.h"
-#include "shell/sound_manager.h"
 
 namespace {
 
@@ -55,8 +55,7 @@ void TeachSystem::RunAction(int at) {
 
 void TeachSystem::Play(int at) {
   if (teachSource == nullptr || !InRange(clicps, at) || !clicps[static_cast<size_t>(at)]) return;
-  const SoundManager* sound = SoundManager::InstanceIfAny();
-  teachSource->PlayOneShot(clicps[static_cast<size_t>(at)], sound != nullptr && sound->isSoundOff() ? 0.0f : 1.0f);
+  teachSource->PlayOneShot(clicps[static_cast<size_t>(at)], notice::Current().SoundOff() ? 0.0f : 1.0f);
 }
 
 void TeachSystem::Sign(int at, bool on) {

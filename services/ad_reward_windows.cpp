@@ -1,14 +1,12 @@
 // The ad reward windows and the ad objects of the game scene.
 #include "services/ad_reward_windows.h"
 
-#include "city/city_math.h"
 #include "core/format_ex.h"
-#include "core/game_data.h"
-#include "core/player_info.h"
 #include "engine/ui_build.h"
-#include "progression/mission_mgr.h"
+#include "progression/official_cmd.h"
 #include "services/ads_button.h"
 #include "services/ads_manager.h"
+#include "services/reward_cmd.h"
 #include "shell/coin_fx.h"
 #include "shell/offline_reward_window.h"
 #include "shell/sound_manager.h"
@@ -24,14 +22,6 @@ const Color kGold = Color::FromBytes(0xF2, 0xD4, 0x8A);
 constexpr int kPrestige = 50;
 }  // namespace
 
-BigInteger CoinRewardAmount() {
-  const PlayerInfo* player = PlayerInfo::InstanceIfAny();
-  const BigInteger gdp = player != nullptr ? player->lastGdp : BigInteger(0);
-  const BigInteger a = gdp * BigInteger(300);
-  const BigInteger floor(100000);
-  return a < floor ? floor : a;
-}
-
 void RewardWindow::ShowRewardWindow() {
   OnShow.Invoke();
   if (clickButton != nullptr) clickButton->interactable = true;
@@ -42,7 +32,7 @@ void RewardWindow::ShowRewardWindow() {
 
 void RewardWindow::OnClick() {
   if (clickButton != nullptr && !clickButton->interactable) return;
-  PlayerInfo::AddMoney(coinAmount);
+  if (!servicescmd::CollectCoinReward(coinAmount).ok) return;
   if (clickButton != nullptr) clickButton->interactable = false;
   OnClose.Invoke();
   if (clickButton != nullptr) CoinFX::OnShow(clickButton->gameObject());
@@ -53,12 +43,7 @@ void NormalAdsButton::OnClick() {
 }
 
 void NormalAdsButton::MarketButton() {
-  AdsButton::OnAdsReady([] { if (AdsButton::CanReward()) GenerateMission(); }, true);
-}
-
-void NormalAdsButton::GenerateMission() {
-  MissionMgr* orders = MissionMgr::Instance();
-  for (int i = 0; i < 3; ++i) orders->GetNewMission(10, 100, 80, 500, 3, 6, false);
+  AdsButton::OnAdsReady([] { servicescmd::TradeOrdersFromAd(); }, true);
 }
 
 void AdsContentUI::Start() {
@@ -85,9 +70,7 @@ void AdsContentUI::PrestigeAds() {
   if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayerLegecyClick();
   AdsButton::OnAdsReady(
       [] {
-        if (!AdsButton::CanReward()) return;
-        int32_t& prestige = GameData::I().officalData.prestige;
-        prestige = citymath::SatI32(citymath::SatAdd(prestige, kPrestige));
+        if (!progcmd::PrestigeFromAd(kPrestige).ok) return;
         if (WarningWindow* w = WarningWindow::Get()) w->Show("奖励", "额外威望" + std::to_string(kPrestige) + "!");
       },
       true);

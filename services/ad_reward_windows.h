@@ -7,10 +7,8 @@
 #include "engine/big_integer.h"
 #include "engine/event.h"
 #include "engine/mono_singleton.h"
+#include "services/reward_cmd.h"
 #include "engine/ui.h"
-
-/// The coin reward: 300 times the last GDP, and at least 100000.
-BigInteger CoinRewardAmount();
 
 class RewardWindow : public MonoSingleton<RewardWindow> {
  public:
@@ -30,7 +28,6 @@ class NormalAdsButton : public engine::Component {
  public:
   void OnClick();
   void MarketButton();
-  static void GenerateMission();
 };
 
 /// An entry of the ad panel: "金币" offers coins, "威望" prestige; any other type does nothing.

@@ -7,6 +7,7 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/storage/save_file.h"
+#include "services/reward_cmd.h"
 #include "shell/sound_manager.h"
 
 GroupRewardSettings GroupRewardSettings::Load() {
@@ -112,20 +113,19 @@ void GroupReword::HideAll() {
 
 void GroupReword::OnReward() {
   const BigInteger money = groupui != nullptr ? groupui->money : BigInteger();
-  // An age without an offer has nothing to claim: the reward stays open for this game.
-  if (money.Sign() <= 0) {
-    Debug::Log("当前时代没有社区奖励");
+  const CommandResult claimed = servicescmd::ClaimCommunityReward(money);
+  if (!claimed.ok) {
+    // An age without an offer has nothing to claim: the reward stays open for this game.
+    if (claimed.reason == servicescmd::kNothingOffered) Debug::Log("当前时代没有社区奖励");
     HideAll();
     return;
   }
-  GameData::I().groupReword = true;
-  PlayerInfo::AddMoney(money);
   if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayReward();
   HideAll();
 }
 
 void GroupReword::OnRewardAdm() {
-  PlayerInfo::AddMoney(BigInteger(kGrantMoney));
+  servicescmd::GrantCodeMoney(BigInteger(kGrantMoney));
   if (SoundManager* s = SoundManager::InstanceIfAny()) s->PlayReward();
   HideAll();
 }

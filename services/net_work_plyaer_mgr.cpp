@@ -12,6 +12,7 @@
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/system_info.h"
 #include "engine/log.h"
@@ -25,8 +26,6 @@
 #include "services/net/net_client_mgr.h"
 #include "services/net/server_settings.h"
 #include "services/net/wire_game_types.h"
-#include "shell/massage_window.h"
-#include "shell/warning_window.h"
 
 namespace NetWork {
 
@@ -154,7 +153,7 @@ bool NetWorkPlyaerMgr::Send(const std::string& method, std::vector<net::WirePara
 
 void NetWorkPlyaerMgr::AddChatLine(const std::string& line) { OnChatLine.Invoke(line); }
 
-void NetWorkPlyaerMgr::Toast(const std::string& text) { MassageWindow::Post(text); }
+void NetWorkPlyaerMgr::Toast(const std::string& text) { notice::Current().Toast(text); }
 
 std::vector<net::RemoteMethod> NetWorkPlyaerMgr::Methods() {
   using net::Bind;
@@ -352,20 +351,17 @@ void NetWorkPlyaerMgr::ServerChat(const std::string& msg) { OnServerChat.Invoke(
 
 void NetWorkPlyaerMgr::ServerMsg(const std::string& msg) {
   Debug::Log("接收到的消息 " + msg);
-  if (MassageWindow* w = MassageWindow::InstanceIfAny())
-    w->ShowMessageBox(msg);
-  else
-    Toast(msg);
+  notice::Current().Message(msg);
 }
 
 void NetWorkPlyaerMgr::ChangeNameCallBack(bool result, const std::string& pName, const std::string& detial) {
-  WarningUI::Instance()->Show(nullptr, detial);
+  notice::Current().Confirm(detial, nullptr);
   Debug::Log(std::string("改名回调") + BoolText(result) + pName + detial);
   if (result) {
     GameData::I().legacyData.playerName = pName;
   } else {
     GameData::I().legacyData.playerName.clear();
-    WarningUI::Instance()->Show(nullptr, "名称非法，请重新输入");
+    notice::Current().Confirm("名称非法，请重新输入", nullptr);
   }
   OnChangeNameCallBack.Invoke(result, pName, detial);
 }

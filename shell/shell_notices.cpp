@@ -41,6 +41,23 @@ class ShellNotices : public notice::Notices {
     if (SoundManager* s = SoundManager::InstanceIfAny()) s->SetIsSoundOff(off);
   }
 
+  bool SoundOff() override {
+    const SoundManager* s = SoundManager::InstanceIfAny();
+    return s != nullptr && s->isSoundOff();
+  }
+
+  void Message(const std::string& text) override {
+    if (MassageWindow* w = MassageWindow::InstanceIfAny()) {
+      w->ShowMessageBox(text);
+    } else {
+      MassageWindow::Post(text);
+    }
+  }
+
+  void TeachTip(const std::string& title, const std::string& content, const std::string& clipId) override {
+    if (MassageWindow* w = MassageWindow::InstanceIfAny()) w->ShowTeachTip(title, content, clipId);
+  }
+
   void Confirm(const std::string& title, std::function<void()> onConfirm) override {
     WarningUI::Instance()->Show(std::move(onConfirm), title);
   }
@@ -62,6 +79,7 @@ class ShellNotices : public notice::Notices {
       case notice::Status::All: bar->Refresh(); break;
       case notice::Status::Money: bar->RefreshMoney(); break;
       case notice::Status::ControlPower: bar->RefreshControlPower(); break;
+      case notice::Status::Industry: bar->OnIndustry(); break;
     }
   }
 };

@@ -37,8 +37,10 @@ struct MissionPlay : PlayFixture {
       if (auto* r = o->GetComponent<MissionDataUI>(); r != nullptr && o->activeSelf()) return r;
     return nullptr;
   }
+  /// The daily missions' window the scene builder handed to their manager.
+  static DailyMissionWindow* DailyWindow() { return dynamic_cast<DailyMissionWindow*>(DailyMissionMgr::Instance()->window); }
   static DailyMissonContent* DailyRow(const std::string& id) {
-    for (engine::SceneObject* o : DailyMissionMgr::Instance()->window->contentRoot->children())
+    for (engine::SceneObject* o : DailyWindow()->contentRoot->children())
       if (auto* r = o->GetComponent<DailyMissonContent>(); r != nullptr && o->activeSelf() && r->missionId == id)
         return r;
     return nullptr;
@@ -78,7 +80,7 @@ TEST_F(MissionPlay, AnOrderIsDeliveredAndItsDailyMissionClaimed) {
   EXPECT_TRUE(open->FindChild("Mark")->activeSelf());
   Press(open);
   Frames(1);
-  ASSERT_TRUE(DailyMissionMgr::Instance()->window->OpenSelf());
+  ASSERT_TRUE(DailyWindow()->OpenSelf());
   DailyMissonContent* mission = DailyRow("money_03");
   ASSERT_NE(mission, nullptr);
   EXPECT_EQ(mission->amount->text, "(1/1)");

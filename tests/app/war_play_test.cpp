@@ -111,16 +111,16 @@ TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
   EXPECT_EQ(battle->targetBattleforce, BigInteger(target));
   BattleWindow* bw = BattleWindowMgr::Instance()->battleWindow;
   ASSERT_TRUE(bw->window->activeInHierarchy());
-  EXPECT_GT(battle->troopRootsUI->CardCount(), 0);
+  EXPECT_GT(bw->troopRootsUI->CardCount(), 0);
   EXPECT_FALSE(bw->enemyBattleInfo->battleForeceAmoun->text.empty());
   EXPECT_EQ(TroopManager::TotalTroopAmount(), sent) << "the army stays whole while it fights";
 
   // Start: the player's cards, the dice and the turns; it plays in real time to its end.
   Press(bw->startBtn);
   WaitFor([&] { return battle->currentRound() > 2; }, 2000);
-  EXPECT_GT(battle->playerTroopRootsUI->CardCount(), 0);
+  EXPECT_GT(bw->playerTroopRootsUI->CardCount(), 0);
   EXPECT_TRUE(bw->playerBattleInfo->diceGo->activeSelf());
-  EXPECT_NE(battle->turnText->text.find("回合"), std::string::npos);
+  EXPECT_NE(bw->turnText->text.find("回合"), std::string::npos);
   BattleResult* result = battle->battleResultUI;
   WaitFor([&] { return result->shown(); }, 200000);
   ASSERT_TRUE(result->shown());
@@ -265,6 +265,11 @@ TEST_F(WarPlay, ASavedListOfThousandsOfOffersIsCutAtLoadAndTheOpenWindowFollowsI
     EXPECT_EQ(window->allMission[i]->currnet.missionName, loaded[i].missionName);
     EXPECT_EQ(window->allMission[i]->timeLeft->text, warmission::TimeLeft(loaded[i])) << i;
   }
+  // An offer that expires leaves the open window's rows with the list.
+  EnemytroopManager::missions().front().timeLefe = 1;
+  Frames(2 * 60);
+  ASSERT_EQ(window->allMission.size(), static_cast<size_t>(EnemytroopManager::kMaxList - 1));
+  EXPECT_EQ(window->allMission.front()->currnet.missionName, "战役_1");
 }
 
 #ifdef CIV_WINDOW

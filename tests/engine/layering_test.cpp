@@ -84,9 +84,23 @@ bool IsWindowHeader(const std::string& target) {
 
 bool IsWindow(const std::string& file) {
   const std::string name = Name(file);
-  for (const char* kind : {"_window.", "_windows.", "_panel.", "_ui.", "building_info", "building_list."})
+  for (const char* kind : {"_window.", "_windows.", "_panel.", "_ui.", "building_info", "building_list.", "battle_result."})
     if (name.find(kind) != std::string::npos) return true;
   return false;
+}
+
+/// What a line of a window changes itself: the money and the stock, the army's troops, the record's prestige,
+/// legacy points and day's count of ads (written through the field or through a reference bound to it).
+std::vector<std::string> Changes(const std::string& line) {
+  static const std::regex change(
+      R"((PlayerInfo::(?:SetMoney|AddMoney|AddRes|MinusRes|SetRes)|AddTroops|AddPeisage)\(|)"
+      R"(\.(prestige|legacyPoint|dailyAdsAmount)\s*(?:\+=|-=|=(?!=)|\+\+|--)|)"
+      R"(&\s*\w+\s*=[^;=]*\.(prestige|legacyPoint|dailyAdsAmount)\s*;)");
+  std::vector<std::string> out;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), change); it != std::sregex_iterator(); ++it)
+    for (int group : {1, 2, 3})
+      if ((*it)[group].matched) out.push_back((*it)[group].str());
+  return out;
 }
 
 const char* const kLogicFolders[] = {"core", "shell", "city", "progression", "military", "services"};
@@ -103,7 +117,6 @@ std::set<Break> Breaks() {
       if (IsLogic(i.file) && IsWindowHeader(i.target) && Name(i.target) != Name(i.file).substr(0, Name(i.file).rfind('.')) + ".h")
         out.insert({"window", i.file, i.target});
     }
-  static const std::regex change(R"(PlayerInfo::(SetMoney|AddMoney|AddRes|MinusRes|SetRes)\()");
   const stdfs::path root = CIV_SOURCE_DIR;
   for (const char* folder : kLogicFolders)
     for (const auto& e : stdfs::recursive_directory_iterator(root / folder)) {
@@ -111,10 +124,8 @@ std::set<Break> Breaks() {
       if (!e.is_regular_file() || !IsWindow(file)) continue;
       std::ifstream in(e.path());
       std::string text;
-      std::smatch m;
       while (std::getline(in, text))
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), change); it != std::sregex_iterator(); ++it)
-          out.insert({"money", file, "PlayerInfo::" + (*it)[1].str()});
+        for (const std::string& what : Changes(text)) out.insert({"money", file, what});
     }
   return out;
 }
@@ -165,6 +176,25 @@ TEST(Layering, SdlAndCurlStayInTheirEngineFolders) {
       }
     }
   }
+}
+
+TEST(Layering, TheMoneyRuleSeesEveryWayAWindowChangesTheRecord) {
+  const struct {
+    const char* line;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"PlayerInfo::AddMoney(coinAmount);", {"PlayerInfo::AddMoney"}},
+      {"if (ok) PlayerInfo::MinusRes(id, 3); PlayerInfo::SetRes(id, 0);", {"PlayerInfo::MinusRes", "PlayerInfo::SetRes"}},
+      {"troops->AddTroops(kind, n);", {"AddTroops"}},
+      {"OfficialManager::Data().prestige += kAdsPrestige;", {"prestige"}},
+      {"GameData::I().legacyData.legacyPoint = 0;", {"legacyPoint"}},
+      {"++day.dailyAdsAmount; day.dailyAdsAmount--;", {"dailyAdsAmount"}},
+      {"int32_t& prestige = GameData::I().officalData.prestige;", {"prestige"}},
+      {"if (d.prestige == 0 && Legacy::legacyPoint() >= cost) Show(PlayerInfo::money());", {}},
+      {"w->legacyPoint = Label(panel, \"LegacyPoint\");", {}},
+      {"const int64_t points = Legacy::legacyPoint();", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Changes(c.line), c.found) << c.line;
 }
 
 // Logic reaches no window and no folder reaches a later one, except for what the list still allows; a break

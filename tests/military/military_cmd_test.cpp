@@ -10,6 +10,8 @@
 #include "military/war_cmd.h"
 #include "military/war_random.h"
 #include "military_fixture.h"
+#include "progression/daily_cmd.h"
+#include "progression/daily_mission_data.h"
 #include "progression/legacy.h"
 
 namespace {
@@ -136,4 +138,28 @@ TEST_F(TroopCmd, AnAdsIntelligenceTellsThePlayerHowManyOffersCame) {
   // The scouts' own message comes first, as the new offer arrives; the count follows.
   EXPECT_EQ(said.toasts, (std::vector<std::string>{"报告，发现敌人踪迹，请打开战争面板查看！", "已获得1条敌人情报"}))
       << "the count after the bound";
+}
+
+TEST_F(TroopCmd, TheAdsRewardsPayNothingOnceTheDaysAdsReachTheirCap) {
+  notice::RecordingNotices said;
+  notice::Use(&said);
+  record.dailyMissionData.dailyAdsAmount = dailydata::kAdsLimit;
+  auto amounts = [this] {
+    std::vector<int64_t> out;
+    for (const Troop& t : record.playerTroops) out.push_back(t.amount);
+    return out;
+  };
+  const std::vector<int64_t> troops = amounts();
+  EXPECT_EQ(militarycmd::TrainFromAd(30).reason, progcmd::kAdsUsedUp);
+  EXPECT_EQ(militarycmd::AddWarOffersFromAd().reason, progcmd::kAdsUsedUp);
+  EXPECT_EQ(amounts(), troops);
+  EXPECT_TRUE(record.warMissions.empty());
+  EXPECT_TRUE(said.toasts.empty());
+}
+
+TEST_F(TroopCmd, ALostBattlesRecoveryReturnsItsShareOfTheLossesOnlyWhenSomethingWasLost) {
+  EXPECT_EQ(militarycmd::RecoverLostTroops({}, 0.15f, true).reason, militarycmd::kNothingLost);
+  const int64_t before = TroopManager::GetTroopAmount(TroopType::SpearMan);
+  ASSERT_TRUE(militarycmd::RecoverLostTroops({{TroopType::SpearMan, 60}}, 0.15f, true).ok);
+  EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), before + 18) << "twice 15% of 60, for the doubled choice";
 }

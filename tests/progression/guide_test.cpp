@@ -5,11 +5,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "city/building_kinds.h"
+#include "engine/audio.h"
 #include "city/map.h"
+#include "core/game_saver.h"
+#include "core/notice.h"
 #include "core/save_codec.h"
 #include "engine/time.h"
 #include "engine/ui_build.h"
@@ -244,4 +248,42 @@ TEST(Tips, ComeEveryDelayToOneAndAHalfDelaysOfGameTimeAndNeedEntries) {
   Time::SetTimeScale(0);
   for (int i = 0; i < 200; ++i) engine::FrameLoop::Step(0.1f);
   EXPECT_EQ(tips->lastTip, "") << "no tips while the game is paused";
+}
+
+// A step's extras, in their order: the teaching tip goes to the player through the notices, and the community
+// reward is unlocked.
+TEST_F(GuideFixture, AStepsExtrasTellTheTipAndUnlockTheCommunityReward) {
+  struct Step : Guide {
+    bool IsDone() const override { return true; }
+  } step;
+  step.extraReward = {{GuideExtraKind::ShowTeachTip, "传承", "出售文明获得传承点", "teach_05"},
+                      {GuideExtraKind::UnLockGroup, "", "", ""}};
+  notice::RecordingNotices said;
+  notice::Use(&said);
+  GameSaver* saver = engine::CreateObject("GameSaver")->AddComponent<GameSaver>();
+  step.OnDone();
+  EXPECT_EQ(said.tips, (std::vector<std::string>{"传承|出售文明获得传承点|teach_05"}));
+  EXPECT_TRUE(saver->canShowGroup);
+}
+
+// The teaching voice follows the saved mute flag, which the runner hears through the notices.
+TEST(TeachSystemRunner, TheVoiceIsSilentWhileTheSoundIsOff) {
+  auto rec = std::make_shared<engine::audio::RecordingBackend>();
+  engine::audio::ScopedBackend scoped{rec};
+  notice::RecordingNotices said;
+  notice::Use(&said);
+  auto* teach = engine::CreateObject("TeachSystem")->AddComponent<TeachSystem>();
+  engine::FrameLoop::Step(1.0f / 60);
+  teach->campLoc = engine::CreateObject("camp")->AddComponent<Cell>();
+  teach->teachSource = engine::CreateObject("voice")->AddComponent<engine::audio::AudioSource>();
+  auto clip = std::make_shared<engine::audio::Clip>();
+  clip->name = "teach_01";
+  teach->clicps = {clip};
+  for (const bool off : {false, true}) {
+    said.soundOffAnswer = off;
+    rec->Clear();
+    teach->BeginTeach();
+    ASSERT_EQ(rec->OneShots(), (std::vector<std::string>{"teach_01"})) << off;
+    EXPECT_FLOAT_EQ(rec->calls.back().volume, off ? 0.0f : 1.0f) << off;
+  }
 }

@@ -9,7 +9,9 @@
 #include "engine/ui_build.h"
 #include "mission_fixture.h"
 #include "progression/age_manager.h"
+#include "progression/daily_cmd.h"
 #include "progression/mission_data_ui.h"
+#include "services/reward_cmd.h"
 
 namespace {
 
@@ -67,6 +69,17 @@ TEST_F(MissionTest, ANewOrderFromScriptedDraws) {
       EXPECT_EQ(draws.asked, c.ranges);
     }
   }
+}
+
+// An ad's trade orders: three, and none once the day's ads have reached their cap.
+TEST_F(MissionTest, AnAdBringsThreeOrdersBelowTheDaysCapOfAdsOnly) {
+  record.currentAge = AgeType::PrimitiveAge;
+  record.dailyMissionData.dailyAdsAmount = dailydata::kAdsLimit;
+  EXPECT_EQ(servicescmd::TradeOrdersFromAd().reason, progcmd::kAdsUsedUp);
+  EXPECT_TRUE(record.orderMission.empty());
+  record.dailyMissionData.dailyAdsAmount = dailydata::kAdsLimit - 1;
+  ASSERT_TRUE(servicescmd::TradeOrdersFromAd().ok);
+  ASSERT_EQ(record.orderMission.size(), static_cast<size_t>(servicescmd::kOrdersPerAd));
 }
 
 TEST_F(MissionTest, NoOrderWithoutAResourceThatSellsAndOrdersAreNeverFree) {

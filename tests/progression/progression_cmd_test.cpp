@@ -2,6 +2,7 @@
 // nothing), what a done one pays and counts. The windows' own buttons are pressed by their tests.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "core/notice.h"
@@ -10,6 +11,7 @@
 #include "progression/age_cmd.h"
 #include "progression/age_manager.h"
 #include "progression/daily_cmd.h"
+#include "progression/daily_mission_data.h"
 #include "progression/legacy.h"
 #include "progression/legacy_cmd.h"
 #include "progression/official_cmd.h"
@@ -96,6 +98,25 @@ TEST_F(OfficialCommands, RecruitsAreRefusedWithoutPrestigeOrRoom) {
   EXPECT_FALSE(officials->currentCharacter.has_value());
   EXPECT_EQ(record.legacyData.recrewTime, 0);
   EXPECT_EQ(progcmd::TakeRecruit().reason, progcmd::kNoRecruit);
+}
+
+TEST_F(OfficialCommands, AnAdsPrestigeIsSaturatedAndRefusedAtTheDaysCapOfAds) {
+  const struct {
+    int32_t prestige;
+    int adsToday;
+    const char* reason;
+    int32_t after;
+  } cases[] = {
+      {0, 0, "", 50},
+      {INT32_MAX - 10, 3, "", INT32_MAX},  // a record near the bound stays on it
+      {70, dailydata::kAdsLimit, progcmd::kAdsUsedUp, 70},
+  };
+  for (const auto& c : cases) {
+    record.officalData.prestige = c.prestige;
+    record.dailyMissionData.dailyAdsAmount = c.adsToday;
+    EXPECT_EQ(progcmd::PrestigeFromAd(50).reason, c.reason) << c.prestige;
+    EXPECT_EQ(record.officalData.prestige, c.after) << c.prestige;
+  }
 }
 
 TEST_F(OfficialCommands, ARecruitWaitsUntilTakenOnce) {

@@ -2,6 +2,8 @@
 // the desktop stand-in and the coin reward.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -15,9 +17,12 @@
 #include "engine/ui_build.h"
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
+#include "progression/charac_mgr.h"
+#include "progression/daily_cmd.h"
 #include "services/ad_reward_windows.h"
 #include "services/ads_button.h"
 #include "services/ads_manager.h"
+#include "services/reward_cmd.h"
 #include "shell/shell_scene.h"
 
 namespace {
@@ -185,6 +190,43 @@ TEST_F(Ads, TheCoinRewardIsThreeHundredTimesTheGdpAndAtLeastAHundredThousand) {
   plain.OnClick();
   window->OnClick();
   EXPECT_EQ(record.Money(), start + BigInteger(300000)) << "the 150th use shows no window and pays nothing";
+}
+
+// Both prestige ads, the ad panel's row and the officials' panel button, pay through one command: saturated at
+// the record's bound, and nothing for the use that reaches the day's cap.
+TEST_F(Ads, BothPrestigeAdsPayOncePerUseUpToTheBoundAndNothingAtTheCap) {
+  auto* row = engine::CreateObject("row")->AddComponent<AdsContentUI>();
+  row->type = "威望";
+  auto* officials = engine::CreateObject("officials")->AddComponent<CharacMgr>();
+  const struct {
+    const char* what;
+    std::function<void()> press;
+  } buttons[] = {{"ad panel", [row] { row->PrestigeAds(); }}, {"officials", [officials] { officials->OnAdsButtonClcik(); }}};
+  for (const auto& b : buttons) {
+    today() = 0;
+    record.officalData.prestige = 7;
+    b.press();
+    EXPECT_EQ(record.officalData.prestige, 57) << b.what;
+    record.officalData.prestige = INT32_MAX - 20;
+    b.press();
+    EXPECT_EQ(record.officalData.prestige, INT32_MAX) << b.what << ": no overflow past the bound";
+    today() = AdsButton::kDailyCap - 1;
+    record.officalData.prestige = 7;
+    b.press();
+    EXPECT_EQ(record.officalData.prestige, 7) << b.what << ": the use reaching the cap pays nothing";
+    EXPECT_EQ(today(), AdsButton::kDailyCap) << b.what;
+  }
+}
+
+// The community reward is a command of its own: paid once per game, and kept open in an age that offers none.
+TEST_F(Ads, TheCommunityRewardIsPaidOncePerGame) {
+  const BigInteger start = record.Money();
+  EXPECT_EQ(servicescmd::ClaimCommunityReward(BigInteger(0)).reason, servicescmd::kNothingOffered);
+  EXPECT_FALSE(record.groupReword) << "an age without an offer keeps the reward open";
+  ASSERT_TRUE(servicescmd::ClaimCommunityReward(BigInteger(5000)).ok);
+  EXPECT_EQ(servicescmd::ClaimCommunityReward(BigInteger(5000)).reason, servicescmd::kRewardTaken);
+  EXPECT_TRUE(record.groupReword);
+  EXPECT_EQ(record.Money(), start + BigInteger(5000)) << "paid once per game";
 }
 
 // The desktop's ad notice, started from the ad panel of the status bar, is drawn above that panel (a press on its

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/audio.h"
 #include "engine/frame_loop.h"
@@ -45,6 +46,33 @@ TEST_F(ShellSceneTest, CoreCallsReachTheShell) {
 
   SoundManager::InstanceIfAny()->SetIsSoundOff(true);
   EXPECT_TRUE(SoundManager::Instance()->isSoundOff());
+}
+
+// What the logic tells the player through the notices reaches the shell's windows: the mute flag the teaching
+// voices follow, a message box, a teaching tip and a confirm box without an action.
+TEST_F(ShellSceneTest, TheNoticesReachTheShellsWindows) {
+  notice::Notices& said = notice::Current();
+  EXPECT_FALSE(said.SoundOff());
+  SoundManager::Instance()->SetIsSoundOff(true);
+  EXPECT_TRUE(said.SoundOff());
+
+  said.Message("服务器将在五分钟后维护");
+  ASSERT_NE(WarningWindow::Get(), nullptr);
+  auto texts = engine::UiQuery::VisibleTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "服务器将在五分钟后维护"), texts.end());
+
+  said.TeachTip("第一步", "建造帐篷", "teach_01");
+  MassageWindow* m = MassageWindow::Instance();
+  ASSERT_NE(m->currentTip, nullptr);
+  EXPECT_EQ(m->currentTip->GetComponent<TeachTipBox>()->titleText->text, "第一步");
+
+  said.Confirm("改名成功", nullptr);
+  EXPECT_TRUE(WarningUI::Instance()->gameObject()->activeInHierarchy());
+  EXPECT_EQ(WarningUI::Instance()->title->text, "改名成功");
+  WarningUI::Instance()->enter->Click();
+  EXPECT_FALSE(WarningUI::Instance()->gameObject()->activeSelf());
+
+  said.Refresh(notice::Status::Industry);  // a scene without the status bar has nothing to bring in
 }
 
 }  // namespace
