@@ -12,6 +12,7 @@
 #include "military/war_mission.h"
 #include "progression/generals.h"
 #include "progression/guide_manager.h"
+#include "progression/legacy.h"
 
 void BattleManager::Awake() {
   MonoSingleton<BattleManager>::Awake();
@@ -158,6 +159,8 @@ void BattleManager::PlayerWin() {
   isWin = true;
   // The offer goes with the win; its reward stays in the record until the result's choice pays it.
   warmission::KeepWon(battleReward);
+  // Counted with the outcome, not when the result panel shows a moment later.
+  Legacy::AddWarWinCount();
   if (onBattleWin) onBattleWin(true);
   GuideManager::isWarWin = true;
   if (battleResultUI != nullptr) battleResultUI->Show(true);
@@ -167,6 +170,7 @@ void BattleManager::PlayerLose() {
   BattleEnd();
   Debug::Log("玩家输了");
   isWin = false;
+  Legacy::AddWarLoseCount();
   if (battleResultUI != nullptr) battleResultUI->Show(false);
 }
 

@@ -114,7 +114,6 @@ void BattleResult::ShowSelection() {
   if (won) {
     if (winSelection) winSelection->SetActive(true);
     if (loseSelection) loseSelection->SetActive(false);
-    Legacy::AddWarWinCount();
     Win();
     return;
   }
@@ -122,7 +121,6 @@ void BattleResult::ShowSelection() {
   if (recoverRateText) recoverRateText->text = Percent(recoverRate * 100.0f);
   if (adsrecoverRateText) adsrecoverRateText->text = Percent(recoverRate * 200.0f);
   if (winSelection) winSelection->SetActive(false);
-  Legacy::AddWarLoseCount();
 }
 
 void BattleResult::Win() {

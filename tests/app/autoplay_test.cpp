@@ -246,9 +246,11 @@ TEST_F(AutoplayWorld, TakesAWarOfferItWinsFightsItAndTakesTheResultsChoice) {
     player.Step();
   }
   ASSERT_EQ(player.stats().wars, 1) << "no offer taken in 600 passes";
-  for (int frame = 0; frame < 20 * 600 && (battle->isBattle || battle->battleResultUI->shown() ||
-                                            GameData::I().legacyData.warWinCount == 0);
-       ++frame) {
+  auto inBattle = [&] {
+    return battle->isBattle || battle->battleResultUI->shown() ||
+           BattleWindowMgr::Instance()->battleWindow->window->activeInHierarchy();
+  };
+  for (int frame = 0; frame < 20 * 600 && (inBattle() || GameData::I().legacyData.warWinCount == 0); ++frame) {
     engine::FrameLoop::Step(1.25f / 20);
     player.Step();
   }

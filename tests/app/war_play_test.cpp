@@ -187,10 +187,16 @@ TEST_F(WarPlay, AWonRewardOutlivesASaveWhileItsResultShowsAndARefusedDoublePaysT
     offer.timeLefe = 700;
     EnemytroopManager::missions() = {offer};
     DailyMissionMgr::day().dailyAdsAmount = adsUsedToday;
+    const int wins = GameData::I().legacyData.warWinCount;
     FightOffer(offer);
     BattleManager* battle = BattleManager::Instance();
     BattleResult* result = battle->battleResultUI;
+    // The win counts with the outcome: a save in the moment before the panel shows keeps it.
+    WaitFor([&] { return battle->isWin; }, 200000);
+    EXPECT_FALSE(result->shown());
+    EXPECT_EQ(GameData::I().legacyData.warWinCount, wins + 1);
     WaitFor([&] { return result->shown(); }, 200000);
+    EXPECT_EQ(GameData::I().legacyData.warWinCount, wins + 1) << "counted once";
     EXPECT_TRUE(result->shown());
     EXPECT_TRUE(battle->isWin);
     return result;
