@@ -102,6 +102,8 @@ TEST_F(BattleFlow, AnArmyOfTheLargestCountThatWinsKeepsItsSurvivors) {
   const int64_t survivors = *battle->battle.playerTroopLeft.find(TroopType::SpearMan);
   EXPECT_LT(INT64_MAX - survivors, 100'000) << "a few hits against a force of 1000 cost a few units";
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), survivors);
+  EXPECT_EQ(record.legacyData.warWinCount, 1) << "counted with the outcome";
+  EXPECT_EQ(record.dailyMissionData.battleAmount, 1);
 }
 
 TEST_F(BattleFlow, ALostBattleKeepsItsOfferAndAnEmptyArmyIsRefused) {
@@ -123,6 +125,8 @@ TEST_F(BattleFlow, ALostBattleKeepsItsOfferAndAnEmptyArmyIsRefused) {
   battle->BeginWar();
   FightToTheEnd();
   EXPECT_FALSE(battle->isWin);
+  EXPECT_EQ(record.legacyData.warLoseCount, 1) << "counted with the outcome";
+  EXPECT_EQ(record.legacyData.warWinCount, 0);
   EXPECT_EQ(record.warMissions.size(), 1u);
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::Bow), 0);
 }
@@ -149,8 +153,7 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   EXPECT_EQ(result->recoverRateText->text, "15%");
   EXPECT_EQ(result->adsrecoverRateText->text, "30%");
   EXPECT_TRUE(adsButton->activeSelf()) << "the doubled choice is offered while the day's ads last";
-  EXPECT_EQ(record.legacyData.warLoseCount, 1);
-  EXPECT_EQ(record.dailyMissionData.battleAmount, 0) << "a lost battle is no win of the day";
+  EXPECT_EQ(record.legacyData.warLoseCount, 0) << "the panel shows the outcome; the battle counted it";
   result->RecoverTroop(false);
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::SpearMan), 49);  // 0.15 × 60
   EXPECT_EQ(TroopManager::GetTroopAmount(TroopType::Bow), 4);        // 4.5 to the even 4
@@ -170,8 +173,8 @@ TEST_F(BattleFlow, TheResultPanelsArithmetic) {
   warmission::KeepWon(battle->battleReward);
   result->CalculateLost();
   EXPECT_EQ(result->normalReward->text, "39");
-  EXPECT_EQ(record.legacyData.warWinCount, 1);
-  EXPECT_EQ(record.dailyMissionData.battleAmount, 1);
+  EXPECT_EQ(record.legacyData.warWinCount, 0);
+  EXPECT_EQ(record.dailyMissionData.battleAmount, 0);
   result->Ads();
   EXPECT_EQ(record.legacyData.legacyPoint, 78);
   result->Ads();
