@@ -52,6 +52,18 @@ enum class BootPhase {
   Count
 };
 
+/// What the time away granted and the money it offers, as the offline reward window shows it.
+struct OfflineRewardOffer {
+  std::string time;                                    ///< the time away, in hours ("2.0小时")
+  BigInteger profit;                                   ///< the money offered, plain (three times for an ad)
+  engine::OrderedMap<std::string, int64_t> resources;  ///< what each stock really changed by
+  engine::OrderedMap<TroopType, int64_t> troops;       ///< the troops granted
+  int64_t techPoint = 0;                               ///< the technology points granted
+
+  /// Nothing granted and no money offered: there is nothing to show.
+  bool Empty() const;
+};
+
 class GameSaver : public MonoSingleton<GameSaver> {
  public:
   /// The settings file's record: the mute flag and the low-performance mode.
@@ -88,6 +100,10 @@ class GameSaver : public MonoSingleton<GameSaver> {
   bool canShowGroup = false;  ///< set by a tutorial reward (the community group may be shown)
   int rewardTime = 0;  ///< seconds away from the game, set by the offline reward
   engine::OrderedMap<TroopType, int64_t> offLineTroopReward;
+  /// The offline reward's last offer that was shown; its money is due until one choice takes it
+  /// (corecmd::TakeOfflineReward).
+  OfflineRewardOffer offlineOffer;
+  bool offlineMoneyDue = false;
   std::string sb;
   bool bootDone = false;  ///< the boot routine has run its last step
   /// The world was created in this scene: its cells and buildings are already on the map.
@@ -128,6 +144,15 @@ class GameSaver : public MonoSingleton<GameSaver> {
   /// game time after it starts (the boot's last step starts it); RefreshTimeNow is its step.
   engine::Routine RefreshTime(int time);
   static void RefreshTimeNow(int time);
+  /// What the later rooms do for the offline reward, each set by the room where that code is defined; a
+  /// room that is not there grants no troops, shows no window and leaves the countdowns' delays at 300 s.
+  /// Grants up to gain troops of the kind within its limit; answers the troops granted (0 without an army).
+  static inline int64_t (*grantOfflineTroops)(TroopType type, int64_t gain) = nullptr;
+  /// Opens the offline reward window on the offer.
+  static inline void (*showOfflineReward)(const OfflineRewardOffer& offer) = nullptr;
+  /// The delays after which the market's prices and the trade orders refresh (null: none in the scene).
+  static inline const float* (*pricesRefreshDelay)() = nullptr;
+  static inline const float* (*ordersRefreshDelay)() = nullptr;
   engine::Routine AutoSave();
   /// Every real second: a new failure of the network clock goes into the log.
   engine::Routine ReportClockFailures();
