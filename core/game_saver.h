@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/game_data.h"
 #include "engine/event.h"
@@ -166,21 +168,52 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::Routine OnLoad();
   /// Reads the settings file; unreadable settings count as sound on and low-performance off.
   void LoadConfig();
-  /// Puts every record of the live cell map on the map; sets isLoadGameDataDone.
-  engine::Routine LoadGameData();
   /// Turns the sale list of older saves into sale entries, one id a frame.
   engine::Routine LoadSaleData();
-  void LoadAgeMission();
   /// The version fixes of older records, by savedVersion.
   void FixOld();
   /// Merges the player's troops into one entry per type, amounts summed.
   void FixTroop();
-  /// The version fix that needs the buildings: after the boot.
-  void FixOld_LoadDone();
   /// Creates a new world and saves it.
   void OnNewGameStart();
   /// Resets the live state when the civilisation is sold.
   void SellKY();
+
+  // ---- the city's steps (city/city_boot.cpp) ----
+  /// Generates the map; ends once it is made.
+  engine::Routine MakeMap();
+  /// Every cell finds its neighbours, 50 a frame, the loading line counting them.
+  engine::Routine FindNeighbours();
+  /// Every cell of the map grid with its type, first index outer.
+  static std::vector<std::pair<Location, CellType>> MapCells();
+  /// Puts every record of the live cell map on the map; sets isLoadGameDataDone.
+  engine::Routine LoadGameData();
+  void InitPrices();
+  /// The record's market level (above 1) on the market building.
+  void RestoreMarket();
+  /// The market's goods follow the sale entries.
+  void RefreshMarketGoods();
+  /// The version fix that needs the buildings: after the boot.
+  void FixOld_LoadDone();
+  void PlaceStartBuildings();
+
+  // ---- the progression's steps (progression/progression_boot.cpp) ----
+  /// Whether the first-run teaching follows the load.
+  void SetFirstRunTeaching(bool on);
+  /// Starts the first-run teaching, for a boot without a record or with a first run's record.
+  void StartTeaching();
+  /// Enters the record's civilisation (one is chosen).
+  void EnterCivilisation();
+  void ShowCivilisationChoice();
+  /// The ages the record entered.
+  void RestoreAgesEntered();
+  /// The tutorial's last done step, the age missions done, the age reached.
+  void RestoreTutorialAndAges();
+  void LoadAgeMission();
+  /// The unique buildings of the record's age for the civilisation.
+  void UnlockUniqueBuildings(CiviliztionType ky);
+  /// A new world's first unlocks.
+  void UnlockFirstAge();
 
   /// This build's version index.
   static int VersionIndex() { return kDefaultVersionIndex; }
