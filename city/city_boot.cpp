@@ -2,6 +2,8 @@
 // records put on it, the prices, the market and the start buildings. These are GameSaver's steps, defined
 // here because they are the city's own code; the boot in core calls them in its order.
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "city/building.h"

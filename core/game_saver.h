@@ -146,8 +146,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
   /// game time after it starts (the boot's last step starts it); RefreshTimeNow is its step.
   engine::Routine RefreshTime(int time);
   static void RefreshTimeNow(int time);
-  /// What the later rooms do for the offline reward, each set by the room where that code is defined; a
-  /// room that is not there grants no troops, shows no window and leaves the countdowns' delays at 300 s.
+  // What the later rooms do for the offline reward, each set when the program starts by the room where that
+  // code is defined: unset, the reward grants no troops, opens no window and keeps the delays at 300 s.
   /// Grants up to gain troops of the kind within its limit; answers the troops granted (0 without an army).
   static inline int64_t (*grantOfflineTroops)(TroopType type, int64_t gain) = nullptr;
   /// Opens the offline reward window on the offer.
@@ -179,7 +179,8 @@ class GameSaver : public MonoSingleton<GameSaver> {
   /// Resets the live state when the civilisation is sold.
   void SellKY();
 
-  // ---- the city's steps (city/city_boot.cpp) ----
+  // ---- the boot's steps that are the later rooms' own code, defined in their rooms ----
+  // The city's (city/city_boot.cpp).
   /// Generates the map; ends once it is made.
   engine::Routine MakeMap();
   /// Every cell finds its neighbours, 50 a frame, the loading line counting them.
@@ -197,7 +198,7 @@ class GameSaver : public MonoSingleton<GameSaver> {
   void FixOld_LoadDone();
   void PlaceStartBuildings();
 
-  // ---- the progression's steps (progression/progression_boot.cpp) ----
+  // The progression's (progression/progression_boot.cpp).
   /// Whether the first-run teaching follows the load.
   void SetFirstRunTeaching(bool on);
   /// Starts the first-run teaching, for a boot without a record or with a first run's record.

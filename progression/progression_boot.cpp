@@ -1,6 +1,8 @@
 // The progression's part of the boot, the load and a new world: the first-run teaching, the civilisation,
 // the ages and their missions, the tutorial's last step. These are GameSaver's steps, defined here because
 // they are the progression's own code; the boot in core calls them in its order.
+#include <string>
+
 #include "core/game_saver.h"
 #include "core/player_info.h"
 #include "progression/age_manager.h"
