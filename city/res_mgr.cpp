@@ -6,6 +6,7 @@
 
 #include "progression/age_manager.h"
 #include "city/city_math.h"
+#include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
@@ -141,4 +142,12 @@ void ResetState() {
 }
 const bool kReset =
     engine::RegisterReset(engine::ResetStage::State, "the resource handles and their catalogue figures", ResetState);
+}  // namespace
+
+namespace {
+// The record's pre-rolled official chances draw from the resource catalogue.
+const bool kResourceIds = (GameData::resourceIds = []() -> const std::vector<std::string>* {
+  const ResMgr* catalogue = ResMgr::InstanceIfAny();
+  return catalogue != nullptr ? &catalogue->allResID : nullptr;
+}, true);
 }  // namespace

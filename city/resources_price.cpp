@@ -8,6 +8,7 @@
 #include "city/market.h"
 #include "city/res_mgr.h"
 #include "core/game_data.h"
+#include "core/game_saver.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
 #include "engine/log.h"
@@ -208,4 +209,12 @@ namespace {
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the resource ids the prices have seen", [] {
   ResourcesPrice::allExsittype.clear();
 });
+}  // namespace
+
+namespace {
+// The offline reward's correction keeps the market's countdown within the prices' delay.
+const bool kPricesDelay = (GameSaver::pricesRefreshDelay = []() -> const float* {
+  const ResourcesPrice* prices = ResourcesPrice::InstanceIfAny();
+  return prices != nullptr ? &prices->refreshDelay : nullptr;
+}, true);
 }  // namespace

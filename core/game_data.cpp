@@ -6,14 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "city/res_mgr.h"
 #include "core/format_ex.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
 #include "engine/random.h"
-#include "military/tactics_mgr.h"
 
 namespace {
 
@@ -254,8 +252,8 @@ std::vector<std::string> GameData::GetGeneralChance() {
 
 void GameData::GetNewChance() {
   static const std::vector<std::string> kNone;
-  const ResMgr* catalogue = ResMgr::InstanceIfAny();
-  const std::vector<std::string>& ids = catalogue != nullptr ? catalogue->allResID : kNone;
+  const std::vector<std::string>* catalogue = resourceIds != nullptr ? resourceIds() : nullptr;
+  const std::vector<std::string>& ids = catalogue != nullptr ? *catalogue : kNone;
   if (ids.empty()) {
     Debug::LogError("GameData.GetNewChance: no resource ids to roll official chances from");
     return;
@@ -275,13 +273,12 @@ void GameData::GetNewChanceUpgrade() {
 }
 
 void GameData::GetNewGeneralChance() {
-  const TacticsMgr* tactics = TacticsMgr::InstanceIfAny();
   for (int i = 0; i < kQueueBatch; ++i) {
     GeneralRarity roll;
     for (int k = 0; k < 3; ++k) {
       const int r = Random::Range(0, 100);
       const int rarity = r < 10 ? 4 : r < 20 ? 3 : r < 30 ? 2 : r < 60 ? 1 : 0;
-      const std::vector<std::string>* ids = tactics != nullptr ? tactics->IdsOfRarity(rarity) : nullptr;
+      const std::vector<std::string>* ids = tacticsOfRarity != nullptr ? tacticsOfRarity(rarity) : nullptr;
       if (ids == nullptr || ids->empty()) {
         Debug::LogError("GameData.GetNewGeneralChance: no tactics of rarity " + std::to_string(rarity));
         return;

@@ -159,6 +159,11 @@ class GameData {
   void GetNewChance();
   void GetNewChanceUpgrade();
   void GetNewGeneralChance();
+  /// The catalogues those rolls draw from, each given by the room that holds it where its code is defined:
+  /// every resource id in load order (the city's), the tactic ids of a rarity (the army's). Unset, or
+  /// answering null when the scene has no catalogue, they leave nothing to roll from.
+  static inline const std::vector<std::string>* (*resourceIds)() = nullptr;
+  static inline const std::vector<std::string>* (*tacticsOfRarity)(int32_t rarity) = nullptr;
 
   /// Stores the general under its sncCode; a code already present is left unchanged.
   void AddGeneral(const General& general);

@@ -1,8 +1,6 @@
 // The boot routine, the save triggers and the application's pause and focus handling.
 #include "core/game_saver.h"
 
-#include "city/map.h"
-#include "city/resources_price.h"
 #include "core/data_manager.h"
 #include "core/game_time.h"
 #include "core/get_time.h"
@@ -12,8 +10,6 @@
 #include "core/store_platform.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "progression/player_ky_fix.h"
-#include "progression/teach.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -62,12 +58,9 @@ void GameSaver::OnDestroy() {
 
 Routine GameSaver::GameProgress() {
   LoadingDeltialText* loading = LoadingDeltialText::Instance();
-  Map* map = Map::Instance();
-  DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
-
   // The map is generated first: everything after it stands on its cells.
-  map->StartMap();
-  co_await WaitUntil([map] { return map->hasMapInited; });
+  co_await MakeMap();
+  DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
 
   // The start decision (legacy conversion, new world or newest save), then the load routine.
   Line("开始加载存档");
@@ -79,28 +72,16 @@ Routine GameSaver::GameProgress() {
 
   // Teaching, prices, the clock, the civilisation, war offers.
   // A banned record stays halted: the teaching would set the game running.
-  if (Teach* teach = Teach::InstanceIfAny(); (!haveFile || Teach::active) && teach != nullptr && !GameData::I().banGame)
-    teach->PlayTeach();
+  if (!GameData::I().banGame) StartTeaching();
   Line("市场价格信息");
-  ResourcesPrice::Instance()->Init();
+  InitPrices();
   GameTime::Instance()->StartTime();
-  if (PlayerInfo::kyType() != CiviliztionType::None) PlayerKyFix::EnterKy(PlayerInfo::kyType());
+  if (PlayerInfo::kyType() != CiviliztionType::None) EnterCivilisation();
   OnBoot.Invoke(BootPhase::WarOffersGenerate);
   loading->interval = 1000;
 
   // Every cell finds its neighbours, 50 a frame.
-  const int size = map->size;
-  int count = 0;
-  for (int i = 0; i < size; ++i) {
-    for (int j = 0; j < size; ++j) {
-      if (Cell* c = map->CellAt(i, j)) c->GetRound();
-      ++count;
-      if (count % 50 == 0) {
-        Line("视察领地" + std::to_string(count) + "/" + std::to_string(size * size));
-        co_await NextFrame();
-      }
-    }
-  }
+  co_await FindNeighbours();
   loading->interval = 10;
   co_await NextFrame();
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/game_data.h"
 #include "engine/event.h"
@@ -52,6 +54,18 @@ enum class BootPhase {
   Count
 };
 
+/// What the time away granted and the money it offers, as the offline reward window shows it.
+struct OfflineRewardOffer {
+  std::string time;                                    ///< the time away, in hours ("2.0小时")
+  BigInteger profit;                                   ///< the money offered, plain (three times for an ad)
+  engine::OrderedMap<std::string, int64_t> resources;  ///< what each stock really changed by
+  engine::OrderedMap<TroopType, int64_t> troops;       ///< the troops granted
+  int64_t techPoint = 0;                               ///< the technology points granted
+
+  /// Nothing granted and no money offered: there is nothing to show.
+  bool Empty() const;
+};
+
 class GameSaver : public MonoSingleton<GameSaver> {
  public:
   /// The settings file's record: the mute flag and the low-performance mode.
@@ -88,6 +102,10 @@ class GameSaver : public MonoSingleton<GameSaver> {
   bool canShowGroup = false;  ///< set by a tutorial reward (the community group may be shown)
   int rewardTime = 0;  ///< seconds away from the game, set by the offline reward
   engine::OrderedMap<TroopType, int64_t> offLineTroopReward;
+  /// The offline reward's last offer that was shown; its money is due until one choice takes it
+  /// (corecmd::TakeOfflineReward).
+  OfflineRewardOffer offlineOffer;
+  bool offlineMoneyDue = false;
   std::string sb;
   bool bootDone = false;  ///< the boot routine has run its last step
   /// The world was created in this scene: its cells and buildings are already on the map.
@@ -128,6 +146,15 @@ class GameSaver : public MonoSingleton<GameSaver> {
   /// game time after it starts (the boot's last step starts it); RefreshTimeNow is its step.
   engine::Routine RefreshTime(int time);
   static void RefreshTimeNow(int time);
+  // What the later rooms do for the offline reward, each set when the program starts by the room where that
+  // code is defined: unset, the reward grants no troops, opens no window and keeps the delays at 300 s.
+  /// Grants up to gain troops of the kind within its limit; answers the troops granted (0 without an army).
+  static inline int64_t (*grantOfflineTroops)(TroopType type, int64_t gain) = nullptr;
+  /// Opens the offline reward window on the offer.
+  static inline void (*showOfflineReward)(const OfflineRewardOffer& offer) = nullptr;
+  /// The delays after which the market's prices and the trade orders refresh (null: none in the scene).
+  static inline const float* (*pricesRefreshDelay)() = nullptr;
+  static inline const float* (*ordersRefreshDelay)() = nullptr;
   engine::Routine AutoSave();
   /// Every real second: a new failure of the network clock goes into the log.
   engine::Routine ReportClockFailures();
@@ -141,21 +168,53 @@ class GameSaver : public MonoSingleton<GameSaver> {
   engine::Routine OnLoad();
   /// Reads the settings file; unreadable settings count as sound on and low-performance off.
   void LoadConfig();
-  /// Puts every record of the live cell map on the map; sets isLoadGameDataDone.
-  engine::Routine LoadGameData();
   /// Turns the sale list of older saves into sale entries, one id a frame.
   engine::Routine LoadSaleData();
-  void LoadAgeMission();
   /// The version fixes of older records, by savedVersion.
   void FixOld();
   /// Merges the player's troops into one entry per type, amounts summed.
   void FixTroop();
-  /// The version fix that needs the buildings: after the boot.
-  void FixOld_LoadDone();
   /// Creates a new world and saves it.
   void OnNewGameStart();
   /// Resets the live state when the civilisation is sold.
   void SellKY();
+
+  // ---- the boot's steps that are the later rooms' own code, defined in their rooms ----
+  // The city's (city/city_boot.cpp).
+  /// Generates the map; ends once it is made.
+  engine::Routine MakeMap();
+  /// Every cell finds its neighbours, 50 a frame, the loading line counting them.
+  engine::Routine FindNeighbours();
+  /// Every cell of the map grid with its type, first index outer.
+  static std::vector<std::pair<Location, CellType>> MapCells();
+  /// Puts every record of the live cell map on the map; sets isLoadGameDataDone.
+  engine::Routine LoadGameData();
+  void InitPrices();
+  /// The record's market level (above 1) on the market building.
+  void RestoreMarket();
+  /// The market's goods follow the sale entries.
+  void RefreshMarketGoods();
+  /// The version fix that needs the buildings: after the boot.
+  void FixOld_LoadDone();
+  void PlaceStartBuildings();
+
+  // The progression's (progression/progression_boot.cpp).
+  /// Whether the first-run teaching follows the load.
+  void SetFirstRunTeaching(bool on);
+  /// Starts the first-run teaching, for a boot without a record or with a first run's record.
+  void StartTeaching();
+  /// Enters the record's civilisation (one is chosen).
+  void EnterCivilisation();
+  void ShowCivilisationChoice();
+  /// The ages the record entered.
+  void RestoreAgesEntered();
+  /// The tutorial's last done step, the age missions done, the age reached.
+  void RestoreTutorialAndAges();
+  void LoadAgeMission();
+  /// The unique buildings of the record's age for the civilisation.
+  void UnlockUniqueBuildings(CiviliztionType ky);
+  /// A new world's first unlocks.
+  void UnlockFirstAge();
 
   /// This build's version index.
   static int VersionIndex() { return kDefaultVersionIndex; }

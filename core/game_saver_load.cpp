@@ -4,9 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "city/building.h"
-#include "city/map.h"
-#include "city/market.h"
 #include "core/data_manager.h"
 #include "core/game_saver.h"
 #include "core/loading_text.h"
@@ -15,11 +12,6 @@
 #include "engine/log.h"
 #include "engine/storage/prefs.h"
 #include "engine/time.h"
-#include "progression/age_manager.h"
-#include "progression/guide_manager.h"
-#include "progression/legacy.h"
-#include "progression/player_ky_fix.h"
-#include "progression/teach.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -29,16 +21,6 @@ using engine::WaitUntil;
 namespace {
 
 void Line(const std::string& text) { LoadingDeltialText::Instance()->SetDetial(text); }
-
-/// Every cell of the map grid with its type, first index outer.
-std::vector<std::pair<Location, CellType>> MapCells() {
-  std::vector<std::pair<Location, CellType>> cells;
-  const Map* map = Map::Instance();
-  for (int32_t x = 0; x < map->size; ++x)
-    for (int32_t y = 0; y < map->size; ++y)
-      if (const Cell* c = map->CellAt(x, y)) cells.emplace_back(c->location, c->type);
-  return cells;
-}
 
 /// The sound's mute flag (a scene without a sound manager keeps the flag as it is).
 void SetSoundOff(bool off) { notice::Current().SetSoundOff(off); }
@@ -112,21 +94,20 @@ Routine GameSaver::OnLoad() {
   co_await WaitForSecondsRealtime(0.1);
   co_await NextFrame();
 
-  // The legacy record.
+  // The legacy record (its resource names need no conversion in this build).
   Line("存档信息");
-  Legacy::ResoutcesTypeToString();
   co_await NextFrame();
 
   // No record: the first-run teaching follows, and the boot goes on.
   DataManager* manager = dataManager != nullptr ? dataManager : DataManager::Instance();
   if (!manager->haveRecord) {
-    Teach::active = true;
+    SetFirstRunTeaching(true);
     haveFile = false;
     isLoadDone = true;
     co_return;
   }
   // A new player's world has a record too: the teaching is for the first run, not for a restart.
-  Teach::active = manager->firstRun;
+  SetFirstRunTeaching(manager->firstRun);
   haveFile = true;
   StartCoroutine(LoadGameData());
   Line("市场信息");
@@ -134,30 +115,22 @@ Routine GameSaver::OnLoad() {
 
   // The market.
   Line("打开市场大门");
-  if (const int64_t level = GameData::I().MarketLevel; level > 1) {
-    if (Market* m = Market::Instance) {
-      m->RestoreLevel(level);
-    } else {
-      Debug::LogWarning("没有市场, 无法恢复市场等级 " + std::to_string(level));
-    }
-  }
+  RestoreMarket();
   co_await NextFrame();
 
   // Ages already entered.
   Line("处理政务信息");
-  if (!GameData::I().firstEnableAgeType.empty()) AgeManager::Instance()->firstInto = GameData::I().firstEnableAgeType;
+  RestoreAgesEntered();
   co_await NextFrame();
 
   // Tutorial, age missions, civilisation, unique buildings.
   Line("考察研究院");
-  if (!GameData::I().guideMission.empty()) GuideManager::SetLastDoneMissionID(GameData::I().guideMission);
-  LoadAgeMission();
-  AgeManager::Instance()->CheckPlayerAge();
+  RestoreTutorialAndAges();
   Line("玩家文明信息");
   const CiviliztionType ky = GameData::I().kyType;
-  if (ky == CiviliztionType::None || ky == CiviliztionType::Own) PlayerKyFix::ShowKyWindow();
+  if (ky == CiviliztionType::None || ky == CiviliztionType::Own) ShowCivilisationChoice();
   Line("玩家建筑信息");
-  AgeManager::Instance()->UnlockUnqueBuilding(GameData::I().currentAge, ky);
+  UnlockUniqueBuildings(ky);
   Line("检查玩家离线信息");
   co_await NextFrame();
 
@@ -175,43 +148,6 @@ Routine GameSaver::OnLoad() {
   // The load is done.
   Line("玩家离线信息检查完成");
   isLoadDone = true;
-}
-
-Routine GameSaver::LoadGameData() {
-  isLoadGameDataDone = false;
-  if (worldCreatedHere) {
-    // A world made in this scene is on the map already; restoring would build every building twice.
-    isLoadGameDataDone = true;
-    co_return;
-  }
-  // The records as they stand now: restoring may touch the live map.
-  std::vector<std::shared_ptr<CellData>> records;
-  records.reserve(GameData::CellDataMap().size());
-  for (const auto& [key, rec] : GameData::CellDataMap()) records.push_back(rec);
-  LoadingDeltialText* loading = LoadingDeltialText::Instance();
-  Map* map = Map::Instance();
-  int withBuilding = 0;
-  for (const auto& rec : records) {
-    if (!rec) continue;
-    if (map->CellAt(rec->location.x, rec->location.y) == nullptr) {
-      // A record of no cell of this map: it leaves the record, or every later save would carry it on.
-      Debug::LogWarning("区格不在地图上, 已从存档中移除: " + rec->ToString());
-      GameData::CellDataMap().erase(Int2(rec->location));
-      continue;
-    }
-    SetCell(*rec, *map);
-    if (!rec->buildingID.empty() && ++withBuilding % 10 == 0) {
-      loading->SetCurrentProgress(loading->CurrentProgress() + 1);
-      co_await NextFrame();
-    }
-  }
-  co_await NextFrame();
-  isLoadGameDataDone = true;
-}
-
-void GameSaver::LoadAgeMission() {
-  AgeManager* ages = AgeManager::Instance();
-  for (const std::string& id : GameData::I().savedAgeMission) ages->SetMissionDone(id);
 }
 
 Routine GameSaver::LoadSaleData() {
@@ -232,7 +168,7 @@ Routine GameSaver::LoadSaleData() {
     }
     GameData::I().allSaleRes.clear();
   }
-  Market::RefreshGolboRes();
+  RefreshMarketGoods();
 }
 
 // ---- version fixes ----
@@ -263,27 +199,22 @@ void GameSaver::FixTroop() {
   troops = std::move(merged);
 }
 
-void GameSaver::FixOld_LoadDone() {
-  // Judged by the version the load found: the load itself stamps this build's version on the record.
-  if (loadedVersion <= 10999) Building::RefreshAdjoin();
-}
-
 // ---- new world and sale ----
 
 void GameSaver::OnNewGameStart() {
   // The first unlocks, and the loading screen's count of a new world.
-  AgeManager::Instance()->OnLoadUnlock();
+  UnlockFirstAge();
   LoadingDeltialText::Instance()->ChangeToFirst();
   Line("重构世界请耐心等待");
   // Every cell of the new map gets a fresh record: what the live map held belonged to another world.
   GameData::CellDataMap().clear();
   for (const auto& [location, type] : MapCells()) GameData::SetCell(Int2(location), type);
   // The civilisation choice, the technologies, the start money and the start buildings.
-  PlayerKyFix::ShowKyWindow();
+  ShowCivilisationChoice();
   OnBoot.Invoke(BootPhase::NewWorldTechnology);
   GameData& d = GameData::I();
   d.SetMoney(BigInteger(PlayerInfo::Instance()->startFounds));
-  Map::Instance()->SetStartBuilding();
+  PlaceStartBuildings();
   // The record is this build's, and saved at once.
   d.hasPlayedBefore = true;
   d.savedVersion = VersionIndex();

@@ -7,13 +7,20 @@
 #include "engine/event.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "services/fang_chen_mi.h"
+
+/// A check the first scene waits on before it loads the game (the platform's anti-addiction check): it
+/// answers once, with OnSuccess or OnFail, after its object is shown.
+class FirstSceneCheck : public engine::Component {
+ public:
+  engine::Event<> OnSuccess;
+  engine::Event<> OnFail;
+};
 
 class LoadScence : public engine::Component {
  public:
   std::string scenceName = "KyGameScene";
   engine::SceneObject* loading = nullptr;
-  FangChenMiFirstOnly* _fangChenMiFirstOnly = nullptr;
+  FirstSceneCheck* _fangChenMiFirstOnly = nullptr;
   engine::SceneObject* failNotice = nullptr;
   engine::SceneObject* protical = nullptr;
   engine::Button* enterBtn = nullptr;

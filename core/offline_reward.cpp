@@ -1,16 +1,13 @@
 // The reward for the time away from the game, and the countdowns' correction for it.
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "city/resources_price.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
 #include "core/player_info.h"
 #include "core/sat_math.h"
 #include "engine/log.h"
-#include "military/troop_manager.h"
-#include "progression/mission_mgr.h"
-#include "shell/offline_reward_window.h"
 
 namespace {
 
@@ -64,19 +61,11 @@ void GameSaver::OffLineReward(int targetTime) {
 
   // Troops, up to each kind's limit.
   offLineTroopReward.clear();
-  TroopManager* troops = TroopManager::InstanceIfAny();
   const std::vector<std::pair<TroopType, float>> perMinute(data.troopsMis.begin(), data.troopsMis.end());
   for (const auto& [type, rate] : perMinute) {
-    int64_t gain = citymath::RoundI64((rate * 0.4f) * (static_cast<float>(t) / 60.0f));
-    if (troops != nullptr) {
-      const int64_t held = TroopManager::GetTroopAmount(type);
-      const int64_t limit = troops->GetTroopLimit(type);
-      if (citymath::SatAdd(held, gain) > limit) gain = std::max<int64_t>(limit - held, 0);
-      troops->AddTroops(type, gain);
-    } else {
-      gain = 0;
-    }
-    offLineTroopReward[type] = citymath::SatAdd(offLineTroopReward[type], gain);
+    const int64_t gain = citymath::RoundI64((rate * 0.4f) * (static_cast<float>(t) / 60.0f));
+    const int64_t granted = grantOfflineTroops != nullptr ? grantOfflineTroops(type, gain) : 0;
+    offLineTroopReward[type] = citymath::SatAdd(offLineTroopReward[type], granted);
   }
 
   const int64_t points =
@@ -99,7 +88,21 @@ void GameSaver::OffLineReward(int targetTime) {
 
   const BigInteger profit = BigInteger(t) * BigInteger(data.moneyIncome);
   data.leaveTime = now;
-  OfflineRewardWindow::Instance()->Show(Hours(t), profit, granted, offLineTroopReward, points);
+  OfflineRewardOffer offer{Hours(t), profit, std::move(granted), offLineTroopReward, points};
+  // An offer of nothing is not shown (the window opens on nothing either), and leaves an open one as it is.
+  if (!offer.Empty()) {
+    offlineOffer = offer;
+    offlineMoneyDue = true;
+  }
+  if (showOfflineReward != nullptr) showOfflineReward(offer);
+}
+
+bool OfflineRewardOffer::Empty() const {
+  for (const auto& [type, n] : troops)
+    if (n != 0) return false;
+  for (const auto& [id, n] : resources)
+    if (n != 0) return false;
+  return profit <= BigInteger(0) && techPoint <= 0;
 }
 
 engine::Routine GameSaver::RefreshTime(int time) {
@@ -109,12 +112,14 @@ engine::Routine GameSaver::RefreshTime(int time) {
 
 void GameSaver::RefreshTimeNow(int time) {
   GameData& data = GameData::I();
-  const float delay = ResourcesPrice::InstanceIfAny() != nullptr ? ResourcesPrice::Instance()->refreshDelay : 300.0f;
+  const float* prices = pricesRefreshDelay != nullptr ? pricesRefreshDelay() : nullptr;
+  const float delay = prices != nullptr ? *prices : 300.0f;
   data.matketRefreshTime -= static_cast<float>(time);
   if (data.matketRefreshTime > delay) data.matketRefreshTime = delay;
   data.matketMissionRefreshTime -= static_cast<float>(time);
   data.warMissionRefreshTime = MinusSeconds(data.warMissionRefreshTime, time);
-  const float orderDelay = MissionMgr::InstanceIfAny() != nullptr ? MissionMgr::Instance()->defaltRefreshTime : 300.0f;
+  const float* orders = ordersRefreshDelay != nullptr ? ordersRefreshDelay() : nullptr;
+  const float orderDelay = orders != nullptr ? *orders : 300.0f;
   if (data.matketMissionRefreshTime > orderDelay) data.matketMissionRefreshTime = orderDelay;
   if (data.warMissionRefreshTime > kMaxWarOfferWait) data.warMissionRefreshTime = kMaxWarOfferWait;
 }

@@ -4,15 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/format_ex.h"
 #include "core/sat_math.h"
 #include "engine/log.h"
-#include "military/sailling_system.h"
-#include "military/tactics_mgr.h"
-#include "progression/official_manager.h"
-#include "progression/technology_system.h"
 
 namespace recordmend {
 
@@ -124,49 +119,41 @@ void MendCounts(GameData& d, std::vector<std::string>& problems) {
   MergeArmyKinds(d.playerTroops, problems);
 }
 
+namespace {
+std::vector<RegisteredIdCheck>& IdChecks() {
+  static std::vector<RegisteredIdCheck> checks;
+  return checks;
+}
+}  // namespace
+
+bool RegisterIdCheck(int order, const char* name, IdCheck check) {
+  std::vector<RegisteredIdCheck>& checks = IdChecks();
+  // Kept sorted; a check of the same place runs after the ones registered before it.
+  const auto at = std::upper_bound(checks.begin(), checks.end(), order,
+                                   [](int o, const RegisteredIdCheck& c) { return o < c.order; });
+  checks.insert(at, RegisteredIdCheck{order, name, check});
+  return true;
+}
+
+std::vector<RegisteredIdCheck> RegisteredIdChecks() { return IdChecks(); }
+
 void DropUnknownIds(GameData& d) {
-  if (const TechnologySystem* techs = TechnologySystem::InstanceIfAny(); techs != nullptr && !techs->techs.empty()) {
-    std::unordered_set<std::string> known;
-    for (const TechnologySO& so : techs->techs) known.insert(so.techNanme);
-    const auto isKnown = [&](const std::string& id) { return known.contains(id); };
-    WarnDropped("allUnLockTechsID", DropUnknownAndRepeated(d.allUnLockTechsID, isKnown));
-    WarnDropped("allShowenTechName", DropUnknownAndRepeated(d.allShowenTechName, isKnown));
-  }
-  if (const OfficialManager* offices = OfficialManager::InstanceIfAny();
-      offices != nullptr && !offices->allOffAss.empty()) {
-    std::unordered_set<std::string> known;
-    for (const OfficalAsset& asset : offices->allOffAss)
-      for (const UnLockList& entry : asset.allUnlockList) known.insert(entry.targetOff.begin(), entry.targetOff.end());
-    OfficalData& off = d.officalData;
-    WarnDropped("officalData.allUnLockedOff",
-                DropUnknownAndRepeated(off.allUnLockedOff, [&](const std::string& id) { return known.contains(id); }));
-    std::vector<std::string> seats;
-    for (const auto& [office, seat] : off.characterList)
-      if (!known.contains(office)) seats.push_back(office);
-    for (const std::string& office : seats) off.characterList.erase(office);
-    WarnDropped("officalData.characterList", seats.size());
-  }
-  if (!d.currentGeneral.empty() && d.allGenerals.find(d.currentGeneral) == nullptr) {
-    WarnDropped("currentGeneral", 1);
-    d.currentGeneral.clear();
-  }
-  if (const TacticsMgr* tactics = TacticsMgr::InstanceIfAny(); tactics != nullptr && !tactics->allDic.empty()) {
-    // A general may hold one tactic twice (its three are drawn with replacement): only unknown ones go.
-    size_t dropped = 0;
-    for (auto& [code, general] : d.allGenerals)
-      dropped += std::erase_if(general.tacticID, [&](const std::string& id) { return !tactics->allDic.contains(id); });
-    WarnDropped("allGenerals.tacticID", dropped);
-  }
-  if (const SaillingSystem* sail = SaillingSystem::InstanceIfAny(); sail != nullptr && !sail->landAsset.empty()) {
-    WarnDropped("discoveredLandId", DropUnknownAndRepeated(d.discoveredLandId, [&](const std::string& id) {
-                  return sail->landAsset.contains(id);
-                }));
-  }
+  for (const RegisteredIdCheck& c : IdChecks()) c.check(d);
 }
 
 void WarnDropped(const char* field, size_t dropped) {
   if (dropped == 0) return;
   Debug::LogWarning(std::string(field) + ": " + std::to_string(dropped) + " 个未知或重复的记录已丢弃");
 }
+
+namespace {
+// The record's own list of generals is the catalogue of the one in command.
+const bool kGeneralCheck = RegisterIdCheck(kGeneralIds, "general in command", [](GameData& d) {
+  if (!d.currentGeneral.empty() && d.allGenerals.find(d.currentGeneral) == nullptr) {
+    WarnDropped("currentGeneral", 1);
+    d.currentGeneral.clear();
+  }
+});
+}  // namespace
 
 }  // namespace recordmend

@@ -15,9 +15,33 @@ namespace recordmend {
 /// the catalogues know are checked by their managers at load.
 void MendCounts(GameData& d, std::vector<std::string>& problems);
 
-/// Drops what the loaded catalogues do not know, one warning per field: technologies, offices and their
-/// seats, the general in command, the generals' tactics and the discovered lands. A catalogue the scene
-/// lacks, or that holds nothing (it failed to load), checks nothing.
+/// One catalogue's check of the ids a loaded record holds: it drops what its catalogue does not know, one
+/// warning per field (WarnDropped). A catalogue the scene lacks, or that holds nothing (it failed to load),
+/// checks nothing.
+using IdCheck = void (*)(GameData& d);
+
+/// The places of the checks, which is the order of their warnings in the log.
+inline constexpr int kTechnologyIds = 10;  ///< technologies unlocked and shown
+inline constexpr int kOfficeIds = 20;      ///< offices unlocked and their seats
+inline constexpr int kGeneralIds = 30;     ///< the general in command
+inline constexpr int kTacticIds = 40;      ///< the generals' tactics
+inline constexpr int kLandIds = 50;        ///< the discovered lands
+
+struct RegisteredIdCheck {
+  int order;
+  const char* name;
+  IdCheck check;
+};
+
+/// Registers the check of one catalogue, from a namespace-scope initialiser next to the catalogue's code:
+/// `const bool kIdCheck = recordmend::RegisterIdCheck(recordmend::kTacticIds, "tactics", [](GameData& d) {…});`.
+/// Returns true.
+bool RegisterIdCheck(int order, const char* name, IdCheck check);
+
+/// Every registered check, by order.
+std::vector<RegisteredIdCheck> RegisteredIdChecks();
+
+/// Drops what the loaded catalogues do not know: every registered check, by order.
 void DropUnknownIds(GameData& d);
 
 /// Drops from ids every entry that known() refuses and every repeat of an earlier one, keeping the order;

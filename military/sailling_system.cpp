@@ -9,6 +9,7 @@
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/player_info.h"
+#include "core/record_mend.h"
 #include "engine/log.h"
 
 namespace sail {
@@ -204,3 +205,14 @@ bool SaillingSystem::StartLine(const std::string& sailResId, std::string& why) {
   why.clear();
   return true;
 }
+
+namespace {
+// A loaded record keeps only the lands the catalogue knows.
+const bool kIdCheck = recordmend::RegisterIdCheck(recordmend::kLandIds, "lands", [](GameData& d) {
+  const SaillingSystem* sail = SaillingSystem::InstanceIfAny();
+  if (sail == nullptr || sail->landAsset.empty()) return;
+  recordmend::WarnDropped("discoveredLandId", recordmend::DropUnknownAndRepeated(d.discoveredLandId, [&](const std::string& id) {
+                            return sail->landAsset.contains(id);
+                          }));
+});
+}  // namespace

@@ -1,6 +1,8 @@
 // The tactics.
 #include "military/tactics_mgr.h"
 
+#include "core/game_data.h"
+#include "core/record_mend.h"
 #include "engine/log.h"
 
 void TacticsMgr::Awake() {
@@ -57,3 +59,23 @@ float TacticsMgr::GetDefFix(const std::string& id, AttackType type) const {
       return 0.0f;
   }
 }
+
+namespace {
+// A general may hold one tactic twice (its three are drawn with replacement): only unknown ones go.
+const bool kIdCheck = recordmend::RegisterIdCheck(recordmend::kTacticIds, "tactics", [](GameData& d) {
+  const TacticsMgr* tactics = TacticsMgr::InstanceIfAny();
+  if (tactics == nullptr || tactics->allDic.empty()) return;
+  size_t dropped = 0;
+  for (auto& [code, general] : d.allGenerals)
+    dropped += std::erase_if(general.tacticID, [&](const std::string& id) { return !tactics->allDic.contains(id); });
+  recordmend::WarnDropped("allGenerals.tacticID", dropped);
+});
+}  // namespace
+
+namespace {
+// The record's pre-rolled generals draw their tactics from this catalogue, by rarity.
+const bool kTacticsOfRarity = (GameData::tacticsOfRarity = [](int32_t rarity) -> const std::vector<std::string>* {
+  const TacticsMgr* tactics = TacticsMgr::InstanceIfAny();
+  return tactics != nullptr ? tactics->IdsOfRarity(rarity) : nullptr;
+}, true);
+}  // namespace

@@ -6,6 +6,7 @@
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "core/game_data.h"
+#include "core/game_saver.h"
 #include "engine/log.h"
 #include "progression/age_manager.h"
 #include "progression/legacy.h"
@@ -238,3 +239,16 @@ int64_t TroopAssetMgr::GetAge(TroopType t) const {
   const TroopSO* so = dictionary.find(t);
   return so != nullptr ? static_cast<int64_t>(so->ageType) : 0;
 }
+
+namespace {
+// The offline reward's troops join the army, each kind up to its limit.
+const bool kOfflineTroops = (GameSaver::grantOfflineTroops = [](TroopType type, int64_t gain) -> int64_t {
+  TroopManager* troops = TroopManager::InstanceIfAny();
+  if (troops == nullptr) return 0;
+  const int64_t held = TroopManager::GetTroopAmount(type);
+  const int64_t limit = troops->GetTroopLimit(type);
+  if (citymath::SatAdd(held, gain) > limit) gain = std::max<int64_t>(limit - held, 0);
+  troops->AddTroops(type, gain);
+  return gain;
+}, true);
+}  // namespace

@@ -202,3 +202,11 @@ CommandResult MissionMgr::Deliver(const MissionData& shown) {
   uilist.erase(id);
   return CommandResult::Done();
 }
+
+namespace {
+// The offline reward's correction keeps the orders' countdown within their delay.
+const bool kOrdersDelay = (GameSaver::ordersRefreshDelay = []() -> const float* {
+  const MissionMgr* orders = MissionMgr::InstanceIfAny();
+  return orders != nullptr ? &orders->defaltRefreshTime : nullptr;
+}, true);
+}  // namespace

@@ -10,6 +10,7 @@
 #include "core/game_saver.h"
 #include "core/game_object_pool.h"
 #include "core/notice.h"
+#include "core/record_mend.h"
 #include "engine/log.h"
 #include "progression/charac_mgr.h"
 #include "shell/window_controls.h"
@@ -238,3 +239,23 @@ void ClampOfficial(Character& character) {
   character.level = std::clamp(character.level, 1, CharacMgr::kMaxLevel);
   character.rarity = std::clamp(character.rarity, 0, officialdata::kMaxRarity);
 }
+
+namespace {
+// A loaded record keeps only the offices the catalogue knows, and only their seats.
+const bool kIdCheck = recordmend::RegisterIdCheck(recordmend::kOfficeIds, "offices", [](GameData& d) {
+  const OfficialManager* offices = OfficialManager::InstanceIfAny();
+  if (offices == nullptr || offices->allOffAss.empty()) return;
+  std::unordered_set<std::string> known;
+  for (const OfficalAsset& asset : offices->allOffAss)
+    for (const UnLockList& entry : asset.allUnlockList) known.insert(entry.targetOff.begin(), entry.targetOff.end());
+  OfficalData& off = d.officalData;
+  recordmend::WarnDropped("officalData.allUnLockedOff",
+                          recordmend::DropUnknownAndRepeated(
+                              off.allUnLockedOff, [&](const std::string& id) { return known.contains(id); }));
+  std::vector<std::string> seats;
+  for (const auto& [office, seat] : off.characterList)
+    if (!known.contains(office)) seats.push_back(office);
+  for (const std::string& office : seats) off.characterList.erase(office);
+  recordmend::WarnDropped("officalData.characterList", seats.size());
+});
+}  // namespace

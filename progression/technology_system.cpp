@@ -10,6 +10,7 @@
 #include "core/game_time.h"
 #include "core/notice.h"
 #include "core/player_info.h"
+#include "core/record_mend.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "progression/guide_manager.h"
@@ -220,3 +221,16 @@ Technology* TechnologySystem::FindShown(const std::string& name) const {
     if (tech->techNanme == name) return tech;
   return nullptr;
 }
+
+namespace {
+// A loaded record keeps only the technologies the catalogue knows.
+const bool kIdCheck = recordmend::RegisterIdCheck(recordmend::kTechnologyIds, "technologies", [](GameData& d) {
+  const TechnologySystem* techs = TechnologySystem::InstanceIfAny();
+  if (techs == nullptr || techs->techs.empty()) return;
+  std::unordered_set<std::string> known;
+  for (const TechnologySO& so : techs->techs) known.insert(so.techNanme);
+  const auto isKnown = [&](const std::string& id) { return known.contains(id); };
+  recordmend::WarnDropped("allUnLockTechsID", recordmend::DropUnknownAndRepeated(d.allUnLockTechsID, isKnown));
+  recordmend::WarnDropped("allShowenTechName", recordmend::DropUnknownAndRepeated(d.allShowenTechName, isKnown));
+});
+}  // namespace

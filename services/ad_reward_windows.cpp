@@ -6,9 +6,9 @@
 #include "progression/official_cmd.h"
 #include "services/ads_button.h"
 #include "services/ads_manager.h"
+#include "services/offline_reward_window.h"
 #include "services/reward_cmd.h"
 #include "shell/coin_fx.h"
-#include "shell/offline_reward_window.h"
 #include "shell/sound_manager.h"
 #include "shell/warning_window.h"
 

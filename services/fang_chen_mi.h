@@ -16,6 +16,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "core/load_scence.h"
 #include "core/store_platform.h"
 
 /// Spaced, bounded retries of a platform step: kTries more attempts, the first after kFirstWait real seconds,
@@ -36,10 +37,8 @@ class PlatformRetry {
 /// The first-run anti-addiction check of the first scene: result 500 passes ("fangchenmi" = 1, OnSuccess),
 /// the warning 1095 lets the check go on, any other result fails it ("fangchenmi" = -1000, OnFail). The first
 /// verdict counts; later results are only logged.
-class FangChenMiFirstOnly : public engine::Component {
+class FangChenMiFirstOnly : public FirstSceneCheck {
  public:
-  engine::Event<> OnSuccess;
-  engine::Event<> OnFail;
   std::string clientID;  ///< from the platform settings on wake
 
   void Awake() override;

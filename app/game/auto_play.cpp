@@ -58,7 +58,7 @@
 #include "progression/teach.h"
 #include "progression/tech_cmd.h"
 #include "progression/technology_system.h"
-#include "shell/offline_reward_window.h"
+#include "services/offline_reward_window.h"
 #include "shell/ui_manager.h"
 
 namespace game {

@@ -21,6 +21,7 @@
 #include "progression/progression_scene.h"
 #include "shell/backup_window.h"
 #include "shell/shell_scene.h"
+#include "services/fang_chen_mi.h"
 #include "services/services_scene.h"
 
 namespace game {

@@ -33,7 +33,7 @@
 #include "military/troop_manager.h"
 #include "progression/guide_manager.h"
 #include "progression/legacy.h"
-#include "shell/offline_reward_window.h"
+#include "services/offline_reward_window.h"
 
 namespace game {
 

@@ -27,6 +27,7 @@
 #include "shell/warning_window.h"
 #include "support/small_world.h"
 #include "support/temp_dir.h"
+#include "support/unknown_ids.h"
 
 namespace {
 
@@ -172,18 +173,8 @@ TEST_F(BootFixture, ABannedRecordStaysHalted) {
 }
 
 TEST_F(BootFixture, IdsTheGameDoesNotKnowAreDroppedAtTheLoad) {
-  GameData record;
+  GameData record = civtest::RecordWithUnknownIds();
   record.money = "5";
-  record.allUnLockTechsID = {"采集", "没有的科技", "采集"};
-  record.allShowenTechName = {"伐木", "也没有"};
-  record.officalData.allUnLockedOff = {"管家", "无名之官"};
-  record.officalData.characterList.insert("无名之官", Character{});
-  General g;
-  g.sncCode = "G1";
-  g.tacticID = {"Tactic_Charge", "Tactic_Nowhere", "Tactic_Charge"};
-  record.allGenerals.insert("G1", g);
-  record.currentGeneral = "GHOST";
-  record.discoveredLandId = {"Land_Copper", "Land_Atlantis"};
   SaveCodec::WriteFile(DataManager::SaveFolder() / "kyfile_ids.sav", record);
   engine::SceneManager::LoadSceneNow(game::kFirstScene);
   ASSERT_TRUE(RunBoot());

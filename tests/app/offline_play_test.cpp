@@ -22,7 +22,7 @@
 #include "play_fixture.h"
 #include "progression/daily_mission_mgr.h"
 #include "services/ads_button.h"
-#include "shell/offline_reward_window.h"
+#include "services/offline_reward_window.h"
 #include "support/loopback_http_server.h"
 
 namespace stdfs = std::filesystem;

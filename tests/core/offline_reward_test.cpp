@@ -10,12 +10,13 @@
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/get_time.h"
+#include "core/offline_cmd.h"
 #include "core/player_info.h"
 #include "engine/process_state.h"
 #include "engine/scene.h"
 #include "engine/storage/paths.h"
 #include "military/troop_manager.h"
-#include "shell/offline_reward_window.h"
+#include "services/offline_reward_window.h"
 
 namespace {
 
@@ -198,6 +199,22 @@ TEST_F(OfflineReward, ThePlainChoicePaysOnceAndTheAdPaysThreefold) {
   window->OnClick();
   EXPECT_EQ(record.Money(), start + BigInteger(3000 + 9000));
   EXPECT_EQ(record.dailyMissionData.dailyAdsAmount, 1);
+}
+
+TEST_F(OfflineReward, TheChoiceCommandPaysTheShownOfferOnce) {
+  record.moneyIncome = 10;
+  const BigInteger start = record.Money();
+  Away(299);
+  saver->OffLineReward(-1);
+  EXPECT_EQ(corecmd::TakeOfflineReward(corecmd::OfflineTake::Plain).reason, corecmd::kNoOfflineReward)
+      << "no offer was shown";
+  Away(300);
+  saver->OffLineReward(-1);
+  EXPECT_TRUE(corecmd::TakeOfflineReward(corecmd::OfflineTake::Threefold).ok);
+  const CommandResult again = corecmd::TakeOfflineReward(corecmd::OfflineTake::Plain);
+  EXPECT_FALSE(again.ok);
+  EXPECT_EQ(again.reason, corecmd::kNoOfflineReward);
+  EXPECT_EQ(record.Money(), start + BigInteger(9000));
 }
 
 TEST_F(OfflineReward, TheCountdownsCorrectThemselvesAndStayWithinTheirDelays) {

@@ -1,10 +1,11 @@
 // The offline reward window.
-#include "shell/offline_reward_window.h"
+#include "services/offline_reward_window.h"
 
 #include "city/res_mgr.h"
 #include "core/format_ex.h"
 #include "core/game_object_pool.h"
-#include "core/player_info.h"
+#include "core/game_saver.h"
+#include "core/offline_cmd.h"
 #include "engine/log.h"
 #include "engine/ui_build.h"
 #include "military/troop_manager.h"
@@ -82,7 +83,7 @@ void OfflineRewardWindow::Show(const std::string& time, const BigInteger& profit
 void OfflineRewardWindow::OnClickNormal() {
   if (!offered_) return;
   offered_ = false;
-  PlayerInfo::AddMoney(profitAmount);
+  corecmd::TakeOfflineReward(corecmd::OfflineTake::Plain);
   UpgradeSound();
   OnClose.Invoke();
   SetButtons(false);
@@ -92,7 +93,10 @@ void OfflineRewardWindow::OnClick() {
   if (!offered_) return;
   // The use that brings the day's count to its cap pays nothing for the ad: the plain amount is still due.
   const bool asked = AdsButton::OnAdsReady(
-      [amount = threeTimeAmount, plain = profitAmount] { PlayerInfo::AddMoney(AdsButton::CanReward() ? amount : plain); },
+      [] {
+        corecmd::TakeOfflineReward(AdsButton::CanReward() ? corecmd::OfflineTake::Threefold
+                                                          : corecmd::OfflineTake::Plain);
+      },
       true);
   if (!asked) {
     // Refused at the cap (its notice shows): the plain choice stays.
@@ -129,3 +133,10 @@ void OfflineRewardWindow::SetButtons(bool usable) {
   for (engine::Button* b : buttons)
     if (b != nullptr) b->interactable = usable;
 }
+
+namespace {
+// The offline reward opens this window on what it granted and offers.
+const bool kShowOfflineReward = (GameSaver::showOfflineReward = [](const OfflineRewardOffer& offer) {
+  OfflineRewardWindow::Instance()->Show(offer.time, offer.profit, offer.resources, offer.troops, offer.techPoint);
+}, true);
+}  // namespace
