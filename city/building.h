@@ -62,6 +62,12 @@ class Building : public Buildable {
   static inline std::unordered_map<std::string, std::vector<Building*>> allBuildingByType;
   static inline std::vector<Building*> LastSelectedBuildings;
   static inline float updateOffset = 0;  ///< set by the pass speed; read by nothing else
+  /// The civilisation's multiplier of a bonus kind for a building id (1 without one), set by the
+  /// civilisation's bonuses when they exist in the program; empty, every multiplier is 1.
+  static inline float (*kyFixRate)(FixType type, const std::string& buildingID) = nullptr;
+  static float KyFixRate(FixType type, const std::string& buildingID) {
+    return kyFixRate != nullptr ? kyFixRate(type, buildingID) : 1.0f;
+  }
 
   // ---- what every pass reads and writes, kept together in memory (a few cache lines a building) ----
   bool isActive = false;  ///< open (producing)
@@ -264,6 +270,13 @@ class Building : public Buildable {
   /// The queued step of the economy pass: OnPass with the player; and its memory asked for ahead.
   static void PassStep(void* self);
   static void PassWarm(const void* self, int stage);
+  /// The whole step of a kind with pass rules: the produce rate, then the production at it.
+  void RunPass(PlayerInfo& player, Ledger::Tally& stock);
+  float WorkForce(int64_t& workForce, float manpowerFix);
+  /// Consumes and books the maintenance at the production factor pe (found: the first foundCount stock
+  /// entries, already looked up); returns the base-price value consumed.
+  int64_t ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed, int64_t* const* found,
+                       size_t foundCount);
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 

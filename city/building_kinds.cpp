@@ -11,7 +11,6 @@
 #include "core/notice.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
-#include "military/troop_manager.h"
 
 using citymath::FinitePow;
 using citymath::RoundI32;
@@ -21,7 +20,7 @@ using citymath::SatI64;
 
 namespace {
 void RefreshLimits() {
-  if (TroopManager* army = TroopManager::InstanceIfAny()) army->RefreshLimits();
+  if (ControlForceBuilding::army.refreshLimits != nullptr) ControlForceBuilding::army.refreshLimits();
 }
 void InfoPanelRefresh() { notice::Current().Refresh(notice::Status::All); }
 /// floor(L / 10) + 1 as a float: the tier factor of the formulas.
@@ -339,8 +338,7 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   if (trainingProgress > 1.0f) {
     const float n = std::floor(trainingProgress);
     trainingProgress -= n;
-    if (TroopManager* army = TroopManager::InstanceIfAny())
-      army->AddTroops(troopType(), citymath::SatMul(SatI64(n), TroopIncome()));
+    if (army.addTroops != nullptr) army.addTroops(troopType(), citymath::SatMul(SatI64(n), TroopIncome()));
   }
 }
 
