@@ -97,6 +97,8 @@ void Building::Awake() {
   Buildable::Awake();
   incomes.clear();
   maintainCosts.clear();
+  incomeRes_.clear();
+  costRes_.clear();
   allRenderers.clear();
   if (spriteRenderer != nullptr) allRenderers.push_back(spriteRenderer);
 }
@@ -145,13 +147,13 @@ void Building::Init() {
     incomes.push_back(r);
     currentProfit.emplace_back(r.resID, 0);
     profiFromStability.emplace_back(r.resID, 0);
-    incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
+    incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)), r.amount);
   }
   costRes_.clear();
   for (const Res& r : baseMaintainCosts()) {
     maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
     currentCost.emplace_back(r.resID, 0);
-    costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
+    costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)), maintainCosts.back().amount);
   }
   AddBuilding(this);
   registered_ = true;
@@ -192,13 +194,14 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(b);
     const char* first = reinterpret_cast<const char*>(&b->isActive);
     const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
-    // The block is some 350 bytes (six lines, seven when it straddles one more): a fixed run of requests.
+    // The block is some 440 bytes (seven lines, eight when it straddles one more): a fixed run of requests.
     __builtin_prefetch(first, 1);
     __builtin_prefetch(first + 64, 1);
     __builtin_prefetch(first + 128, 1);
     __builtin_prefetch(first + 192, 1);
     __builtin_prefetch(first + 256, 1);
     __builtin_prefetch(first + 320, 1);
+    __builtin_prefetch(first + 384, 1);
     __builtin_prefetch(last - 1, 1);
     return;
   }
@@ -211,8 +214,11 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(own + 64, 1);
     __builtin_prefetch(&b->level);  // the training and research rules read it
   }
-  __builtin_prefetch(b->maintainCosts.data());
-  __builtin_prefetch(b->incomes.data());
+  if (b->pass_ == nullptr) {
+    // Without rules the step reads the entries' lists; with them, the amounts kept inside the building.
+    __builtin_prefetch(b->maintainCosts.data());
+    __builtin_prefetch(b->incomes.data());
+  }
   __builtin_prefetch(b->currentCost.data(), 1);
   __builtin_prefetch(b->currentProfit.data(), 1);
   __builtin_prefetch(b->profiFromStability.data(), 1);
@@ -295,18 +301,17 @@ void Building::SetGdp(int64_t value) {
 
 int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed,
                                int64_t* const* found, size_t foundCount) {
-  const Res* costs = maintainCosts.data();
-  const size_t n = maintainCosts.size();
+  const size_t n = costRes_.size();
   size_t recorded = currentCost.size();
   int64_t sum = 0;
   for (size_t i = 0; i < n; ++i) {
     ResInfo& h = *costRes_[i];
-    const int64_t amount = costs[i].amount;
+    const int64_t amount = costRes_.Amount(i);
     const int32_t c = SatI32(pe * static_cast<float>(amount));
     if (i < recorded) {
       currentCost[i].amount = c;
     } else {
-      SetRecord(currentCost, i, costs[i].resID, c);
+      SetRecord(currentCost, i, maintainCosts[i].resID, c);
       recorded = currentCost.size();
     }
     Ledger::MinusAt(i < foundCount ? found[i] : Ledger::Find(stock, *h.name, h.stockSlot), c);
@@ -354,8 +359,7 @@ void Building::CalculateProduction(float produceRate) {
 void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
   const PassRules& rules = *pass_;
   const float a = adjoinAddtional;
-  const Res* costs = maintainCosts.data();
-  const size_t n = maintainCosts.size();
+  const size_t n = costRes_.size();
 
   // The share of the maintenance the stock can pay (as GetProduceRate), keeping the entries found.
   constexpr size_t kKept = 4;
@@ -366,7 +370,7 @@ void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
     int64_t* entry = Ledger::Find(stock, *r.name, r.stockSlot);
     if (i < kKept) found[i] = entry;
     const int64_t held = entry != nullptr ? *entry : 0;
-    const float full = (1.0f + a) * static_cast<float>(costs[i].amount);
+    const float full = (1.0f + a) * static_cast<float>(costRes_.Amount(i));
     if (held < SatI64(full)) rate = std::min(rate, static_cast<float>(held) / full);
   }
   const size_t stockSize = stock.size();
@@ -472,13 +476,13 @@ float Building::CalculateIndustryRate() {
 
 int64_t Building::EnergyUsage() const {
   int64_t sum = 0;
-  for (size_t i = 0; i < incomes.size(); ++i) sum = SatAdd(sum, ResMgr::EnergyUsage(*incomeRes_[i], incomes[i].amount));
+  for (size_t i = 0; i < incomeRes_.size(); ++i) sum = SatAdd(sum, ResMgr::EnergyUsage(*incomeRes_[i], incomeRes_.Amount(i)));
   return sum < 2 ? 1 : sum;
 }
 
 int64_t Building::WorkerUsage() const {
   int64_t sum = 0;
-  for (size_t i = 0; i < incomes.size(); ++i) sum = SatAdd(sum, ResMgr::WorkerUsage(*incomeRes_[i], incomes[i].amount));
+  for (size_t i = 0; i < incomeRes_.size(); ++i) sum = SatAdd(sum, ResMgr::WorkerUsage(*incomeRes_[i], incomeRes_.Amount(i)));
   return sum < 2 ? 1 : sum;
 }
 
@@ -557,10 +561,14 @@ void Building::AfterLevelChange() {
       SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost()))), 1);
   fixRate = std::max<int32_t>(1, SatI32(L / 10 + 1));
   const int64_t factor = SatMul(fixRate, L);
-  for (size_t i = 0; i < incomes.size() && i < baseIncomes().size(); ++i)
+  for (size_t i = 0; i < incomes.size() && i < baseIncomes().size(); ++i) {
     incomes[i].amount = SatMul(factor, baseIncomes()[i].amount);
-  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts().size(); ++i)
+    incomeRes_.SetAmount(i, incomes[i].amount);
+  }
+  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts().size(); ++i) {
     maintainCosts[i].amount = SatMul(factor, baseMaintainCosts()[i].amount);
+    costRes_.SetAmount(i, maintainCosts[i].amount);
+  }
   workPowerCost = SatMul(SatMul(baseworkPowerCost(), L), fixRate);
   MidUpgrade();
   SyncSums();

@@ -30,27 +30,35 @@ class BuildingLevelText : public engine::Component {
   }
 };
 
-/// The resources of a building's entries, kept inside the building for the first few (the pass reads
-/// them every time, and a separate block of memory per building costs a cache miss each).
+/// The resources of a building's entries and their amounts per pass at full rate, kept inside the building
+/// for the first few (the pass reads them every time, and a separate block of memory per building costs a
+/// cache miss each). The amounts mirror the building's own lists, which stay what windows and saves read.
 class ResInfoList {
  public:
   void clear() {
     n_ = 0;
     more_.clear();
   }
-  void push_back(ResInfo* r) {
-    if (n_ < kInline) first_[n_] = r;
-    else more_.push_back(r);
+  void push_back(ResInfo* r, int64_t amount = 0) {
+    if (n_ < kInline) first_[n_] = Entry{r, amount};
+    else more_.push_back(Entry{r, amount});
     ++n_;
   }
-  ResInfo* operator[](size_t i) const { return i < kInline ? first_[i] : more_[i - kInline]; }
+  ResInfo* operator[](size_t i) const { return At(i).res; }
+  int64_t Amount(size_t i) const { return At(i).amount; }
+  void SetAmount(size_t i, int64_t amount) { (i < kInline ? first_[i] : more_[i - kInline]).amount = amount; }
   size_t size() const { return n_; }
 
  private:
+  struct Entry {
+    ResInfo* res = nullptr;
+    int64_t amount = 0;
+  };
+  const Entry& At(size_t i) const { return i < kInline ? first_[i] : more_[i - kInline]; }
   static constexpr size_t kInline = 4;  ///< the game's buildings have at most four entries of a kind
-  ResInfo* first_[kInline] = {};
+  Entry first_[kInline] = {};
   size_t n_ = 0;
-  std::vector<ResInfo*> more_;
+  std::vector<Entry> more_;
 };
 
 class Building : public Buildable {
@@ -70,6 +78,7 @@ class Building : public Buildable {
   }
 
   // ---- what every pass reads and writes, kept together in memory (a few cache lines a building) ----
+  struct KindFixes;
   bool isActive = false;  ///< open (producing)
   bool isIndustary = false;
   bool isWorking = false;
@@ -77,6 +86,11 @@ class Building : public Buildable {
  private:
   bool registered_ = false;
   bool gdpSet_ = false;
+  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
+  /// straight from here while the description and the table stay the same.
+  mutable KindFixes* kindFixes_ = nullptr;
+  mutable const BuildingDef* kindFixesDef_ = nullptr;
+  mutable uint64_t kindFixesTable_ = 0;
 
  protected:
   /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
@@ -108,16 +122,8 @@ class Building : public Buildable {
   int64_t gdpValue_ = 0;
   ResInfoList incomeRes_;
   ResInfoList costRes_;
-  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
-  /// straight from here while the description and the table stay the same.
-
- public:
-  struct KindFixes;
 
  private:
-  mutable KindFixes* kindFixes_ = nullptr;
-  mutable const BuildingDef* kindFixesDef_ = nullptr;
-  mutable uint64_t kindFixesTable_ = 0;
   const KindFixes& PassFixes() const;
   // ---- the rest is read outside the pass ----
   uint64_t actionId_ = 0;  ///< the queued step of the economy pass

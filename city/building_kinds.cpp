@@ -113,13 +113,12 @@ void WorkPlace::Production(float productEffective, float stability) {
   PlayerInfo& player = Player();
   Ledger::Tally& stock = PassStock();
   const ResInfoList& handles = IncomeInfo();
-  const Res* in = incomes.data();
-  const size_t n = incomes.size();
+  const size_t n = handles.size();
   for (size_t i = 0; i < n; ++i) {
     // The exact kind's bonus without the virtual call where its rules say what it is.
     const float fix = pass_ != nullptr && pass_->resourceRateFix ? PassResourcesRate(*handles[i])
-                                                                 : ProductIncomeFix(in[i].resID);
-    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(in[i].amount) * productEffective));
+                                                                 : ProductIncomeFix(incomes[i].resID);
+    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(handles.Amount(i)) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     PushProfit(i, f, static_cast<int64_t>(f) - c);
     // An entry that yields nothing ends the building's output for this pass.
