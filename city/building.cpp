@@ -18,7 +18,6 @@
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
-#include "progression/player_ky_fix.h"
 
 using citymath::SatAdd;
 using citymath::SatI32;
@@ -84,12 +83,22 @@ BucketCache<Ledger::Tally> g_stepStock;
 
 }  // namespace
 
+/// The civilisation's profit and manpower bonuses of a kind, as read in the pass's bucket numbered `bucket`
+/// (every building of the kind asks for them each pass; they change only between frames).
+struct Building::KindFixes {
+  float profit = 1;
+  float manpower = 1;
+  uint64_t bucket = 0;
+};
+
 Building::Building() = default;
 
 void Building::Awake() {
   Buildable::Awake();
   incomes.clear();
   maintainCosts.clear();
+  incomeRes_.clear();
+  costRes_.clear();
   allRenderers.clear();
   if (spriteRenderer != nullptr) allRenderers.push_back(spriteRenderer);
 }
@@ -138,13 +147,13 @@ void Building::Init() {
     incomes.push_back(r);
     currentProfit.emplace_back(r.resID, 0);
     profiFromStability.emplace_back(r.resID, 0);
-    incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
+    incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)), r.amount);
   }
   costRes_.clear();
   for (const Res& r : baseMaintainCosts()) {
     maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
     currentCost.emplace_back(r.resID, 0);
-    costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)));
+    costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)), maintainCosts.back().amount);
   }
   AddBuilding(this);
   registered_ = true;
@@ -185,13 +194,14 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(b);
     const char* first = reinterpret_cast<const char*>(&b->isActive);
     const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
-    // The block is some 350 bytes (six lines, seven when it straddles one more): a fixed run of requests.
+    // The block is some 440 bytes (seven lines, eight when it straddles one more): a fixed run of requests.
     __builtin_prefetch(first, 1);
     __builtin_prefetch(first + 64, 1);
     __builtin_prefetch(first + 128, 1);
     __builtin_prefetch(first + 192, 1);
     __builtin_prefetch(first + 256, 1);
     __builtin_prefetch(first + 320, 1);
+    __builtin_prefetch(first + 384, 1);
     __builtin_prefetch(last - 1, 1);
     return;
   }
@@ -204,15 +214,31 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(own + 64, 1);
     __builtin_prefetch(&b->level);  // the training and research rules read it
   }
-  __builtin_prefetch(b->maintainCosts.data());
-  __builtin_prefetch(b->incomes.data());
+  if (b->pass_ == nullptr) {
+    // Without rules the step reads the entries' lists; with them, the amounts kept inside the building.
+    __builtin_prefetch(b->maintainCosts.data());
+    __builtin_prefetch(b->incomes.data());
+  }
   __builtin_prefetch(b->currentCost.data(), 1);
   __builtin_prefetch(b->currentProfit.data(), 1);
   __builtin_prefetch(b->profiFromStability.data(), 1);
 }
 
 void Building::PassStep(void* self) {
-  static_cast<Building*>(self)->OnPass(g_stepPlayer.Get([] { return PlayerInfo::Instance(); }));
+  auto* b = static_cast<Building*>(self);
+  PlayerInfo* player = g_stepPlayer.Get([] { return PlayerInfo::Instance(); });
+  // The kinds with pass rules keep the building's own step: no virtual call, and the whole step in one go.
+  if (b->pass_ != nullptr) {
+    if (!b->isActive) return;
+    b->SyncSums();
+    passPlayer_ = player;
+    passStock_ = g_stepStock.Get([] { return &Ledger::Stock(); });
+    b->RunPass(*player, *passStock_);
+    passPlayer_ = nullptr;
+    passStock_ = nullptr;
+    return;
+  }
+  b->OnPass(player);
 }
 
 float Building::PassStability() {
@@ -273,6 +299,30 @@ void Building::SetGdp(int64_t value) {
   lastgdp = gdp;
 }
 
+int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed,
+                               int64_t* const* found, size_t foundCount) {
+  const size_t n = costRes_.size();
+  size_t recorded = currentCost.size();
+  int64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    ResInfo& h = *costRes_[i];
+    const int64_t amount = costRes_.Amount(i);
+    const int32_t c = SatI32(pe * static_cast<float>(amount));
+    if (i < recorded) {
+      currentCost[i].amount = c;
+    } else {
+      SetRecord(currentCost, i, maintainCosts[i].resID, c);
+      recorded = currentCost.size();
+    }
+    Ledger::MinusAt(i < foundCount ? found[i] : Ledger::Find(stock, *h.name, h.stockSlot), c);
+    const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
+    Ledger::AddResCost(player, h, booked);
+    sum = SatAdd(sum, SatMul(h.basePrice, c));
+  }
+  if (recorded != n) currentCost.resize(n);
+  return sum;
+}
+
 void Building::CalculateProduction(float produceRate) {
   // The exact kind's rules called directly where it has them, else through the virtuals.
   const PassRules* rules = pass_;
@@ -292,33 +342,61 @@ void Building::CalculateProduction(float produceRate) {
 
   PlayerInfo& player = Player();
   Ledger::Tally& stock = PassStock();
-  const Res* costs = maintainCosts.data();
   const size_t n = maintainCosts.size();
-  size_t recorded = currentCost.size();
-  int64_t sum = 0;
   const bool found = g_found.Holds(this, stock, n);
   g_found.owner = nullptr;
-  for (size_t i = 0; i < n; ++i) {
-    ResInfo& h = *costRes_[i];
-    const int64_t amount = costs[i].amount;
-    const int32_t c = SatI32(pe * static_cast<float>(amount));
-    if (i < recorded) {
-      currentCost[i].amount = c;
-    } else {
-      SetRecord(currentCost, i, costs[i].resID, c);
-      recorded = currentCost.size();
-    }
-    Ledger::MinusAt(found ? g_found.entry[i] : Ledger::Find(stock, *h.name, h.stockSlot), c);
-    const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
-    Ledger::AddResCost(player, h, booked);
-    sum = SatAdd(sum, SatMul(h.basePrice, c));
-  }
-  if (recorded != n) currentCost.resize(n);
+  const int64_t sum = ConsumeCosts(player, stock, pe, unfed, g_found.entry, found ? n : 0);
   if (rules == nullptr) {
     Production(pe, StabilityFix());
   } else {
     rules->production(*this, pe);
   }
+  if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
+  if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
+  SetGdp(sum);
+}
+
+void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
+  const PassRules& rules = *pass_;
+  const float a = adjoinAddtional;
+  const size_t n = costRes_.size();
+
+  // The share of the maintenance the stock can pay (as GetProduceRate), keeping the entries found.
+  constexpr size_t kKept = 4;
+  int64_t* found[kKept];
+  float rate = 1.0f;
+  for (size_t i = 0; i < n; ++i) {
+    ResInfo& r = *costRes_[i];
+    int64_t* entry = Ledger::Find(stock, *r.name, r.stockSlot);
+    if (i < kKept) found[i] = entry;
+    const int64_t held = entry != nullptr ? *entry : 0;
+    const float full = (1.0f + a) * static_cast<float>(costRes_.Amount(i));
+    if (held < SatI64(full)) rate = std::min(rate, static_cast<float>(held) / full);
+  }
+  const size_t stockSize = stock.size();
+  const void* stockEntries = FoundStock::EntriesOf(stock);
+  if (rate < 0) rate = 0;
+  else ControlAnim(rate != 0);
+
+  // The production at that rate (as CalculateProduction with the kind's rules).
+  float ind = rules.baseIndustry;
+  if (isIndustary) ind += CalculateIndustryRate();
+  industary = ind;
+  const bool inBucket = GameTime::BucketSerial() != 0;
+  const KindFixes* fixes = inBucket ? &PassFixes() : nullptr;
+  const float wp = !rules.drawsManpower ? 1.0f
+                   : WorkForce(player._workPowerLeft,
+                               fixes != nullptr ? fixes->manpower : KyFixRate(FixType::Manpower, bulidngID()));
+  ControlAnim(wp > 0);
+  profitCount_ = 0;
+  const float f = fixes != nullptr ? fixes->profit : KyFixRate(FixType::Profit, bulidngID());
+  const float pe = industary * (f * (wp * ((1.0f + a) * rate)));
+  const float unfed = f * (wp * (1.0f + a));
+
+  // The entries found above hold while the stock's entries have neither moved nor changed in number.
+  const bool kept = stock.size() == stockSize && FoundStock::EntriesOf(stock) == stockEntries;
+  const int64_t sum = ConsumeCosts(player, stock, pe, unfed, found, kept ? std::min(n, kKept) : 0);
+  rules.production(*this, pe);
   if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
   if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
   SetGdp(sum);
@@ -331,8 +409,10 @@ void Building::MidUpgrade() {}
 
 float Building::GetWorkPower() { return CalculateWorkFroce(Player()._workPowerLeft); }
 
-float Building::CalculateWorkFroce(int64_t& workForce) {
-  const int64_t need = SatI64(manpowerFixRate() * static_cast<float>(workPowerCost));
+float Building::CalculateWorkFroce(int64_t& workForce) { return WorkForce(workForce, manpowerFixRate()); }
+
+float Building::WorkForce(int64_t& workForce, float manpowerFix) {
+  const int64_t need = SatI64(manpowerFix * static_cast<float>(workPowerCost));
   workPowerCostFix = need;
   if (need == 0) return 1.0f;
   if (workForce >= need) {
@@ -396,13 +476,13 @@ float Building::CalculateIndustryRate() {
 
 int64_t Building::EnergyUsage() const {
   int64_t sum = 0;
-  for (size_t i = 0; i < incomes.size(); ++i) sum = SatAdd(sum, ResMgr::EnergyUsage(*incomeRes_[i], incomes[i].amount));
+  for (size_t i = 0; i < incomeRes_.size(); ++i) sum = SatAdd(sum, ResMgr::EnergyUsage(*incomeRes_[i], incomeRes_.Amount(i)));
   return sum < 2 ? 1 : sum;
 }
 
 int64_t Building::WorkerUsage() const {
   int64_t sum = 0;
-  for (size_t i = 0; i < incomes.size(); ++i) sum = SatAdd(sum, ResMgr::WorkerUsage(*incomeRes_[i], incomes[i].amount));
+  for (size_t i = 0; i < incomeRes_.size(); ++i) sum = SatAdd(sum, ResMgr::WorkerUsage(*incomeRes_[i], incomeRes_.Amount(i)));
   return sum < 2 ? 1 : sum;
 }
 
@@ -432,14 +512,6 @@ std::vector<Res> Building::CostLimit() {
   return out;
 }
 
-/// The civilisation's profit and manpower bonuses of a kind, as read in the pass's bucket numbered `bucket`
-/// (every building of the kind asks for them each pass; they change only between frames).
-struct Building::KindFixes {
-  float profit = 1;
-  float manpower = 1;
-  uint64_t bucket = 0;
-};
-
 namespace {
 /// By the kind's description, which the catalogue keeps in place; emptied by the reset. The entries stay
 /// where they are as the table grows, so a building keeps a pointer to its kind's.
@@ -457,24 +529,24 @@ const Building::KindFixes& Building::PassFixes() const {
   KindFixes& f = *kindFixes_;
   const uint64_t bucket = GameTime::BucketSerial();
   if (f.bucket != bucket) {
-    f.profit = PlayerKyFix::GetFixRate(FixType::Profit, def->bulidngID);
-    f.manpower = PlayerKyFix::GetFixRate(FixType::Manpower, def->bulidngID);
+    f.profit = KyFixRate(FixType::Profit, def->bulidngID);
+    f.manpower = KyFixRate(FixType::Manpower, def->bulidngID);
     f.bucket = bucket;
   }
   return f;
 }
 
 float Building::kyProductFixRate() const {
-  if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Profit, bulidngID());
+  if (GameTime::BucketSerial() == 0) return KyFixRate(FixType::Profit, bulidngID());
   return PassFixes().profit;
 }
 float Building::manpowerFixRate() const {
-  if (GameTime::BucketSerial() == 0) return PlayerKyFix::GetFixRate(FixType::Manpower, bulidngID());
+  if (GameTime::BucketSerial() == 0) return KyFixRate(FixType::Manpower, bulidngID());
   return PassFixes().manpower;
 }
-float Building::costFixRate() const { return PlayerKyFix::GetFixRate(FixType::Cost, bulidngID()); }
-float Building::controlForceFixRate() const { return PlayerKyFix::GetFixRate(FixType::ControlForce, bulidngID()); }
-float Building::buildingPriceFixRate() const { return PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()); }
+float Building::costFixRate() const { return KyFixRate(FixType::Cost, bulidngID()); }
+float Building::controlForceFixRate() const { return KyFixRate(FixType::ControlForce, bulidngID()); }
+float Building::buildingPriceFixRate() const { return KyFixRate(FixType::BuildPrice, bulidngID()); }
 
 // ---- upgrades ----
 
@@ -489,10 +561,14 @@ void Building::AfterLevelChange() {
       SatAdd(SatMul(L, citymath::RoundI64(controlForceFixRate() * static_cast<float>(baseControlForceCost()))), 1);
   fixRate = std::max<int32_t>(1, SatI32(L / 10 + 1));
   const int64_t factor = SatMul(fixRate, L);
-  for (size_t i = 0; i < incomes.size() && i < baseIncomes().size(); ++i)
+  for (size_t i = 0; i < incomes.size() && i < baseIncomes().size(); ++i) {
     incomes[i].amount = SatMul(factor, baseIncomes()[i].amount);
-  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts().size(); ++i)
+    incomeRes_.SetAmount(i, incomes[i].amount);
+  }
+  for (size_t i = 0; i < maintainCosts.size() && i < baseMaintainCosts().size(); ++i) {
     maintainCosts[i].amount = SatMul(factor, baseMaintainCosts()[i].amount);
+    costRes_.SetAmount(i, maintainCosts[i].amount);
+  }
   workPowerCost = SatMul(SatMul(baseworkPowerCost(), L), fixRate);
   MidUpgrade();
   SyncSums();
@@ -751,6 +827,7 @@ void Building::SyncSums() {
     if (pass_ == nullptr) income = ControlIncomeShare();
     else if (pass_->controlIncome != nullptr) income = pass_->controlIncome(*this);
   }
+  if (cost == countedCost_ && income == countedIncome_) return;  // unchanged: the sums stay as they are
   controlCostSum = SatAdd(controlCostSum, SatSub(cost, countedCost_));
   controlIncomeSum = SatAdd(controlIncomeSum, SatSub(income, countedIncome_));
   countedCost_ = cost;

@@ -30,27 +30,35 @@ class BuildingLevelText : public engine::Component {
   }
 };
 
-/// The resources of a building's entries, kept inside the building for the first few (the pass reads
-/// them every time, and a separate block of memory per building costs a cache miss each).
+/// The resources of a building's entries and their amounts per pass at full rate, kept inside the building
+/// for the first few (the pass reads them every time, and a separate block of memory per building costs a
+/// cache miss each). The amounts mirror the building's own lists, which stay what windows and saves read.
 class ResInfoList {
  public:
   void clear() {
     n_ = 0;
     more_.clear();
   }
-  void push_back(ResInfo* r) {
-    if (n_ < kInline) first_[n_] = r;
-    else more_.push_back(r);
+  void push_back(ResInfo* r, int64_t amount = 0) {
+    if (n_ < kInline) first_[n_] = Entry{r, amount};
+    else more_.push_back(Entry{r, amount});
     ++n_;
   }
-  ResInfo* operator[](size_t i) const { return i < kInline ? first_[i] : more_[i - kInline]; }
+  ResInfo* operator[](size_t i) const { return At(i).res; }
+  int64_t Amount(size_t i) const { return At(i).amount; }
+  void SetAmount(size_t i, int64_t amount) { (i < kInline ? first_[i] : more_[i - kInline]).amount = amount; }
   size_t size() const { return n_; }
 
  private:
+  struct Entry {
+    ResInfo* res = nullptr;
+    int64_t amount = 0;
+  };
+  const Entry& At(size_t i) const { return i < kInline ? first_[i] : more_[i - kInline]; }
   static constexpr size_t kInline = 4;  ///< the game's buildings have at most four entries of a kind
-  ResInfo* first_[kInline] = {};
+  Entry first_[kInline] = {};
   size_t n_ = 0;
-  std::vector<ResInfo*> more_;
+  std::vector<Entry> more_;
 };
 
 class Building : public Buildable {
@@ -62,8 +70,15 @@ class Building : public Buildable {
   static inline std::unordered_map<std::string, std::vector<Building*>> allBuildingByType;
   static inline std::vector<Building*> LastSelectedBuildings;
   static inline float updateOffset = 0;  ///< set by the pass speed; read by nothing else
+  /// The civilisation's multiplier of a bonus kind for a building id (1 without one), set by the
+  /// civilisation's bonuses when they exist in the program; empty, every multiplier is 1.
+  static inline float (*kyFixRate)(FixType type, const std::string& buildingID) = nullptr;
+  static float KyFixRate(FixType type, const std::string& buildingID) {
+    return kyFixRate != nullptr ? kyFixRate(type, buildingID) : 1.0f;
+  }
 
   // ---- what every pass reads and writes, kept together in memory (a few cache lines a building) ----
+  struct KindFixes;
   bool isActive = false;  ///< open (producing)
   bool isIndustary = false;
   bool isWorking = false;
@@ -71,6 +86,11 @@ class Building : public Buildable {
  private:
   bool registered_ = false;
   bool gdpSet_ = false;
+  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
+  /// straight from here while the description and the table stay the same.
+  mutable KindFixes* kindFixes_ = nullptr;
+  mutable const BuildingDef* kindFixesDef_ = nullptr;
+  mutable uint64_t kindFixesTable_ = 0;
 
  protected:
   /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
@@ -102,16 +122,8 @@ class Building : public Buildable {
   int64_t gdpValue_ = 0;
   ResInfoList incomeRes_;
   ResInfoList costRes_;
-  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
-  /// straight from here while the description and the table stay the same.
-
- public:
-  struct KindFixes;
 
  private:
-  mutable KindFixes* kindFixes_ = nullptr;
-  mutable const BuildingDef* kindFixesDef_ = nullptr;
-  mutable uint64_t kindFixesTable_ = 0;
   const KindFixes& PassFixes() const;
   // ---- the rest is read outside the pass ----
   uint64_t actionId_ = 0;  ///< the queued step of the economy pass
@@ -264,6 +276,13 @@ class Building : public Buildable {
   /// The queued step of the economy pass: OnPass with the player; and its memory asked for ahead.
   static void PassStep(void* self);
   static void PassWarm(const void* self, int stage);
+  /// The whole step of a kind with pass rules: the produce rate, then the production at it.
+  void RunPass(PlayerInfo& player, Ledger::Tally& stock);
+  float WorkForce(int64_t& workForce, float manpowerFix);
+  /// Consumes and books the maintenance at the production factor pe (found: the first foundCount stock
+  /// entries, already looked up); returns the base-price value consumed.
+  int64_t ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed, int64_t* const* found,
+                       size_t foundCount);
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 

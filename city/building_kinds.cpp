@@ -11,7 +11,6 @@
 #include "core/notice.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
-#include "military/troop_manager.h"
 
 using citymath::FinitePow;
 using citymath::RoundI32;
@@ -21,7 +20,7 @@ using citymath::SatI64;
 
 namespace {
 void RefreshLimits() {
-  if (TroopManager* army = TroopManager::InstanceIfAny()) army->RefreshLimits();
+  if (ControlForceBuilding::army.refreshLimits != nullptr) ControlForceBuilding::army.refreshLimits();
 }
 void InfoPanelRefresh() { notice::Current().Refresh(notice::Status::All); }
 /// floor(L / 10) + 1 as a float: the tier factor of the formulas.
@@ -114,13 +113,12 @@ void WorkPlace::Production(float productEffective, float stability) {
   PlayerInfo& player = Player();
   Ledger::Tally& stock = PassStock();
   const ResInfoList& handles = IncomeInfo();
-  const Res* in = incomes.data();
-  const size_t n = incomes.size();
+  const size_t n = handles.size();
   for (size_t i = 0; i < n; ++i) {
     // The exact kind's bonus without the virtual call where its rules say what it is.
     const float fix = pass_ != nullptr && pass_->resourceRateFix ? PassResourcesRate(*handles[i])
-                                                                 : ProductIncomeFix(in[i].resID);
-    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(in[i].amount) * productEffective));
+                                                                 : ProductIncomeFix(incomes[i].resID);
+    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(handles.Amount(i)) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     PushProfit(i, f, static_cast<int64_t>(f) - c);
     // An entry that yields nothing ends the building's output for this pass.
@@ -339,8 +337,7 @@ void ControlForceBuilding::Production(float productEffective, float /*stability*
   if (trainingProgress > 1.0f) {
     const float n = std::floor(trainingProgress);
     trainingProgress -= n;
-    if (TroopManager* army = TroopManager::InstanceIfAny())
-      army->AddTroops(troopType(), citymath::SatMul(SatI64(n), TroopIncome()));
+    if (army.addTroops != nullptr) army.addTroops(troopType(), citymath::SatMul(SatI64(n), TroopIncome()));
   }
 }
 

@@ -129,12 +129,21 @@ class TechBuilding : public Building {
   void RefreshTechIncome();
 };
 
+/// What the control-force buildings ask of the army: its troop limits follow the buildings, and their
+/// training adds troops. Empty without an army.
+struct ControlForceArmy {
+  void (*refreshLimits)() = nullptr;
+  void (*addTroops)(TroopType type, int64_t amount) = nullptr;
+};
+
 class ControlForceBuilding : public Building {
  public:
   /// The rules the pass applies to an exact control-force building.
   static const PassRules kPassRules;
   /// Every placed control-force building; users count the open ones.
   static inline std::vector<ControlForceBuilding*> allControllforcebuilding;
+  /// The army's side of the control-force buildings, set by the army when it exists in the program.
+  static inline ControlForceArmy army;
   static constexpr float baseProgressPerSecond = 0.005f;
   static constexpr int baseTroopIncomeAmount = 3;
   static constexpr int baseTroopLimit = 30;

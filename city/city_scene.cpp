@@ -6,6 +6,8 @@
 #include "city/map.h"
 #include "city/res_ledger.h"
 #include "city/res_mgr.h"
+#include "core/game_data.h"
+#include "core/game_time.h"
 
 void BuildCityObjects(engine::Scene& s) {
   // The old-type map is read first: a restore of an old save needs it.
@@ -22,3 +24,19 @@ void CityPassBegin() {
   MoneyBuilding::allProfit = 0;
   Ledger::RefreshBasePrices();
 }
+
+namespace {
+/// The city's part of every pass of the clock.
+const bool kCityPass = [] {
+  GameTime::cityPass.begin = &CityPassBegin;
+  // The pass's accounting of this bucket is written before anything else can read it.
+  GameTime::cityPass.bucketDone = [] { Ledger::PublishTallyIfDirty(); };
+  // The money buildings' pay of the pass joins the record's money income.
+  GameTime::cityPass.bucketsDone = [] {
+    GameData& data = GameData::I();
+    data.moneyIncome = (BigInteger(data.moneyIncome) + MoneyBuilding::allProfit).ToInt64Saturated();
+  };
+  GameTime::cityPass.passOffset = [](float offset) { Building::updateOffset = offset; };
+  return true;
+}();
+}  // namespace

@@ -1,10 +1,6 @@
 // The clock loop, the economy pass over its buckets, pass speed, the low-performance switch and pause.
 #include "core/game_time.h"
 
-#include "city/building.h"
-#include "city/building_kinds.h"
-#include "city/city_scene.h"
-#include "city/res_ledger.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
@@ -37,7 +33,7 @@ Routine GameTime::BuildingPass() {
   int passCounter = 0;
   for (;;) {
     if (!gameObject()->activeInHierarchy() || !isRunning) co_return;
-    CityPassBegin();
+    if (cityPass.begin != nullptr) cityPass.begin();
     if (passCounter == 1) startProtect = false;
     ++passCounter;
     if (playerInfo != nullptr) playerInfo->OnBuildingRefreshBegin();
@@ -48,8 +44,7 @@ Routine GameTime::BuildingPass() {
       co_await WaitForSeconds(delay);
     }
 
-    GameData& data = GameData::I();
-    data.moneyIncome = (BigInteger(data.moneyIncome) + MoneyBuilding::allProfit).ToInt64Saturated();
+    if (cityPass.bucketsDone != nullptr) cityPass.bucketsDone();
     if (playerInfo != nullptr) OnPassEnd.Invoke(PassEndPhase::StatusBar, playerInfo);
     OnPassEnd.Invoke(PassEndPhase::Sailing, playerInfo);
 
@@ -86,7 +81,7 @@ void GameTime::RunBucket(size_t bucket) {
   }
   walkBucket_ = -1;
   // The pass's accounting and money text of this bucket are written before anything else can read them.
-  Ledger::PublishTallyIfDirty();
+  if (cityPass.bucketDone != nullptr) cityPass.bucketDone();
   if (GameData::IsBound()) GameData::I().FinishMoneyText();
   bucketSerial_ = outer;
 }
@@ -148,7 +143,7 @@ size_t GameTime::QueuedActionCount() const {
 void GameTime::SetDelayRate(float v) {
   Debug::Log("设置低性能");
   unitTime = (v * 0.25f + 1.0f) * defaultUnitTime;
-  Building::updateOffset = defaltpassOffset * v;
+  if (cityPass.passOffset != nullptr) cityPass.passOffset(defaltpassOffset * v);
 }
 
 Routine GameTime::Delayed(std::function<void()> action, float time) {

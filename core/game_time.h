@@ -34,8 +34,19 @@ struct BuildingAction {
 /// order they run: the status bar takes the pass's pools, then the sailing lines make their pass.
 enum class PassEndPhase { StatusBar, Sailing, Count };
 
+/// What the city adds to the clock's pass, set once at start-up by the city: the clock itself knows no
+/// buildings. Each is optional; a program without a city leaves them empty.
+struct CityPassHooks {
+  void (*begin)() = nullptr;            ///< the start of every pass, before its first bucket
+  void (*bucketDone)() = nullptr;       ///< the end of every bucket, before the money text is finished
+  void (*bucketsDone)() = nullptr;      ///< after the last bucket, before the pass's end phases
+  void (*passOffset)(float) = nullptr;  ///< the pass speed's offset changed
+};
+
 class GameTime : public MonoSingleton<GameTime> {
  public:
+  static inline CityPassHooks cityPass;
+
   PlayerInfo* playerInfo = nullptr;
   float defaultUnitTime = 1.0f;   ///< seconds of game time between clock ticks; base of the pass time
   float unitTime = 1.25f;         ///< seconds of game time one economy pass takes

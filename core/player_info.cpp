@@ -3,21 +3,12 @@
 
 #include <cmath>
 
-#include "city/building.h"
-#include "city/building_kinds.h"
-#include "city/market.h"
-#include "city/res_ledger.h"
-#include "city/res_mgr.h"
-#include "city/resources_price.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/localization.h"
 #include "core/sat_math.h"
 #include "engine/log.h"
-#include "progression/legacy.h"
-#include "progression/official_manager.h"
-#include "progression/technology_system.h"
 
 const char* ToString(ResidenceLevel level) {
   switch (level) {
@@ -39,15 +30,6 @@ void PlayerInfo::Start() {
   if (GameTime* t = GameTime::Instance()) {
     passDoneToken_ = t->OnBuildingProfitRefreshDone.Subscribe([this] { RefreshGDP(); }, this);
   }
-}
-
-void PlayerInfo::OnDestroy() {
-  // Figures the pass holds for this player go into its maps, and none stays bound to it.
-  if (Ledger::passTally::player == this) {
-    Ledger::ReleaseTally();
-    Ledger::passTally::player = nullptr;
-  }
-  if (GameTime* t = GameTime::InstanceIfAny()) t->OnBuildingProfitRefreshDone.UnsubscribeOwner(this);
 }
 
 bool PlayerInfo::Unlimited() const { return GameTime::startProtect || fixOldVersion; }
@@ -120,91 +102,6 @@ void PlayerInfo::SetKyType(CiviliztionType t) { GameData::I().kyType = t; }
 
 // ---- per-pass accounting ----
 
-void PlayerInfo::OnBuildingRefreshBegin() {
-  Ledger::ReleaseTally();
-  resProduction.clear();
-  resCost.clear();
-  allResporfit.clear();
-  resLoss.clear();
-  const int64_t saleAmount = Market::Instance != nullptr ? Market::Instance->saleAmount : 0;
-  for (const auto& [resID, sale] : GameData::I().saleCacah) {
-    if (sale.canSale) AddResCost(resID, saleAmount);
-  }
-}
-
-void PlayerInfo::OnBuildingRefreshOver() {
-  Ledger::ReleaseTally();
-  for (const auto& [resID, net] : allResporfit)
-    if (net < 0) resLoss[resID] = net;
-  const bool shown = OnShortageLine.Count() > 0;
-  std::string line;
-  if (!resLoss.empty()) line = "资源不足:";
-  for (const auto& [resID, net] : resLoss) {
-    if (fixOldVersion) {
-      const int64_t size = net == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -net;
-      const int64_t refill = size > std::numeric_limits<int64_t>::max() / 120 ? std::numeric_limits<int64_t>::max()
-                                                                               : size * 120;
-      AddRes(resID, refill);
-    }
-    if (shown) line += " " + ResMgr::GetResName(resID) + " " + FormatEx::Format(net) + " ";
-  }
-  // The protected pass's shortages are not the city's: its line waits for the first real pass.
-  if (shown && !GameTime::startProtect) OnShortageLine.Invoke(line);
-
-  if (Unlimited()) {
-    // A protected pass draws on unlimited manpower and closes nothing; its counters are dropped, so that the
-    // first real pass counts the city once (carried over, they doubled the population after a load).
-    _workPowerLeft = std::numeric_limits<int64_t>::max();
-    manPowerCurrent = 0;
-    workerCurrent = 0;
-    energyCurrent = 0;
-    energyNeed = 0;
-    return;
-  }
-  ++closedPasses;
-  RefreshTroopIncome();
-  _workPowerLeft = manPowerCurrent;
-  population = manPowerCurrent / 10;
-  manPowerCurrent = 0;
-  // The pass's net profit, entry for entry in the same order (a copy reuses the record's storage).
-  GameData::I().resIncome = allResporfit;
-  lastResProduction = resProduction;
-  workerLeft = workerCurrent;
-  workerCurrent = 0;
-  energy = energyCurrent;
-  energyCurrent = 0;
-  energyNeed = 0;
-  OnPassClosed.Invoke();
-  lastRoundEnergy = 0;
-}
-
-void PlayerInfo::RefreshTroopIncome() {
-  if (refreshTroopIncome <= 2) {
-    ++refreshTroopIncome;
-    return;
-  }
-  refreshTroopIncome = 0;
-  GameData& data = GameData::I();
-  data.troopsMis.clear();
-  for (const ControlForceBuilding* b : ControlForceBuilding::allControllforcebuilding)
-    if (b->isActive && b->isOnMap && !b->IsSold()) data.troopsMis[b->troopType()] += b->GetTroopProucePerMin(1);
-  int64_t tech = 0;
-  for (const TechBuilding* b : TechBuilding::allTechBuilding) tech += b->TechIncomePreMin(1);
-  data.techIncome = tech;
-}
-
-void PlayerInfo::AddResProduction(const std::string& resID, int64_t amount) {
-  Ledger::ReleaseTally();
-  resProduction[resID] += amount;
-  allResporfit[resID] += amount;
-}
-
-void PlayerInfo::AddResCost(const std::string& resID, int64_t amount) {
-  Ledger::ReleaseTally();
-  resCost[resID] += amount;
-  allResporfit[resID] -= amount;
-}
-
 void PlayerInfo::AddConsumablePoint(int64_t amount, CosumableType type) {
   switch (type) {
     case CosumableType::Manpower: manPowerCurrent += amount; break;
@@ -222,63 +119,12 @@ int64_t PlayerInfo::GetProfit(const std::string& resID) {
   return v ? *v : 0;
 }
 
-int64_t PlayerInfo::GetProduce(const std::string& resID) const {
-  Ledger::PublishTallyIfDirty();
-  const int64_t* v = resProduction.find(resID);
-  return v ? *v : 0;
-}
-
 int64_t PlayerInfo::GetLastProduce(const std::string& resID) const {
   const int64_t* v = lastResProduction.find(resID);
   return v ? *v : 0;
 }
 
-int64_t PlayerInfo::GetKeep(const std::string& resID) const {
-  Ledger::PublishTallyIfDirty();
-  const int64_t* v = resCost.find(resID);
-  return v ? *v : 0;
-}
-
 // ---- bonuses, control force, stability ----
-
-namespace {
-/// The research bonus of a resource; none in a scene without the technologies.
-float TechnologyFix(const std::string& resID) {
-  const TechnologySystem* techs = TechnologySystem::InstanceIfAny();
-  return techs != nullptr ? techs->GetFix(resID) : 0.0f;
-}
-/// The seated officials' bonus of a resource and the cabinet's on every resource; none without the offices.
-float OfficeFix(const std::string& resID) {
-  const OfficialManager* offices = OfficialManager::InstanceIfAny();
-  return offices != nullptr ? offices->GetFix(resID) : 0.0f;
-}
-float CabinetFix() {
-  const OfficialManager* offices = OfficialManager::InstanceIfAny();
-  return offices != nullptr ? offices->globalEffviveAddition : 0.0f;
-}
-}  // namespace
-
-float PlayerInfo::GetResourcesRate(const std::string& resID) {
-  float rate = 0;
-  rate += Legacy::GetFix(resID).fixAmount;
-  rate += TechnologyFix(resID);
-  rate += OfficeFix(resID);
-  rate += CabinetFix();
-  return rate;
-}
-
-std::vector<AddtionalType> PlayerInfo::GetResourcesRateDetial(const std::string& resID) {
-  return {
-      {Legacy::GetFix(resID).fixAmount, "传承"},
-      {TechnologyFix(resID), "科技"},
-      {OfficeFix(resID), "官位"},
-      {CabinetFix(), "内阁"},
-  };
-}
-
-int64_t PlayerInfo::ControlForceIncome() const { return Building::ControlForceIncomeSum() + baseControlForceIncome; }
-
-int64_t PlayerInfo::ControlForceCost() { return Building::ControlForceCostSum(); }
 
 float PlayerInfo::StabilityPower() {
   const float income = static_cast<float>(ControlForceIncome());
@@ -303,10 +149,6 @@ float PlayerInfo::Stability() {
 }
 
 void PlayerInfo::UpdateStability() { StabilityPower(); }
-
-void PlayerInfo::RefreshAllmanPowerCost() {
-  allManPowerCost = Building::WorkPowerCostSum();
-}
 
 // ---- residence and GDP ----
 
@@ -344,18 +186,6 @@ void PlayerInfo::RefreshGDP() {
   }
   UpdateStability();
   currentDelay += 1;
-}
-
-void PlayerInfo::DoRefreshGDP() {
-  Ledger::PublishTallyIfDirty();
-  BigInteger g;
-  for (const auto& [resID, amount] : resProduction)
-    g += BigInteger(amount) * BigInteger(ResourcesPrice::GetBasePrice(resID));
-  for (const auto& [resID, net] : allResporfit)
-    if (net < 0) g += BigInteger(net) * BigInteger(ResourcesPrice::GetBasePrice(resID));
-  if (g.Sign() < 0) g = 0;
-  SetGDP(g);
-  GameData::I().AddGDPRecord(g);
 }
 
 void PlayerInfo::SetGDP(const BigInteger& value) {

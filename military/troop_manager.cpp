@@ -15,6 +15,17 @@ using citymath::SatAdd;
 
 namespace {
 
+// The control-force buildings reach the army through these.
+const bool kBuildingArmy = [] {
+  ControlForceBuilding::army.refreshLimits = [] {
+    if (TroopManager* army = TroopManager::InstanceIfAny()) army->RefreshLimits();
+  };
+  ControlForceBuilding::army.addTroops = [](TroopType type, int64_t amount) {
+    if (TroopManager* army = TroopManager::InstanceIfAny()) army->AddTroops(type, amount);
+  };
+  return true;
+}();
+
 Troop* FirstOfKind(std::vector<Troop>& troops, TroopType type) {
   for (Troop& t : troops)
     if (t.troopType == type) return &t;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "city/all_buildings.h"
+#include "city/building.h"
 #include "core/player_info.h"
 #include "engine/log.h"
 #include "engine/process_state.h"
@@ -12,6 +13,12 @@
 #include "progression/ky_window.h"
 
 namespace {
+
+// The buildings read their civilisation's multipliers from here.
+const bool kBuildingFixRate = [] {
+  Building::kyFixRate = &PlayerKyFix::GetFixRate;
+  return true;
+}();
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the civilisation event",
                                           [] { PlayerKyFix::OnKySet().Clear(); });

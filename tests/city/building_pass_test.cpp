@@ -88,6 +88,27 @@ TEST_F(PassTest, ConsumesProducesAndValuesWhatItConsumed) {
   EXPECT_TRUE(g->currentCost.empty());
 }
 
+TEST_F(PassTest, TheClocksPassRunsAnUpgradedBuildingAtItsNewLevel) {
+  // Level 6 through the clock's own buckets consumes and yields the new level's full amounts.
+  Building* b = Place("铁匠", 2, 2);
+  b->Upgradex5();
+  NeutralStability();
+  SetStock("木材", 1000);
+  SetStock("石头", 1000);
+  player->_workPowerLeft = 1000000;
+  player->OnBuildingRefreshBegin();
+  for (size_t bucket = 0; bucket < time->buildingActions.size(); ++bucket) time->RunBucket(bucket);
+  ASSERT_EQ(b->maintainCosts.size(), 2u);
+  EXPECT_EQ(b->maintainCosts[0].amount, 12);
+  ASSERT_EQ(b->currentCost.size(), b->maintainCosts.size());
+  for (size_t i = 0; i < b->maintainCosts.size(); ++i)
+    EXPECT_EQ(b->currentCost[i].amount, b->maintainCosts[i].amount) << b->maintainCosts[i].resID;
+  ASSERT_EQ(b->currentProfit.size(), b->incomes.size());
+  for (size_t i = 0; i < b->incomes.size(); ++i)
+    EXPECT_EQ(b->currentProfit[i].amount, b->incomes[i].amount) << b->incomes[i].resID;
+  EXPECT_EQ(player->GetKeep("石头"), b->maintainCosts[1].amount);
+}
+
 TEST_F(PassTest, AnEmptyStockBooksTheFullDemandAndConsumesNothing) {
   Building* b = Place("铁匠", 2, 2);
   b->adjoinAddtional = 0.5f;
