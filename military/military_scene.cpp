@@ -2,6 +2,7 @@
 // and the battle window.
 #include "military/military_scene.h"
 
+#include "core/ad_entry.h"
 #include "core/helpers.h"
 #include "engine/ui_build.h"
 #include "military/battle_manager.h"
@@ -15,7 +16,6 @@
 #include "military/troop_windows.h"
 #include "military/war_window.h"
 #include "progression/general_window.h"
-#include "services/ads_button.h"
 #include "shell/massage_window.h"
 #include "shell/window_controls.h"
 

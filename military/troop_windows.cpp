@@ -7,6 +7,7 @@
 
 #include "city/building_kinds.h"
 #include "city/city_math.h"
+#include "core/ad_entry.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
@@ -19,7 +20,6 @@
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "progression/legacy.h"
-#include "services/ads_button.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
@@ -362,15 +362,15 @@ void TroopManager::ShowTraining(Building* building, engine::SceneObject* block) 
 // ---- the troop ads ----
 
 void TroopAdsReward::OnClick() {
-  AdsButton::OnAdsReady([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnReward(); }, true);
+  AdEntry::Current().Offer([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnReward(); }, true);
 }
 
 void TroopAdsReward::OnWarMissionClick() {
-  AdsButton::OnAdsReady([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnRewardWarMission(); }, true);
+  AdEntry::Current().Offer([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnRewardWarMission(); }, true);
 }
 
 void TroopAdsReward::OnReward() {
-  if (!AdsButton::CanReward()) return;
+  if (!AdEntry::Current().CanReward()) return;
   militarycmd::TrainFromAd(30);
   Play(&SoundManager::PlayReward);
   OnGetReward.Invoke();
@@ -378,7 +378,7 @@ void TroopAdsReward::OnReward() {
 }
 
 void TroopAdsReward::OnRewardWarMission() {
-  if (!AdsButton::CanReward()) return;
+  if (!AdEntry::Current().CanReward()) return;
   militarycmd::AddWarOffersFromAd();
   OnGetReward.Invoke();
   Play(&SoundManager::PlayReward);

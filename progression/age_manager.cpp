@@ -9,9 +9,9 @@
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/guide_manager.h"
-#include "services/content_box.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/ui_manager.h"
@@ -20,6 +20,8 @@
 namespace {
 
 const std::vector<AgeMissonSO> kNoMissions;
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the age-up event", [] { AgeManager::OnAgeUp().Clear(); });
 
 bool Contains(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
@@ -40,6 +42,11 @@ void EnterAge(AgeManager& ages, AgeType age) {
 }
 
 }  // namespace
+
+engine::Event<>& AgeManager::OnAgeUp() {
+  static engine::Event<> event;
+  return event;
+}
 
 // ---- a mission ----
 
@@ -117,7 +124,7 @@ void AgeManager::UnlockNextAge() {
   OnAgeUnLock.Invoke();
   PlayerInfo::SetCurrentAge(next);
   GuideManager::Check();
-  if (ContentBox* chat = ContentBox::InstanceIfAny()) chat->SendAgeUpMasg();
+  OnAgeUp().Invoke();
   OnAgeChange(next);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/storage/save_file.h"
 #include "engine/system_info.h"
+#include "progression/legacy.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ FangChenMiMain::~FangChenMiMain() { EndRegion(); }
 void FangChenMiMain::Awake() {
   MonoSingleton<FangChenMiMain>::Awake();
   settings = PlatformSettings::Load();
+  // The registered account answers the legacy's request for a review.
+  if (InstanceIfAny() == this) Legacy::OnReviewAccepted().Subscribe([this] { OpenStoreReview(); }, this);
 }
 
 void FangChenMiMain::Start() {
@@ -98,7 +101,10 @@ void FangChenMiMain::Start() {
   StartCoroutine(RestoreLater());
 }
 
-void FangChenMiMain::OnDestroy() { EndRegion(); }
+void FangChenMiMain::OnDestroy() {
+  Legacy::OnReviewAccepted().UnsubscribeOwner(this);
+  EndRegion();
+}
 
 engine::Routine FangChenMiMain::RestoreLater() {
   co_await engine::WaitForSecondsRealtime(kLoginDelay);
