@@ -16,6 +16,7 @@
 #include "military/troop_windows.h"
 #include "military/war_window.h"
 #include "progression/general_window.h"
+#include "shell/info_panel.h"
 #include "shell/massage_window.h"
 #include "shell/window_controls.h"
 
@@ -239,6 +240,9 @@ void BuildMilitaryObjects(engine::Scene& s) {
   engine::SceneObject* bar = s.Find("StatusBar");
   engine::Button* warButton = nullptr;
   if (bar != nullptr) warButton = ui::MakeButton(bar, "War", {420, 146, 94, 28}, "战争", kGo, 18);
+  // The bar shows the army's battle force.
+  if (InfoPanel* figures = bar != nullptr ? bar->GetComponent<InfoPanel>() : nullptr)
+    figures->battleForce = &TroopManager::ArmyBattleForce;
 
   engine::SceneObject* warCanvas = s.CreateObject("MilitaryCanvas");
   warCanvas->AddComponent<engine::Canvas>()->sortingOrder = 50;

@@ -12,6 +12,7 @@
 #include "engine/storage/save_file.h"
 #include "engine/system_info.h"
 #include "progression/legacy.h"
+#include "shell/menu_window.h"
 
 namespace {
 
@@ -34,6 +35,15 @@ void InitKit(const std::string& gameId, StoreAntiCallback callback) {
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the account manager's region answer",
                                           [] { FangChenMiMain::isCN = false; });
+
+// The menu shows the signed-in player and offers the community button in mainland China.
+const bool kMenuAccount = [] {
+  MenuWindow::account = [] {
+    const FangChenMiMain* m = FangChenMiMain::InstanceIfAny();
+    return MenuWindow::Account{m != nullptr ? m->Nickname() : std::string(), FangChenMiMain::isCN};
+  };
+  return true;
+}();
 
 }  // namespace
 
