@@ -230,7 +230,12 @@ void BuildMilitaryObjects(engine::Scene& s) {
   s.CreateObject("TroopAssetMgr")->AddComponent<TroopAssetMgr>();
   auto* tactics = s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
   // The generals' detail names its general's tactics from the army's tactic assets.
-  if (GeneralDetial* detail = GeneralDetial::I) detail->tactics = &tactics->allDic;
+  if (GeneralDetial* detail = GeneralDetial::I)
+    detail->tactics = [all = &tactics->allDic](const std::string& id) -> std::optional<GeneralDetial::TacticText> {
+      const TacticsAsset* t = all->find(id);
+      if (t == nullptr) return std::nullopt;
+      return GeneralDetial::TacticText{t->tname, t->GetDes(), t->id};
+    };
   auto* offers = s.CreateObject("EnemytroopManager")->AddComponent<EnemytroopManager>();
   auto* panel = s.CreateObject("TroopPanel")->AddComponent<TroopPanel>();
   auto* battle = s.CreateObject("BattleManager")->AddComponent<BattleManager>();
