@@ -23,6 +23,18 @@ const std::vector<AgeMissonSO> kNoMissions;
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the age-up event", [] { AgeManager::OnAgeUp().Clear(); });
 
+// Each resource of the catalogue is listed under the age that shows it, as the catalogue loads.
+const bool kResourceAges = [] {
+  ResMgr::onCatalogue = [](const std::vector<ResourceSO>& resources) {
+    AgeManager* ages = AgeManager::Instance();
+    for (const ResourceSO& so : resources) {
+      ages->ageResource[so.showAge].push_back(so.resID);
+      ages->resourceAgeTypes[so.resID] = so.showAge;
+    }
+  };
+  return true;
+}();
+
 bool Contains(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
