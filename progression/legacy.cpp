@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "city/building.h"
+#include "city/building_cmd.h"
 #include "city/city_math.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
@@ -32,6 +33,10 @@ const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the legacy
   Legacy::OnAchievement().Clear();
   Legacy::OnReviewAccepted().Clear();
 });
+
+// Every level the player builds or upgrades counts for the legacy.
+const bool kCountLevels =
+    (citycmd::OnLevelsCounted().Subscribe([](int levels) { Legacy::AddBuildingAndUpgradeCount(levels); }), true);
 
 /// Power raises the rank through the offices; without them in the scene the record keeps the power alone.
 void AddPower(int amount) {
