@@ -21,7 +21,6 @@
 #include "core/player_info.h"
 #include "engine/camera.h"
 #include "engine/ui_build.h"
-#include "military/troop_manager.h"
 #include "progression/player_ky_fix.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
@@ -293,11 +292,11 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   const auto* force = dynamic_cast<const ControlForceBuilding*>(b);
   const bool isForce = b->functionType() == FunctionType::ControlForce && force != nullptr;
   Active(controlLimitBlock, isForce);
-  Active(troopTrainingUI, isForce && TroopManager::HasTrainingBlock());
+  Active(troopTrainingUI, isForce && showTraining != nullptr);
   if (isForce) {
     Last(controlLimitBlock);
     SetText(controlForceText, FormatEx::Format(force->controFroceprofit));
-    if (TroopManager::HasTrainingBlock()) TroopManager::ShowTraining(b, troopTrainingUI);
+    if (showTraining != nullptr) showTraining(b, troopTrainingUI);
     Last(troopTrainingUI);
     SetText(controlForceLimitText, FormatEx::Format(force->ControlForceIncomeLimit()));
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "city/building_info.h"
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "core/ad_entry.h"
@@ -351,13 +352,19 @@ void TroopTrainingUI::Show(const ControlForceBuilding& b) {
   SetText(nextLevelLimit, FormatEx::Format(static_cast<int64_t>(b.NextLevelTroopLimit())));
 }
 
-void TroopManager::ShowTraining(Building* building, engine::SceneObject* block) {
-  const auto* force = dynamic_cast<const ControlForceBuilding*>(building);
-  if (force == nullptr || block == nullptr) return;
-  TroopTrainingUI* t = block->GetComponent<TroopTrainingUI>();
-  if (t == nullptr) t = TroopTrainingUI::Make(block);
-  t->Show(*force);
-}
+namespace {
+// The building window shows a control-force building's troop training in its block.
+const bool kTrainingBlock = [] {
+  BuildingInfo::showTraining = [](Building* building, engine::SceneObject* block) {
+    const auto* force = dynamic_cast<const ControlForceBuilding*>(building);
+    if (force == nullptr || block == nullptr) return;
+    TroopTrainingUI* t = block->GetComponent<TroopTrainingUI>();
+    if (t == nullptr) t = TroopTrainingUI::Make(block);
+    t->Show(*force);
+  };
+  return true;
+}();
+}  // namespace
 
 // ---- the troop ads ----
 
