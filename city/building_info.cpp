@@ -9,6 +9,7 @@
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
+#include "city/ky_bonus.h"
 #include "city/level_text.h"
 #include "city/map.h"
 #include "city/map_visuals.h"
@@ -21,7 +22,6 @@
 #include "core/player_info.h"
 #include "engine/camera.h"
 #include "engine/ui_build.h"
-#include "progression/player_ky_fix.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
@@ -210,11 +210,12 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   Active(controlForceBlock, b->controlForceCost != 0);
   if (b->controlForceCost != 0) SetText(controlForceCost, FormatEx::Format(b->controlForceCost));
   // Civilisation bonus.
-  const bool fix = PlayerKyFix::IsFix(b->bulidngID());
+  const KyBonus& ky = KyBonus::Current();
+  const bool fix = ky.Has(b->bulidngID());
   Active(fixBlock, fix);
   if (fix) {
     SetText(buildingFixDes,
-            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + PlayerKyFix::BuildingFixDes(b->bulidngID()));
+            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + ky.Texts(b->bulidngID()));
   }
   // The switch closed without events; adjacency.
   if (buildingSwtich != nullptr) buildingSwtich->CloseFun();

@@ -44,6 +44,7 @@
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
 #include "progression/mission_mgr.h"
+#include "progression/player_ky_fix.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -239,6 +240,35 @@ TEST_F(NewPlayer, TheMenuNamesTheStoreAccountAndOffersTheCommunityInMainlandChin
     EXPECT_EQ(engine::UiQuery::Find("MenuWindow/Panel/Group", true)->activeSelf(), c.mainland) << c.shown;
     UIManager::Instance()->menu->Close();
     Frames(2);
+  }
+}
+
+// A building the chosen civilisation favours names its bonuses in its window; one it does not shows none.
+TEST_F(NewPlayer, TheBuildingWindowNamesTheCivilisationsBonus) {
+  ASSERT_TRUE(BootGame());
+  ASSERT_TRUE(PlayerKyFix::EnterKy(CiviliztionType::China));
+  std::string favoured;
+  for (const auto& [id, texts] : PlayerKyFix::Instance()->desList)
+    if (favoured.empty() && AllBuildings::Instance()->Template(id) != nullptr) favoured = id;
+  ASSERT_FALSE(favoured.empty());
+  Cell* cell = EmptyCell();
+  ASSERT_NE(cell, nullptr);
+  Building* b = BuildControl::Build(cell, AllBuildings::Instance()->Template(favoured), true);
+  ASSERT_NE(b, nullptr);
+  UIManager::Instance()->OpenBuildingInfo(b);
+  Frames(1);
+  auto* window = engine::FindObjectOfType<BuildingInfo>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->fixBlock->activeSelf());
+  EXPECT_NE(window->buildingFixDes->text.find(PlayerKyFix::BuildingFixDes(favoured)), std::string::npos)
+      << window->buildingFixDes->text;
+
+  for (Building* other : Building::allbuildings) {
+    if (PlayerKyFix::IsFix(other->bulidngID())) continue;
+    UIManager::Instance()->OpenBuildingInfo(other);
+    Frames(1);
+    EXPECT_FALSE(window->fixBlock->activeSelf()) << other->bulidngID();
+    break;
   }
 }
 
