@@ -5,9 +5,9 @@
 #include <map>
 
 #include "city/city_math.h"
+#include "city/ky_bonus.h"
 #include "city/map.h"
 #include "engine/process_state.h"
-#include "progression/player_ky_fix.h"
 
 using citymath::BigTrunc;
 using citymath::FinitePow;
@@ -15,14 +15,14 @@ using citymath::FinitePow;
 void Buildable::Awake() {
   Zoom::Awake();
   // Every building re-prices itself when the civilisation is set.
-  kySetToken_ = PlayerKyFix::OnKySet().Subscribe([this] { RefreshUpgradeCost(); }, this);
+  kySetToken_ = KyBonus::OnSet().Subscribe([this] { RefreshUpgradeCost(); }, this);
 }
 
-void Buildable::OnDestroy() { PlayerKyFix::OnKySet().UnsubscribeOwner(this); }
+void Buildable::OnDestroy() { KyBonus::OnSet().UnsubscribeOwner(this); }
 
 int64_t Buildable::moneyCost() const {
   return citymath::SatI64(static_cast<float>(baseMoneyCost()) *
-                          PlayerKyFix::GetFixRate(FixType::BuildPrice, bulidngID()));
+                          KyBonus::Current().Rate(FixType::BuildPrice, bulidngID()));
 }
 
 int64_t Buildable::NearCell() const { return level / 10 * 10 + 10 - level; }

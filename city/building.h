@@ -9,6 +9,7 @@
 
 #include "city/buildable.h"
 #include "city/city_types.h"
+#include "city/ky_bonus.h"
 #include "city/res_ledger.h"
 #include "core/game_records.h"
 #include "engine/big_integer.h"
@@ -70,11 +71,9 @@ class Building : public Buildable {
   static inline std::unordered_map<std::string, std::vector<Building*>> allBuildingByType;
   static inline std::vector<Building*> LastSelectedBuildings;
   static inline float updateOffset = 0;  ///< set by the pass speed; read by nothing else
-  /// The civilisation's multiplier of a bonus kind for a building id (1 without one), set by the
-  /// civilisation's bonuses when they exist in the program; empty, every multiplier is 1.
-  static inline float (*kyFixRate)(FixType type, const std::string& buildingID) = nullptr;
+  /// The civilisation's multiplier of a bonus kind for a building id (1 without one).
   static float KyFixRate(FixType type, const std::string& buildingID) {
-    return kyFixRate != nullptr ? kyFixRate(type, buildingID) : 1.0f;
+    return KyBonus::Current().Rate(type, buildingID);
   }
 
   // ---- what every pass reads and writes, kept together in memory (a few cache lines a building) ----

@@ -8,10 +8,23 @@
 #include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
-#include "progression/guide_manager.h"
-#include "progression/legacy.h"
 
 namespace citycmd {
+
+engine::Event<int>& OnLevelsCounted() {
+  static engine::Event<int> event;
+  return event;
+}
+
+engine::Event<const std::string&>& OnBuilt() {
+  static engine::Event<const std::string&> event;
+  return event;
+}
+
+engine::Event<>& OnUpgraded() {
+  static engine::Event<> event;
+  return event;
+}
 
 namespace {
 /// Takes the price and redraws the money.
@@ -34,9 +47,8 @@ CommandResult Build(Cell* cell, const std::string& buildingID) {
     return CommandResult::Refused("无法在这里建造" + (def != nullptr ? def->bulidngName() : buildingID));
   }
   Pay(price);
-  Legacy::AddBuildingAndUpgradeCount(1);
-  GuideManager::lastBuildType = buildingID;
-  GuideManager::Check();
+  OnLevelsCounted().Invoke(1);
+  OnBuilt().Invoke(buildingID);
   return CommandResult::Done();
 }
 
@@ -49,21 +61,21 @@ CommandResult Upgrade(Building* b, UpgradeStep step) {
   if (PlayerInfo::money() < price) return CommandResult::Refused(kNoMoney);
   const BigInteger paid = price;
   // One level counts before it is paid, five after; the tenth counts the levels it goes up, before.
-  if (step == UpgradeStep::One) Legacy::AddBuildingAndUpgradeCount(1);
+  if (step == UpgradeStep::One) OnLevelsCounted().Invoke(1);
   if (step == UpgradeStep::ToTenth) {
     const int64_t levels = b->NearCell();
-    if (levels > 0) Legacy::AddBuildingAndUpgradeCount(citymath::SatI32(levels));
+    if (levels > 0) OnLevelsCounted().Invoke(citymath::SatI32(levels));
   }
   Pay(paid);
   switch (step) {
     case UpgradeStep::One: b->Upgrade(); break;
     case UpgradeStep::Five:
       b->Upgradex5();
-      Legacy::AddBuildingAndUpgradeCount(5);
+      OnLevelsCounted().Invoke(5);
       break;
     case UpgradeStep::ToTenth: b->UpgradeToCeil(); break;
   }
-  GuideManager::Check();
+  OnUpgraded().Invoke();
   return CommandResult::Done();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/command.h"
+#include "engine/event.h"
 
 class Building;
 class Cell;
@@ -35,5 +36,15 @@ CommandResult SetOpen(Building* building, bool open, bool allOfKind);
 
 /// Consumes the building's mechanical parts and industrialises it.
 CommandResult Industrialise(Building* building);
+
+// What the build and upgrade commands tell the later rooms, each at its moment: the legacy counts the levels,
+// the tutorial hears of the building built and checks its step. The rooms join once, at start, from their own
+// files, and stay joined for the process (the reset leaves these events alone).
+/// Levels built or upgraded (a build counts one), raised where the command counts them.
+engine::Event<int>& OnLevelsCounted();
+/// A building of that id was built and paid for (its last step).
+engine::Event<const std::string&>& OnBuilt();
+/// A building was upgraded and paid for (its last step).
+engine::Event<>& OnUpgraded();
 
 }  // namespace citycmd

@@ -9,6 +9,7 @@
 #include "city/building_kinds.h"
 #include "city/city_math.h"
 #include "city/city_ui_scene.h"
+#include "city/ky_bonus.h"
 #include "city/level_text.h"
 #include "city/map.h"
 #include "city/map_visuals.h"
@@ -21,8 +22,6 @@
 #include "core/player_info.h"
 #include "engine/camera.h"
 #include "engine/ui_build.h"
-#include "military/troop_manager.h"
-#include "progression/player_ky_fix.h"
 #include "shell/info_panel.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
@@ -211,11 +210,12 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   Active(controlForceBlock, b->controlForceCost != 0);
   if (b->controlForceCost != 0) SetText(controlForceCost, FormatEx::Format(b->controlForceCost));
   // Civilisation bonus.
-  const bool fix = PlayerKyFix::IsFix(b->bulidngID());
+  const KyBonus& ky = KyBonus::Current();
+  const bool fix = ky.Has(b->bulidngID());
   Active(fixBlock, fix);
   if (fix) {
     SetText(buildingFixDes,
-            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + PlayerKyFix::BuildingFixDes(b->bulidngID()));
+            Localization::GetStr(ToString(PlayerInfo::kyType())) + "特性 :" + ky.Texts(b->bulidngID()));
   }
   // The switch closed without events; adjacency.
   if (buildingSwtich != nullptr) buildingSwtich->CloseFun();
@@ -293,11 +293,11 @@ void BuildingInfo::ShowBuildingInfo(Building* b) {
   const auto* force = dynamic_cast<const ControlForceBuilding*>(b);
   const bool isForce = b->functionType() == FunctionType::ControlForce && force != nullptr;
   Active(controlLimitBlock, isForce);
-  Active(troopTrainingUI, isForce && TroopManager::HasTrainingBlock());
+  Active(troopTrainingUI, isForce && showTraining != nullptr);
   if (isForce) {
     Last(controlLimitBlock);
     SetText(controlForceText, FormatEx::Format(force->controFroceprofit));
-    if (TroopManager::HasTrainingBlock()) TroopManager::ShowTraining(b, troopTrainingUI);
+    if (showTraining != nullptr) showTraining(b, troopTrainingUI);
     Last(troopTrainingUI);
     SetText(controlForceLimitText, FormatEx::Format(force->ControlForceIncomeLimit()));
   }

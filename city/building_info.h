@@ -73,6 +73,9 @@ class BuildingInfo : public BuildingPanelBase {
   engine::SceneObject *sell = nullptr, *closeAllType = nullptr, *openAllType = nullptr;
   engine::Text *controlForceText = nullptr, *controlForceLimitText = nullptr;
   engine::SceneObject* troopTrainingUI = nullptr;
+  /// Shows a control-force building's troop training in its block; the army's room sets it once, before any
+  /// scene is built (null: a city without an army, whose window shows no training block).
+  static inline void (*showTraining)(Building* building, engine::SceneObject* block) = nullptr;
   engine::Text* techProfit = nullptr;
   engine::Image* techProgress = nullptr;
   engine::Text* techProgressText = nullptr;

@@ -8,6 +8,7 @@
 #include "city/level_text.h"
 #include "city/map_lod.h"
 #include "city/map_visuals.h"
+#include "city/market.h"
 #include "city/market_window.h"
 #include "city/money_text.h"
 #include "city/player_control.h"
@@ -75,6 +76,7 @@ InfoPanel* BuildStatusBar(engine::Scene& s, engine::SceneObject*& barOut, MoneyT
   barOut = bar;
   const ColorMgr* colors = ColorMgr::Instance();
   auto* p = bar->AddComponent<InfoPanel>();
+  p->marketProfit = &Market::AllProFit;
   p->age = Figure(bar, "Age", {8, 4, 130, 36}, 24, colors->goldText);
   p->kyName = Figure(bar, "KyName", {140, 4, 78, 36}, 22, colors->blueText);
   p->residenceLevel = Figure(bar, "Residence", {220, 4, 100, 36}, 22);

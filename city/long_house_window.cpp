@@ -9,8 +9,6 @@
 #include "core/player_info.h"
 #include "engine/process_state.h"
 #include "engine/ui_build.h"
-#include "progression/age_manager.h"
-#include "progression/age_mission_ui.h"
 #include "shell/window_controls.h"
 
 namespace ui = engine::ui;
@@ -27,20 +25,9 @@ const bool kLineCopy =
       t.profit = m(f.profit);
       t.currentProduct = m(f.currentProduct);
     });
-const bool kMissionCopy =
-    ComponentCopy::Register<AgeMissionUI>([](const AgeMissionUI& f, AgeMissionUI& t, const CloneMap& m) {
-      t.resName = m(f.resName);
-      t.needAmount = m(f.needAmount);
-      t.currentAmount = m(f.currentAmount);
-      t.statuText = m(f.statuText);
-      t.progress = m(f.progress);
-      t.isDoneButton = m(f.isDoneButton);
-    });
-
 const Color kPanel = Color::FromBytes(0x2F, 0x35, 0x42);
 const Color kRow = Color::FromBytes(0x3D, 0x44, 0x54);
 const Color kGrey = Color::FromBytes(0x74, 0x7D, 0x8C);
-const Color kDeliver = Color::FromBytes(0x3F, 0x9B, 0x4A);
 constexpr float kWidth = 660;
 constexpr float kLineHeight = 48;
 constexpr float kMissionHeight = 80;
@@ -100,18 +87,7 @@ void LongHouseWindow::ShowAgeMission() {
   GameObjectPool::Instance()->CollectChildren(agemissionRoot);
   if (ageMission != nullptr) ageMission->SetAsLastSibling();
   if (agemissionRoot != nullptr) agemissionRoot->SetAsLastSibling();
-  const AgeType age = PlayerInfo::currentAge();
-  // The Steam age lists no missions.
-  if (age == AgeType::SteamAge) return;
-  const AgeManager* ages = AgeManager::InstanceIfAny();
-  if (ages == nullptr) return;
-  for (const AgeMissonSO& mission : ages->MissionsOf(age)) {
-    engine::SceneObject* o = GameObjectPool::Instance()->Create(ageMissionPrefab, agemissionRoot);
-    if (o == nullptr) continue;
-    if (auto* row = o->GetComponent<AgeMissionUI>()) row->SetMission(mission);
-    o->SetAsLastSibling();
-    connectGo.push_back(o);
-  }
+  if (fillMissionRows) fillMissionRows(*this);
 }
 
 LongHouseWindow* MakeLongHouseWindow(engine::SceneObject* parent) {
@@ -147,18 +123,7 @@ LongHouseWindow* MakeLongHouseWindow(engine::SceneObject* parent) {
 
   w->space = ui::MakeObject(templates, "Space", {0, 0, kWidth, 40});
 
-  engine::SceneObject* row = ui::MakePanel(templates, "AgeMissionUI", {0, 0, kWidth, kMissionHeight}, kRow)->gameObject();
-  auto* m = row->AddComponent<AgeMissionUI>();
-  m->resName = ui::MakeText(row, "ResName", {16, 0, 170, 50}, "", 26, colors->whiteText, engine::TextAnchor::MiddleLeft);
-  m->currentAmount = ui::MakeText(row, "CurrentAmount", {190, 0, 150, 50}, "", 24, colors->whiteText, engine::TextAnchor::MiddleRight);
-  ui::MakeText(row, "Slash", {340, 0, 20, 50}, "/", 24, colors->grayText);
-  m->needAmount = ui::MakeText(row, "NeedAmount", {360, 0, 140, 50}, "", 24, colors->goldText, engine::TextAnchor::MiddleLeft);
-  ui::MakePanel(row, "ProgressBack", {16, 56, 484, 14}, Color(1, 1, 1, 0.15f))->raycastTarget = false;
-  m->progress = ui::MakePanel(row, "Progress", {16, 56, 484, 14}, colors->blueText);
-  m->progress->raycastTarget = false;
-  m->isDoneButton = ui::MakeButton(row, "Deliver", {520, 10, 130, 60}, "提交", kDeliver, 26);
-  m->statuText = m->isDoneButton->gameObject()->GetComponentInChildren<engine::Text>();
-  w->ageMissionPrefab = row;
+  w->ageMissionPrefab = ui::MakePanel(templates, "AgeMissionUI", {0, 0, kWidth, kMissionHeight}, kRow)->gameObject();
 
   gWindow = w;
   o->SetActive(false);

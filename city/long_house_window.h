@@ -2,6 +2,7 @@
 // age's missions. Filled when it opens and after every economy pass while open.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@ class LongHouseWindow : public WindowUI {
   engine::SceneObject* space = nullptr;                    ///< the spacer template
   engine::SceneObject* ageMission = nullptr;               ///< the missions' title
   engine::SceneObject* agemissionRoot = nullptr;           ///< the mission list
-  engine::SceneObject* ageMissionPrefab = nullptr;         ///< the mission-row template
+  engine::SceneObject* ageMissionPrefab = nullptr;         ///< the mission-row template (its frame; the ages fill it)
+  /// Adds the current age's mission rows under the missions' title from ageMissionPrefab, each also into
+  /// connectGo; wired by the ages' builder (null: a city without ages, which lists no missions).
+  std::function<void(LongHouseWindow& window)> fillMissionRows;
 
   static LongHouseWindow* InstanceIfAny();
   void Awake() override;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "city/building.h"
 #include "city/map.h"
@@ -67,11 +69,23 @@ void PlayerControl::OnClick(const engine::Tap& finger) {
   cell->OnClcik();
 }
 
+namespace {
+/// The ids of the buildings standing on the cell's neighbours, in the neighbours' order.
+std::vector<std::string> NeighbourTypes(const Cell& cell) {
+  std::vector<std::string> types;
+  for (const Cell* n : cell.round) {
+    const auto it = CellHelper::cellByBuildingType.find(n);
+    if (it != CellHelper::cellByBuildingType.end()) types.push_back(it->second);
+  }
+  return types;
+}
+}  // namespace
+
 void PlayerControl::OnCellClick(Cell* cell) {
   if (cell == nullptr) return;
   UIManager* ui = UIManager::Instance();
   if (cell->isEmpty) {
-    ui->OpenBuildingPanel(cell);
+    ui->OpenBuildingPanel(NeighbourTypes(*cell));
     Building::OnCancelSelected();
   } else if (cell->isMarket) {
     ui->OpenMarketUI();

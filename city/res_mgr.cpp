@@ -4,7 +4,6 @@
 #include <deque>
 #include <unordered_map>
 
-#include "progression/age_manager.h"
 #include "city/city_math.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
@@ -92,12 +91,10 @@ void ResMgr::Load() {
     Debug::LogError(std::string("资源目录无法读取: ") + e.what());
     allResSo.clear();
   }
-  AgeManager* ages = AgeManager::Instance();
+  if (onCatalogue != nullptr) onCatalogue(allResSo);
   for (const ResourceSO& so : allResSo) {
     if (!resName.contains(so.resID)) resName[so.resID] = so.resName;
     allResID.push_back(so.resID);
-    ages->ageResource[so.showAge].push_back(so.resID);
-    ages->resourceAgeTypes[so.resID] = so.showAge;
     if (!resPowerUsage.contains(so.resID)) {
       const float price = static_cast<float>(so.pirce);
       const float energy = price / static_cast<float>(PlayerInfo::energyPrice) * 1.45f;

@@ -70,6 +70,10 @@ class ResMgr : public MonoSingleton<ResMgr> {
   std::vector<ResourceSO> allResSo;                       ///< the definitions as loaded
   bool isInited = false;
 
+  /// Takes the catalogue just loaded (before the manager reads it itself): the ages list each resource under
+  /// the age that shows it. Set once by the ages' room, before any scene is built (null: a program without it).
+  static inline void (*onCatalogue)(const std::vector<ResourceSO>& resources) = nullptr;
+
   void Awake() override;
   /// Loads the folder "ResourceSo" (once per instance); a bad file is logged as an error naming it.
   void Load();

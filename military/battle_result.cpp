@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "city/city_math.h"
+#include "core/ad_entry.h"
 #include "core/format_ex.h"
 #include "core/game_object_pool.h"
 #include "engine/log.h"
@@ -15,7 +16,6 @@
 #include "military/war_mission.h"
 #include "progression/guide_manager.h"
 #include "progression/legacy.h"
-#include "services/ads_button.h"
 #include "shell/localization.h"
 #include "shell/sound_manager.h"
 
@@ -100,7 +100,7 @@ void BattleResult::Init() {
     currentPlayer = m->CalculateCurrentPlayerTroops();
   }
   // The doubled rewards are paid for an ad: offered while the day's ads are not used up.
-  const bool ads = AdsButton::CanReward();
+  const bool ads = AdEntry::Current().CanReward();
   for (engine::SceneObject* o : adsButtons)
     if (o != nullptr) o->SetActive(ads);
   for (engine::SceneObject* o : adsMasks)
@@ -158,7 +158,7 @@ void BattleResult::Normal() {
 
 bool BattleResult::AskDoubled(std::function<void(bool doubled)> pay) {
   // The use that brings the day's count to its cap pays no double; the plain part is still due.
-  if (AdsButton::OnAdsReady([pay = std::move(pay)] { pay(AdsButton::CanReward()); }, true)) return true;
+  if (AdEntry::Current().Offer([pay = std::move(pay)] { pay(AdEntry::Current().CanReward()); }, true)) return true;
   // Refused at the cap (its notice shows): the doubled choices hide, the plain ones stay on the panel.
   for (engine::SceneObject* o : adsButtons)
     if (o != nullptr) o->SetActive(false);

@@ -2,6 +2,7 @@
 // and the battle window.
 #include "military/military_scene.h"
 
+#include "core/ad_entry.h"
 #include "core/helpers.h"
 #include "engine/ui_build.h"
 #include "military/battle_manager.h"
@@ -15,7 +16,7 @@
 #include "military/troop_windows.h"
 #include "military/war_window.h"
 #include "progression/general_window.h"
-#include "services/ads_button.h"
+#include "shell/info_panel.h"
 #include "shell/massage_window.h"
 #include "shell/window_controls.h"
 
@@ -228,7 +229,12 @@ void BuildMilitaryObjects(engine::Scene& s) {
   s.CreateObject("TroopAssetMgr")->AddComponent<TroopAssetMgr>();
   auto* tactics = s.CreateObject("TacticsMgr")->AddComponent<TacticsMgr>();
   // The generals' detail names its general's tactics from the army's tactic assets.
-  if (GeneralDetial* detail = GeneralDetial::I) detail->tactics = &tactics->allDic;
+  if (GeneralDetial* detail = GeneralDetial::I)
+    detail->tactics = [all = &tactics->allDic](const std::string& id) -> std::optional<GeneralDetial::TacticText> {
+      const TacticsAsset* t = all->find(id);
+      if (t == nullptr) return std::nullopt;
+      return GeneralDetial::TacticText{t->tname, t->GetDes(), t->id};
+    };
   auto* offers = s.CreateObject("EnemytroopManager")->AddComponent<EnemytroopManager>();
   auto* panel = s.CreateObject("TroopPanel")->AddComponent<TroopPanel>();
   auto* battle = s.CreateObject("BattleManager")->AddComponent<BattleManager>();
@@ -238,6 +244,9 @@ void BuildMilitaryObjects(engine::Scene& s) {
   engine::SceneObject* bar = s.Find("StatusBar");
   engine::Button* warButton = nullptr;
   if (bar != nullptr) warButton = ui::MakeButton(bar, "War", {420, 146, 94, 28}, "战争", kGo, 18);
+  // The bar shows the army's battle force.
+  if (InfoPanel* figures = bar != nullptr ? bar->GetComponent<InfoPanel>() : nullptr)
+    figures->battleForce = &TroopManager::ArmyBattleForce;
 
   engine::SceneObject* warCanvas = s.CreateObject("MilitaryCanvas");
   warCanvas->AddComponent<engine::Canvas>()->sortingOrder = 50;

@@ -12,8 +12,6 @@
 #include "military/military_data.h"
 #include "military/troop.h"
 
-class Building;
-
 class TroopManager : public MonoSingleton<TroopManager> {
  public:
   Troop none;  ///< the empty template of kinds without one
@@ -79,10 +77,6 @@ class TroopManager : public MonoSingleton<TroopManager> {
   /// Troops worth `min` minutes of production, for the kinds the army holds, each capped at its limit (a
   /// kind without a limit is not capped).
   void GetReword(int min);
-
-  /// The building window shows a control-force building's troop training in its block (troop_windows.cpp).
-  static bool HasTrainingBlock() { return true; }
-  static void ShowTraining(Building* building, engine::SceneObject* block);
 
  private:
   /// Amount capped at the kind's limit; a kind without a limit is left as it is.

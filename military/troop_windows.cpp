@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "city/building_info.h"
 #include "city/building_kinds.h"
 #include "city/city_math.h"
+#include "core/ad_entry.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
@@ -19,7 +21,6 @@
 #include "military/troop_manager.h"
 #include "military/troop_panel.h"
 #include "progression/legacy.h"
-#include "services/ads_button.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
 #include "shell/sound_manager.h"
@@ -351,22 +352,28 @@ void TroopTrainingUI::Show(const ControlForceBuilding& b) {
   SetText(nextLevelLimit, FormatEx::Format(static_cast<int64_t>(b.NextLevelTroopLimit())));
 }
 
-void TroopManager::ShowTraining(Building* building, engine::SceneObject* block) {
-  const auto* force = dynamic_cast<const ControlForceBuilding*>(building);
-  if (force == nullptr || block == nullptr) return;
-  TroopTrainingUI* t = block->GetComponent<TroopTrainingUI>();
-  if (t == nullptr) t = TroopTrainingUI::Make(block);
-  t->Show(*force);
-}
+namespace {
+// The building window shows a control-force building's troop training in its block.
+const bool kTrainingBlock = [] {
+  BuildingInfo::showTraining = [](Building* building, engine::SceneObject* block) {
+    const auto* force = dynamic_cast<const ControlForceBuilding*>(building);
+    if (force == nullptr || block == nullptr) return;
+    TroopTrainingUI* t = block->GetComponent<TroopTrainingUI>();
+    if (t == nullptr) t = TroopTrainingUI::Make(block);
+    t->Show(*force);
+  };
+  return true;
+}();
+}  // namespace
 
 // ---- the troop ads ----
 
 void TroopAdsReward::OnClick() {
-  AdsButton::OnAdsReady([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnReward(); }, true);
+  AdEntry::Current().Offer([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnReward(); }, true);
 }
 
 void TroopAdsReward::OnWarMissionClick() {
-  AdsButton::OnAdsReady([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnRewardWarMission(); }, true);
+  AdEntry::Current().Offer([self = engine::Ref<TroopAdsReward>(this)] { if (self) self->OnRewardWarMission(); }, true);
 }
 
 void TroopAdsReward::OnReward() {

@@ -10,9 +10,9 @@
 #include "core/notice.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/guide_manager.h"
-#include "services/content_box.h"
 #include "shell/localization.h"
 #include "shell/ui_manager.h"
 #include "city/res_mgr.h"
@@ -20,6 +20,20 @@
 namespace {
 
 const std::vector<AgeMissonSO> kNoMissions;
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the age-up event", [] { AgeManager::OnAgeUp().Clear(); });
+
+// Each resource of the catalogue is listed under the age that shows it, as the catalogue loads.
+const bool kResourceAges = [] {
+  ResMgr::onCatalogue = [](const std::vector<ResourceSO>& resources) {
+    AgeManager* ages = AgeManager::Instance();
+    for (const ResourceSO& so : resources) {
+      ages->ageResource[so.showAge].push_back(so.resID);
+      ages->resourceAgeTypes[so.resID] = so.showAge;
+    }
+  };
+  return true;
+}();
 
 bool Contains(const std::vector<std::string>& list, const std::string& id) {
   return std::find(list.begin(), list.end(), id) != list.end();
@@ -40,6 +54,11 @@ void EnterAge(AgeManager& ages, AgeType age) {
 }
 
 }  // namespace
+
+engine::Event<>& AgeManager::OnAgeUp() {
+  static engine::Event<> event;
+  return event;
+}
 
 // ---- a mission ----
 
@@ -117,7 +136,7 @@ void AgeManager::UnlockNextAge() {
   OnAgeUnLock.Invoke();
   PlayerInfo::SetCurrentAge(next);
   GuideManager::Check();
-  if (ContentBox* chat = ContentBox::InstanceIfAny()) chat->SendAgeUpMasg();
+  OnAgeUp().Invoke();
   OnAgeChange(next);
 }
 

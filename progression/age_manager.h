@@ -29,10 +29,13 @@ class AgeManager : public MonoSingleton<AgeManager> {
   engine::OrderedMap<std::string, AgeType> resourceAgeTypes;          ///< resource id → its age (last wins)
   std::vector<KyBuildingByAge> buildingByKyNAge;                      ///< the civilisations' own buildings
   engine::OrderedMap<AgeType, std::vector<TroopType>> ageTroopList;   ///< age → troop kinds, in load order
+  engine::OrderedMap<TroopType, AgeType> troopAge;                    ///< troop kind → its age (last wins)
   engine::OrderedMap<AgeType, std::vector<AgeMissonSO>> ageMissions;  ///< age → missions, in load order
   engine::OrderedMap<std::string, bool> ageMissionByResult;          ///< done flags by mission id
   /// Raised by every unlock of buildings (twice in an advance, before the age moves).
   engine::Event<> OnAgeUnLock;
+  /// Raised once the player has entered the next age: the chat box announces it.
+  static engine::Event<>& OnAgeUp();
 
   void Awake() override;
   void Start() override;
@@ -74,7 +77,10 @@ class AgeManager : public MonoSingleton<AgeManager> {
   /// The resources of an age, or null when it has none.
   const std::vector<std::string>* GetResList(AgeType type) const { return ageResource.find(type); }
   /// Lists a troop kind under its age (filled by the troop catalogue).
-  void AddTroopInAge(AgeType age, TroopType type) { ageTroopList[age].push_back(type); }
+  void AddTroopInAge(AgeType age, TroopType type) {
+    ageTroopList[age].push_back(type);
+    troopAge[type] = age;
+  }
   /// The troop kinds of an age: null for a negative age, the first age's list for an age without one.
   const std::vector<TroopType>* GetAgeTroop(int age) const {
     if (age < 0) return nullptr;

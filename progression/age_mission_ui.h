@@ -7,6 +7,8 @@
 #include "engine/ui.h"
 #include "progression/age_data.h"
 
+class LongHouseWindow;
+
 class AgeMissionUI : public engine::Component {
  public:
   engine::Text* resName = nullptr;
@@ -30,3 +32,7 @@ class AgeMissionUI : public engine::Component {
   void NormalStatu(const AgeMissonSO& mission);
   bool wired_ = false;
 };
+
+/// The lord-hall window's mission rows: the row template's content on its frame, and the fill that lists the
+/// current age's missions (none in the Steam age).
+void WireAgeMissions(LongHouseWindow& hall);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ad_entry.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
@@ -16,7 +17,6 @@
 #include "progression/recruit_draws.h"
 #include "shell/window_controls.h"
 #include "shell/window_ui.h"
-#include "services/ads_button.h"
 
 std::string GetSCN::GetCode(const std::vector<std::string>& exsitCode) {
   const GetSCN* scn = InstanceIfAny();
@@ -146,7 +146,7 @@ void CharacMgr::Update() {
 void CharacMgr::OnAdsButtonClcik() {
   notice::Current().Play(notice::Sound::ButtonClick);
   const engine::Ref<CharacMgr> self(this);
-  AdsButton::OnAdsReady(
+  AdEntry::Current().Offer(
       [self] {
         CharacMgr* m = self.get();
         if (!progcmd::PrestigeFromAd(kAdsPrestige).ok) return;

@@ -203,14 +203,13 @@ void GeneralDetial::Show(const General& general) {
   // Every row is written, so a general with fewer tactics shows none of the last one's; ids past the rows
   // are not shown.
   for (int i = 0; i < kTactics; ++i) {
-    const TacticsAsset* asset = nullptr;
-    if (static_cast<size_t>(i) < general.tacticID.size() && tactics != nullptr)
-      asset = tactics->find(general.tacticID[static_cast<size_t>(i)]);
-    SetText(tacticName[i], asset != nullptr ? asset->tname : "");
-    SetText(tacticDes[i], asset != nullptr ? asset->GetDes() : "");
+    std::optional<TacticText> tactic;
+    if (static_cast<size_t>(i) < general.tacticID.size() && tactics) tactic = tactics(general.tacticID[static_cast<size_t>(i)]);
+    SetText(tacticName[i], tactic ? tactic->name : "");
+    SetText(tacticDes[i], tactic ? tactic->des : "");
     if (tacticIcon[i] != nullptr) {
-      tacticIcon[i]->gameObject()->SetActive(asset != nullptr);
-      progui::ShowPicture(tacticIcon[i], asset != nullptr ? asset->id : "");
+      tacticIcon[i]->gameObject()->SetActive(tactic.has_value());
+      progui::ShowPicture(tacticIcon[i], tactic ? tactic->picture : "");
     }
   }
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include "engine/event.h"
 #include "engine/ordered_map.h"
 #include "engine/ui.h"
-#include "military/military_data.h"
 #include "progression/generals.h"
 #include "progression/official_cmd.h"
 #include "shell/window_ui.h"
@@ -91,8 +92,14 @@ class GeneralDetial : public WindowUI {
   std::array<engine::Text*, kTactics> tacticDes{};
   std::array<engine::Image*, kTactics> tacticIcon{};
   std::string current;  ///< the general's code
-  /// The tactic assets by id, from the army's tactics (wired when the scene is built); null shows no texts.
-  const engine::OrderedMap<std::string, TacticsAsset>* tactics = nullptr;
+  /// A tactic as the detail shows it.
+  struct TacticText {
+    std::string name, des;
+    std::string picture;  ///< the picture's id
+  };
+  /// The tactic of an id, from the army's tactics (wired when the scene is built); an unknown id, or no
+  /// lookup, shows no texts.
+  std::function<std::optional<TacticText>(const std::string& id)> tactics;
   engine::Event<> OnEquip;  ///< the leader changed through this window
 
   void WindowInit() override;

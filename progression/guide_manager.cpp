@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "city/building.h"
+#include "city/building_cmd.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/notice.h"
@@ -12,6 +13,18 @@
 #include "progression/guide_ui.h"
 #include "progression/technology_system.h"
 #include "shell/coin_fx.h"
+
+namespace {
+// The tutorial hears of each building built, and checks its step after every build and upgrade.
+const bool kBuildingSteps = [] {
+  citycmd::OnBuilt().Subscribe([](const std::string& id) {
+    GuideManager::lastBuildType = id;
+    GuideManager::Check();
+  });
+  citycmd::OnUpgraded().Subscribe([] { GuideManager::Check(); });
+  return true;
+}();
+}  // namespace
 
 // ---- the steps ----
 

@@ -5,20 +5,19 @@
 #include <cmath>
 
 #include "city/building.h"
+#include "city/building_cmd.h"
 #include "city/city_math.h"
 #include "core/game_data.h"
 #include "core/game_saver.h"
 #include "core/player_info.h"
 #include "engine/log.h"
+#include "engine/process_state.h"
 #include "engine/scene.h"
-#include "military/troop_manager.h"
 #include "progression/age_manager.h"
 #include "progression/charac_mgr.h"
 #include "progression/daily_mission_mgr.h"
 #include "progression/official_manager.h"
 #include "progression/support_reward.h"
-#include "services/content_box.h"
-#include "services/fang_chen_mi.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
 #include "shell/warning_window.h"
@@ -29,6 +28,15 @@ using citymath::SatI32;
 namespace {
 
 int32_t Add32(int32_t a, int64_t b) { return SatI32(SatAdd(a, b)); }
+
+const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the legacy's events", [] {
+  Legacy::OnAchievement().Clear();
+  Legacy::OnReviewAccepted().Clear();
+});
+
+// Every level the player builds or upgrades counts for the legacy.
+const bool kCountLevels =
+    (citycmd::OnLevelsCounted().Subscribe([](int levels) { Legacy::AddBuildingAndUpgradeCount(levels); }), true);
 
 /// Power raises the rank through the offices; without them in the scene the record keeps the power alone.
 void AddPower(int amount) {
@@ -53,7 +61,7 @@ void AddPrestige(int amount) {
 void Achieve(bool& flag, const char* title) {
   if (flag) return;
   flag = true;
-  if (ContentBox* box = ContentBox::InstanceIfAny()) box->Acivment(title);
+  Legacy::OnAchievement().Invoke(title);
 }
 
 /// The one request for a review of the record, whichever counter asks first.
@@ -62,7 +70,7 @@ void AskForReview() {
   if (d.askForReview) return;
   d.askForReview = true;
   if (WarningUI* box = WarningUI::InstanceIfAny())
-    box->Show([] { if (FangChenMiMain* m = FangChenMiMain::InstanceIfAny()) m->OpenStoreReview(); }, "喜欢的这款游戏的话可以给我们一个好评吗");
+    box->Show([] { Legacy::OnReviewAccepted().Invoke(); }, "喜欢的这款游戏的话可以给我们一个好评吗");
 }
 
 /// trunc(base ^ exponent) in single precision, saturated to the 64-bit range.
@@ -199,8 +207,8 @@ void Legacy::SetFix(float original, TroopType type, TroopAttributeType attribute
 
 int64_t Legacy::GetLegacyCost(TroopType type, TroopAttributeType attribute) {
   int agePart = 3;
-  if (TroopManager* army = TroopManager::InstanceIfAny())
-    if (const AgeType* age = army->troopAge.find(type)) agePart = static_cast<int>(*age) + 3;
+  if (AgeManager* ages = AgeManager::InstanceIfAny())
+    if (const AgeType* age = ages->troopAge.find(type)) agePart = static_cast<int>(*age) + 3;
   const TroopFix f = GetFix(type);
   float level = static_cast<float>(f.hpLevel);
   float x = static_cast<float>(f.hpLevel);
@@ -308,4 +316,14 @@ void Legacy::AddMissionComplet(int amount) {
   LegacyData& d = data();
   d.missionCompletTime = SatAdd(d.missionCompletTime, amount);
   if (d.missionCompletTime > 150) Achieve(d.longTrumPlayr, "死忠粉");
+}
+
+engine::Event<const std::string&>& Legacy::OnAchievement() {
+  static engine::Event<const std::string&> event;
+  return event;
+}
+
+engine::Event<>& Legacy::OnReviewAccepted() {
+  static engine::Event<> event;
+  return event;
 }

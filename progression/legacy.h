@@ -9,6 +9,7 @@
 #include "core/game_records.h"
 #include "core/game_types.h"
 #include "engine/big_integer.h"
+#include "engine/event.h"
 #include "engine/mono_singleton.h"
 
 class Legacy : public MonoSingleton<Legacy> {
@@ -82,6 +83,11 @@ class Legacy : public MonoSingleton<Legacy> {
   static void AddMissionComplet(int amount);
   /// Support points ever earned (held plus spent), kept in the record's totalSupportAmount.
   static int32_t adsCount();
+
+  /// An achievement was earned (its title), once per record: the chat box announces it.
+  static engine::Event<const std::string&>& OnAchievement();
+  /// The player agreed to the request for a review: the store account opens the game's review page.
+  static engine::Event<>& OnReviewAccepted();
 
   /// The record's resource names need no translation in this build.
   static void ResoutcesTypeToString() {}

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "city/res_mgr.h"
+#include "core/ad_entry.h"
 #include "core/game_data.h"
 #include "core/game_object_pool.h"
 #include "engine/log.h"
 #include "engine/tween.h"
 #include "engine/ui_build.h"
 #include "progression/charac_mgr.h"
-#include "services/ads_button.h"
 #include "progression/official_cmd.h"
 #include "progression/official_manager.h"
 #include "progression/progression_ui.h"

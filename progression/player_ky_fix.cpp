@@ -5,23 +5,26 @@
 #include <cstdio>
 
 #include "city/all_buildings.h"
-#include "city/building.h"
+#include "city/ky_bonus.h"
 #include "core/player_info.h"
 #include "engine/log.h"
-#include "engine/process_state.h"
 #include "progression/age_manager.h"
 #include "progression/ky_window.h"
 
 namespace {
 
-// The buildings read their civilisation's multipliers from here.
-const bool kBuildingFixRate = [] {
-  Building::kyFixRate = &PlayerKyFix::GetFixRate;
-  return true;
-}();
+/// The city reads the bonuses of the scene's civilisation.
+class SceneKyBonus : public KyBonus {
+ public:
+  float Rate(FixType type, const std::string& buildingID) const override {
+    return PlayerKyFix::GetFixRate(type, buildingID);
+  }
+  bool Has(const std::string& buildingID) const override { return PlayerKyFix::IsFix(buildingID); }
+  std::string Texts(const std::string& buildingID) const override { return PlayerKyFix::BuildingFixDes(buildingID); }
+};
 
-const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the civilisation event",
-                                          [] { PlayerKyFix::OnKySet().Clear(); });
+const SceneKyBonus gBonus;
+const bool kBonus = KyBonus::SetDefault(&gBonus);
 
 }  // namespace
 
@@ -36,10 +39,7 @@ std::string FixTypeStr(FixType type) {
   return "";
 }
 
-engine::Event<>& PlayerKyFix::OnKySet() {
-  static engine::Event<> event;
-  return event;
-}
+engine::Event<>& PlayerKyFix::OnKySet() { return KyBonus::OnSet(); }
 
 void PlayerKyFix::Awake() {
   MonoSingleton<PlayerKyFix>::Awake();

@@ -1,8 +1,10 @@
 // The progression's objects in the game scene.
 #include "progression/progression_scene.h"
 
+#include "city/long_house_window.h"
 #include "engine/ui_build.h"
 #include "progression/age_manager.h"
+#include "progression/age_mission_ui.h"
 #include "progression/age_upgrade_fx.h"
 #include "progression/charac_mgr.h"
 #include "progression/general_window.h"
@@ -32,6 +34,8 @@ void BuildAges(engine::Scene& s) {
   top->AddComponent<engine::Canvas>()->sortingOrder = 60;
   MakeKyWindow(top);
   MakeAgeUpgradeFx(top);
+  // The lord-hall window lists the current age's missions.
+  if (LongHouseWindow* hall = LongHouseWindow::InstanceIfAny()) WireAgeMissions(*hall);
 }
 
 void BuildTechnology(engine::Scene& s, engine::SceneObject* canvas, engine::SceneObject* bar) {

@@ -9,7 +9,20 @@
 #include "progression/legacy.h"
 #include "services/ads_manager.h"
 
-void AdsButtonChecker::Start() { AdsButton::Instance()->AddEntity(this); }
+namespace {
+/// The earlier rooms' ad entry is this one: the cap, the count, the ad platform and the buttons it hides.
+class ServicesAdEntry : public AdEntry {
+ public:
+  bool Offer(std::function<void()> action, bool checkCount) override {
+    return AdsButton::OnAdsReady(std::move(action), checkCount);
+  }
+  bool CanReward() override { return AdsButton::CanReward(); }
+  void AddButton(AdsButtonChecker* button) override { AdsButton::Instance()->AddEntity(button); }
+};
+
+ServicesAdEntry gEntry;
+const bool kEntry = AdEntry::SetDefault(&gEntry);
+}  // namespace
 
 std::string NotEnoughAds::Text(int limit) {
   return "今日已达上限\r\n" + std::to_string(limit) + "/" + std::to_string(limit);

@@ -1,19 +1,14 @@
 // The one entry for every reward offered for an ad, under the day's cap of uses; the ad buttons it hides at
-// the cap and the notice it shows.
+// the cap and the notice it shows. It is the program's `AdEntry`, the one the earlier rooms offer ads through.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ad_entry.h"
 #include "engine/mono_singleton.h"
 #include "engine/ui.h"
-
-/// Base of the ad buttons: registered with the entry when it wakes, hidden with the others at the cap.
-class AdsButtonChecker : public engine::Component {
- public:
-  void Start() override;
-};
 
 /// The notice shown when the day's ads are used up.
 class NotEnoughAds : public MonoSingleton<NotEnoughAds> {

@@ -13,6 +13,8 @@
 #include "engine/ui_build.h"
 #include "engine/ui_rich_text.h"
 #include "military/troop_manager.h"
+#include "progression/age_manager.h"
+#include "progression/legacy.h"
 #include "services/net_work_plyaer_mgr.h"
 #include "shell/localization.h"
 #include "shell/massage_window.h"
@@ -240,6 +242,13 @@ CivilisationFigures ContentBox::CurrentFigures() {
 
 // ---- the box ----
 
+void ContentBox::Awake() {
+  MonoSingleton<ContentBox>::Awake();
+  if (InstanceIfAny() != this) return;
+  AgeManager::OnAgeUp().Subscribe([this] { SendAgeUpMasg(); }, this);
+  Legacy::OnAchievement().Subscribe([this](const std::string& title) { Acivment(title); }, this);
+}
+
 void ContentBox::Start() {
   if (wired_) return;
   wired_ = true;
@@ -252,6 +261,8 @@ void ContentBox::Start() {
 }
 
 void ContentBox::OnDestroy() {
+  AgeManager::OnAgeUp().UnsubscribeOwner(this);
+  Legacy::OnAchievement().UnsubscribeOwner(this);
   if (input != nullptr && !input->destroyed()) input->onValueChanged.UnsubscribeOwner(this);
   if (nameInput != nullptr && !nameInput->destroyed()) nameInput->onValueChanged.UnsubscribeOwner(this);
   if (send != nullptr && !send->destroyed()) send->onClick.UnsubscribeOwner(this);

@@ -97,6 +97,8 @@ class ContentBox : public MonoSingleton<ContentBox> {
   bool canSend = true;
   bool canSendAhicvement = true;
 
+  /// The registered box announces the age-ups and the achievements in the chat.
+  void Awake() override;
   void Start() override;
   void OnDestroy() override;
 

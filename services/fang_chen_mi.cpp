@@ -11,6 +11,8 @@
 #include "engine/storage/prefs.h"
 #include "engine/storage/save_file.h"
 #include "engine/system_info.h"
+#include "progression/legacy.h"
+#include "shell/menu_window.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ void InitKit(const std::string& gameId, StoreAntiCallback callback) {
 
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the account manager's region answer",
                                           [] { FangChenMiMain::isCN = false; });
+
+// The menu shows the signed-in player and offers the community button in mainland China.
+const bool kMenuAccount = [] {
+  MenuWindow::account = [] {
+    const FangChenMiMain* m = FangChenMiMain::InstanceIfAny();
+    return MenuWindow::Account{m != nullptr ? m->Nickname() : std::string(), FangChenMiMain::isCN};
+  };
+  return true;
+}();
 
 }  // namespace
 
@@ -89,6 +100,8 @@ FangChenMiMain::~FangChenMiMain() { EndRegion(); }
 void FangChenMiMain::Awake() {
   MonoSingleton<FangChenMiMain>::Awake();
   settings = PlatformSettings::Load();
+  // The registered account answers the legacy's request for a review.
+  if (InstanceIfAny() == this) Legacy::OnReviewAccepted().Subscribe([this] { OpenStoreReview(); }, this);
 }
 
 void FangChenMiMain::Start() {
@@ -98,7 +111,10 @@ void FangChenMiMain::Start() {
   StartCoroutine(RestoreLater());
 }
 
-void FangChenMiMain::OnDestroy() { EndRegion(); }
+void FangChenMiMain::OnDestroy() {
+  Legacy::OnReviewAccepted().UnsubscribeOwner(this);
+  EndRegion();
+}
 
 engine::Routine FangChenMiMain::RestoreLater() {
   co_await engine::WaitForSecondsRealtime(kLoginDelay);

@@ -3,13 +3,11 @@
 
 #include <cstdio>
 
-#include "city/market.h"
 #include "core/format_ex.h"
 #include "core/game_data.h"
 #include "core/game_time.h"
 #include "core/helpers.h"
 #include "core/player_info.h"
-#include "military/troop_manager.h"
 #include "shell/localization.h"
 
 namespace {
@@ -83,7 +81,7 @@ void InfoPanel::Refresh() {
   if (Info()->closedPasses > 0) RefreshResidence();  // no tier banner for a pass that counted no one
   if (delay < currentDelay) {
     currentDelay = 0;
-    SetText(currentBattleForce, BlankZero(FormatEx::Format_1(TroopManager::ArmyBattleForce())));
+    SetText(currentBattleForce, BlankZero(FormatEx::Format_1(battleForce != nullptr ? battleForce() : 0)));
     SetText(legacyPoint, BlankZero(FormatEx::Format(GameData::I().legacyData.legacyPoint)));
   }
   currentDelay += 1;
@@ -95,7 +93,7 @@ void InfoPanel::InfoUpdate() {
   PlayerInfo* p = Info();
   RefreshMoney();
   SetText(mechPart, FormatEx::Format(PlayerInfo::GetRes("工业机械")));
-  Signed(moneyprofit, Market::AllProFit());
+  Signed(moneyprofit, marketProfit != nullptr ? marketProfit() : 0);
   // Before the first real pass the population, control and stability are no pass's: left blank.
   if (p->closedPasses == 0) {
     SetText(population, "");

@@ -35,6 +35,10 @@ class InfoPanel : public MonoSingleton<InfoPanel> {
   engine::Tween* panelMove = nullptr;
   int delay = 2;
   int currentDelay = 0;  ///< refreshes since the battle force and legacy points were last shown
+  /// The figures of later rooms the bar shows, wired by their scene builders (null: a scene without that
+  /// room, where the figure is 0).
+  int64_t (*marketProfit)() = nullptr;  ///< the market's: the prices of the resources on sale
+  int64_t (*battleForce)() = nullptr;   ///< the army's battle force
 
   static constexpr const char* kCalculating = "计算中";
   static constexpr const char* kUnlimitedManpower = "9.22BB";  ///< the largest 64-bit integer, formatted

@@ -3,18 +3,18 @@
 
 #include "core/game_data.h"
 #include "core/game_saver.h"
+#include "core/store_platform.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "services/fang_chen_mi.h"
 #include "shell/sound_manager.h"
 
 void MenuWindow::WindowOpen() {
   WindowUI::WindowOpen();
   MoveToLastSibling(gameObject());
-  const FangChenMiMain* account = FangChenMiMain::InstanceIfAny();
-  const std::string nick = account != nullptr ? account->Nickname() : std::string();
+  const Account store = account != nullptr ? account() : Account{};
+  const std::string& nick = store.nickname;
   if (currentStoreZhanghu != nullptr) currentStoreZhanghu->text = nick.empty() ? std::string(kNotLoggedIn) : nick;
-  const bool cn = FangChenMiMain::isCN;
+  const bool cn = store.inMainland;
   const int32_t saves = GameData::I().upLoadIndex;
   if (groupJoinBtn != nullptr) groupJoinBtn->SetActive(cn && saves > kGroupAfterSaves);
   ShowSoundState();

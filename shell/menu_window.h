@@ -17,6 +17,15 @@ class MenuWindow : public WindowInstance<MenuWindow> {
   engine::SceneObject* groupJoinBtn = nullptr;
   std::string groupUrl;  ///< the game's forum topic page (a setting; empty opens nothing)
 
+  /// The store account as the menu shows it.
+  struct Account {
+    std::string nickname;     ///< "" when nobody is signed in
+    bool inMainland = false;  ///< the region check put the player in mainland China
+  };
+  /// Reads the store account; the account's room sets it once, before any scene is built (null: a program
+  /// without it, where nobody is signed in).
+  static inline Account (*account)() = nullptr;
+
   void WindowOpen() override;
   void NoSound();
   /// The sound switch's state as the sound manager holds it.

@@ -2,8 +2,8 @@
 #include "shell/ui_manager.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "city/map.h"
 #include "core/game_saver.h"
 #include "shell/info_panel.h"
 
@@ -18,14 +18,8 @@ void UIManager::CloseBuildingPanel() {
   panel->gameObject()->SetActive(false);
 }
 
-void UIManager::OpenBuildingPanel(Cell* cell) {
-  roundTypes.clear();
-  if (cell != nullptr) {
-    for (const Cell* n : cell->round) {
-      const auto it = CellHelper::cellByBuildingType.find(n);
-      if (it != CellHelper::cellByBuildingType.end()) roundTypes.push_back(it->second);
-    }
-  }
+void UIManager::OpenBuildingPanel(std::vector<std::string> neighbourTypes) {
+  roundTypes = std::move(neighbourTypes);
   CloseBuildingPanel();
   CloseIfOpen(marketUI);
   CloseIfOpen(longHouseWindow);

@@ -41,8 +41,9 @@ class UIManager : public MonoSingleton<UIManager> {
   std::vector<std::string> lastBuildType;  ///< the last ids built from the build list, oldest first
   std::vector<std::string> roundTypes;     ///< the ids standing on the neighbours of the last empty cell tapped
 
-  /// A tap on an empty cell: remembers its neighbours' ids and closes the building panel and both windows.
-  void OpenBuildingPanel(Cell* cell);
+  /// A tap on an empty cell: remembers the ids standing on its neighbours and closes the building panel and
+  /// both windows.
+  void OpenBuildingPanel(std::vector<std::string> neighbourTypes);
   /// A tap on a building: the panel shows it; both windows close.
   void OpenBuildingInfo(Building* building);
   void OpenMarketUI();

@@ -3,7 +3,9 @@
 // achievements show the sale.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_data.h"
 #include "city/building.h"
@@ -14,8 +16,13 @@
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
 #include "play_fixture.h"
+#include "core/store_platform.h"
+#include "progression/age_manager.h"
 #include "progression/legacy.h"
 #include "progression/legacy_window.h"
+#include "services/content_box.h"
+#include "shell/localization.h"
+#include "shell/warning_window.h"
 
 namespace {
 
@@ -29,6 +36,32 @@ struct LegacyPlay : PlayFixture {
 };
 
 }  // namespace
+
+// What the game's scene does with the legacy's achievements and the age-ups (the chat box sends their lines)
+// and with the review the legacy asks for (the store account opens the review page once it is accepted).
+TEST_F(LegacyPlay, TheChatAnnouncesAchievementsAndAgeUpsAndAnAcceptedReviewOpensTheStore) {
+  ASSERT_TRUE(BootGame());
+  auto book = std::make_shared<RecordingStorePlatform::Book>();
+  book->storeAppInstalled = true;
+  StorePlatform::Use(std::make_unique<RecordingStorePlatform>(book));
+  std::vector<std::string> sent;
+  ContentBox::Instance()->OnMsgSend.Subscribe([&sent](const std::string& line) { sent.push_back(line); }, &sent);
+  LegacyData& legacy = GameData::I().legacyData;
+  legacy.playerName = "甲";
+
+  legacy.buildAndUpgradeCount = 10000;
+  Legacy::AddBuildingAndUpgradeCount(1);
+  ASSERT_TRUE(AgeManager::Instance()->AdvanceAge());
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      ContentBox::AchievementLine("甲", "初具规模"),
+                      ContentBox::AgeUpLine("甲", Localization::GetStr(ToString(PlayerInfo::currentAge())))}));
+
+  Frames(2);
+  EXPECT_TRUE(book->Calls("OpenReviewPage").empty()) << "asked, not yet accepted";
+  Press(WarningUI::Instance()->enter);
+  EXPECT_EQ(book->Calls("OpenReviewPage"), (std::vector<std::string>{"OpenReviewPage " + PlatformSettings::Load().reviewAppId}));
+  ContentBox::Instance()->OnMsgSend.UnsubscribeOwner(&sent);
+}
 
 TEST_F(LegacyPlay, ASoldWorldStartsAgainWithThePointsAndABonusThatRaisesProduction) {
   ASSERT_TRUE(BootGame());

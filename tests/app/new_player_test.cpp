@@ -12,6 +12,7 @@
 #include "city/building_info.h"
 #include "city/building_list.h"
 #include "city/map.h"
+#include "city/market.h"
 #include "city/market_window.h"
 #include "city/player_control.h"
 #include "city/virtual_cam.h"
@@ -34,11 +35,16 @@
 #include "engine/ui_events.h"
 #include "engine/ui_query.h"
 #include "engine/ui_scroll_list.h"
+#include "military/troop_manager.h"
+#include "services/fang_chen_mi.h"
+#include "shell/info_panel.h"
 #include "shell/massage_window.h"
+#include "shell/menu_window.h"
 #include "shell/window_controls.h"
 #include "shell/ui_manager.h"
 #include "play_fixture.h"
 #include "progression/mission_mgr.h"
+#include "progression/player_ky_fix.h"
 #ifdef CIV_WINDOW
 #include "engine/sdl/window.h"
 #endif
@@ -197,6 +203,73 @@ TEST_F(NewPlayer, TheStatusBarAfterALoadShowsTheCityOnce) {
   ASSERT_GE(info->closedPasses, 1);
   EXPECT_EQ(info->population, population);
   EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/Population"), FormatEx::Format(population));
+}
+
+// The bar's figures of the later rooms, as the game's scene wires them: the market's profit and the army's force.
+TEST_F(NewPlayer, TheStatusBarShowsTheMarketsProfitAndTheArmysForce) {
+  ASSERT_TRUE(BootGame());
+  GameData::I().saleCacah["木材"] = SaleRes{"木材", 1234, 1, true};
+  TroopManager::Instance()->AddTroops(TroopType::SpearMan, 5000);
+  const int64_t profit = Market::AllProFit();
+  ASSERT_GT(profit, 0);
+  InfoPanel* bar = InfoPanel::Instance();
+  for (int i = 0; i <= bar->delay; ++i) bar->Refresh();  // the force shows on every third refresh
+  EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/MoneyProfit"), "+" + FormatEx::Format(profit));
+  ASSERT_GT(TroopManager::ArmyBattleForce(), 0);
+  EXPECT_EQ(engine::UiQuery::TextOf("StatusBar/BattleForce"), FormatEx::Format_1(TroopManager::ArmyBattleForce()));
+}
+
+// The menu names the signed-in store account, and offers the community button to a player in mainland
+// China who has saved often enough.
+TEST_F(NewPlayer, TheMenuNamesTheStoreAccountAndOffersTheCommunityInMainlandChina) {
+  ASSERT_TRUE(BootGame());
+  GameData::I().upLoadIndex = MenuWindow::kGroupAfterSaves + 1;
+  struct Case {
+    const char* nickname;
+    bool mainland;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"", false, MenuWindow::kNotLoggedIn}, Case{"张三", true, "张三"}}) {
+    FangChenMiMain* account = FangChenMiMain::Instance();
+    account->currentUser.reset();
+    if (*c.nickname != 0) account->currentUser = StoreUser{"id", {{"nickname", c.nickname}}};
+    FangChenMiMain::isCN = c.mainland;
+    UIManager::Instance()->menu->Open();
+    Frames(2);
+    EXPECT_EQ(engine::UiQuery::TextOf("MenuWindow/Panel/Account"), c.shown);
+    EXPECT_EQ(engine::UiQuery::Find("MenuWindow/Panel/Group", true)->activeSelf(), c.mainland) << c.shown;
+    UIManager::Instance()->menu->Close();
+    Frames(2);
+  }
+}
+
+// A building the chosen civilisation favours names its bonuses in its window; one it does not shows none.
+TEST_F(NewPlayer, TheBuildingWindowNamesTheCivilisationsBonus) {
+  ASSERT_TRUE(BootGame());
+  ASSERT_TRUE(PlayerKyFix::EnterKy(CiviliztionType::China));
+  std::string favoured;
+  for (const auto& [id, texts] : PlayerKyFix::Instance()->desList)
+    if (favoured.empty() && AllBuildings::Instance()->Template(id) != nullptr) favoured = id;
+  ASSERT_FALSE(favoured.empty());
+  Cell* cell = EmptyCell();
+  ASSERT_NE(cell, nullptr);
+  Building* b = BuildControl::Build(cell, AllBuildings::Instance()->Template(favoured), true);
+  ASSERT_NE(b, nullptr);
+  UIManager::Instance()->OpenBuildingInfo(b);
+  Frames(1);
+  auto* window = engine::FindObjectOfType<BuildingInfo>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->fixBlock->activeSelf());
+  EXPECT_NE(window->buildingFixDes->text.find(PlayerKyFix::BuildingFixDes(favoured)), std::string::npos)
+      << window->buildingFixDes->text;
+
+  for (Building* other : Building::allbuildings) {
+    if (PlayerKyFix::IsFix(other->bulidngID())) continue;
+    UIManager::Instance()->OpenBuildingInfo(other);
+    Frames(1);
+    EXPECT_FALSE(window->fixBlock->activeSelf()) << other->bulidngID();
+    break;
+  }
 }
 
 // An open building window follows its building's figures pass by pass, and after an upgrade at once:

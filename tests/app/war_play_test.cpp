@@ -16,8 +16,11 @@
 #include "app/game/game_scenes.h"
 #include "app/game/map_painter.h"
 #include "play_fixture.h"
+#include "shell/ui_manager.h"
 #include "city/all_buildings.h"
 #include "city/building.h"
+#include "city/building_info.h"
+#include "city/building_kinds.h"
 #include "city/city_ui_scene.h"
 #include "city/map.h"
 #include "core/game_data.h"
@@ -38,6 +41,7 @@
 #include "military/battle_window.h"
 #include "military/enemytroop_manager.h"
 #include "military/troop_manager.h"
+#include "military/troop_windows.h"
 #include "military/war_mission.h"
 #include "military/war_window.h"
 #include "progression/daily_mission_mgr.h"
@@ -143,6 +147,35 @@ TEST_F(WarPlay, ANewWorldTrainsAcceptsAnOfferFightsItAndIsPaid) {
   EXPECT_FALSE(result->shown());
   EXPECT_FALSE(bw->window->activeInHierarchy());
   EXPECT_LE(TroopManager::TotalTroopAmount(), sent + 1000) << "survivors back, with what trained meanwhile";
+}
+
+// The building window of a control-force building shows its troop training; a plain building's shows none.
+TEST_F(WarPlay, TheBuildingWindowShowsAControlForceBuildingsTraining) {
+  ASSERT_TRUE(BootGame());
+  Cell* cell = NearTheCentre();
+  ASSERT_NE(cell, nullptr);
+  Building* camp = BuildControl::Build(cell, AllBuildings::Instance()->Template("投石营"), true);
+  ASSERT_NE(camp, nullptr);
+  Frames(1);
+  UIManager::Instance()->OpenBuildingInfo(camp);
+  Frames(1);
+  auto* window = engine::FindObjectOfType<BuildingInfo>();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->troopTrainingUI->activeSelf());
+  const auto* training = window->troopTrainingUI->GetComponent<TroopTrainingUI>();
+  ASSERT_NE(training, nullptr);
+  const auto* force = dynamic_cast<const ControlForceBuilding*>(camp);
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(training->troopType->text,
+            TroopManager::Instance()->GetTroopName(force->troopType()) + "x" + std::to_string(force->TroopIncome()));
+
+  Building* tent = nullptr;
+  for (Building* b : Building::allbuildings)
+    if (b->functionType() != FunctionType::ControlForce) tent = b;
+  ASSERT_NE(tent, nullptr);
+  UIManager::Instance()->OpenBuildingInfo(tent);
+  Frames(1);
+  EXPECT_FALSE(window->troopTrainingUI->activeSelf());
 }
 
 TEST_F(WarPlay, ASaveAndAReloadInMidBattleKeepTheArmyWhole) {

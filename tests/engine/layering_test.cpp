@@ -201,8 +201,9 @@ TEST(Layering, TheMoneyRuleSeesEveryWayAWindowChangesTheRecord) {
 // that is mended must leave the list too, so the list only shrinks.
 TEST(Layering, TheGameBreaksNoRuleBeyondItsListOfExceptions) {
   const std::set<Break> found = Breaks();
+  ASSERT_TRUE(stdfs::is_regular_file(stdfs::path(CIV_SOURCE_DIR) / "tests/engine/layering_exceptions.txt"))
+      << "tests/engine/layering_exceptions.txt is missing";
   const std::set<Break> allowed = Allowed();
-  ASSERT_FALSE(allowed.empty()) << "tests/engine/layering_exceptions.txt is missing";
   for (const Break& b : found)
     EXPECT_TRUE(allowed.contains(b)) << Describe(b)
                                      << ": logic tells the player through core/notice.h and a window calls a command";

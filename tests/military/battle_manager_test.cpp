@@ -8,6 +8,7 @@
 #include "military/troop_panel.h"
 #include "military/war_mission.h"
 #include "military/war_window.h"
+#include "services/ads_button.h"
 #include "military_fixture.h"
 
 namespace {
@@ -132,6 +133,7 @@ TEST_F(BattleFlow, ALostBattleKeepsItsOfferAndAnEmptyArmyIsRefused) {
 }
 
 TEST_F(BattleFlow, TheResultPanelsArithmetic) {
+  engine::CreateObject("AdsButton")->AddComponent<AdsButton>();  // the game's ad entry, with its daily cap
   engine::SceneObject* o = engine::CreateObject("result");
   auto* result = o->AddComponent<BattleResult>();
   result->recoverRateText = engine::ui::MakeText(o, "Rate", {0, 0, 10, 10}, "");

@@ -13,7 +13,11 @@ struct Generals : OfficialFixture {
   void SetUp() override {
     OfficialFixture::SetUp();
     for (const TacticsAsset& t : militarydata::LoadTactics()) tactics.insert(t.id, t);
-    GeneralDetial::I->tactics = &tactics;
+    GeneralDetial::I->tactics = [this](const std::string& id) -> std::optional<GeneralDetial::TacticText> {
+      const TacticsAsset* t = tactics.find(id);
+      if (t == nullptr) return std::nullopt;
+      return GeneralDetial::TacticText{t->tname, t->GetDes(), t->id};
+    };
     generals->WindowInit();
     GeneralDetial::I->WindowInit();
   }

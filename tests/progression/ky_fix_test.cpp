@@ -6,6 +6,7 @@
 #include <string>
 
 #include "city/city_fixture.h"
+#include "city/ky_bonus.h"
 #include "progression/age_manager.h"
 #include "progression/player_ky_fix.h"
 
@@ -47,7 +48,12 @@ TEST_F(KyFixTest, BonusesAddUpPerBuildingAndKind) {
       {FixType::ControlForce, "投石营", 0.75f},
       {FixType::Manpower, "伐木场", 1.0f},     // no entry of that kind
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(PlayerKyFix::GetFixRate(c.type, c.id), c.rate) << c.id << " " << ToString(c.type);
+  // The city reads the same bonuses.
+  const KyBonus& city = KyBonus::Current();
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(PlayerKyFix::GetFixRate(c.type, c.id), c.rate) << c.id << " " << ToString(c.type);
+    EXPECT_FLOAT_EQ(city.Rate(c.type, c.id), c.rate) << c.id << " " << ToString(c.type);
+  }
   struct Text {
     const char* id;
     const char* des;
@@ -60,6 +66,8 @@ TEST_F(KyFixTest, BonusesAddUpPerBuildingAndKind) {
   for (const Text& t : texts) {
     EXPECT_EQ(PlayerKyFix::BuildingFixDes(t.id), t.des) << t.id;
     EXPECT_EQ(PlayerKyFix::IsFix(t.id), *t.des != '\0') << t.id;
+    EXPECT_EQ(city.Texts(t.id), t.des) << t.id;
+    EXPECT_EQ(city.Has(t.id), *t.des != '\0') << t.id;
   }
   EXPECT_EQ(FixTypeStr(static_cast<FixType>(9)), "");
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ad_entry.h"
 #include "core/game_data.h"
 #include "core/player_info.h"
 #include "engine/frame_loop.h"
@@ -70,10 +71,11 @@ TEST_F(Ads, TheEntryCountsAndPaysBelowTheCapAndTheUseReachingItPaysNothing) {
     notice->mask->SetActive(false);
     adButton->SetActive(true);
     bool ran = false, paid = false;
-    AdsButton::OnAdsReady(
+    // Through the ad entry the game's rooms offer ads by.
+    AdEntry::Current().Offer(
         [&] {
           ran = true;
-          paid = AdsButton::CanReward();
+          paid = AdEntry::Current().CanReward();
         },
         c.checkCount);
     const std::string at = std::to_string(c.usedToday) + " used";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "city/building.h"
+#include "city/market.h"
 #include "core/game_data.h"
 #include "core/format_ex.h"
 #include "core/game_time.h"
@@ -42,6 +43,9 @@ struct StatusBar : ::testing::Test {
     player = engine::CreateObject("PlayerInfo")->AddComponent<PlayerInfo>();
     bar = engine::CreateObject("StatusBar")->AddComponent<InfoPanel>();
     bar->info = player;
+    // The figures of the market and the army, as the city's and the military's builders wire them.
+    bar->marketProfit = &Market::AllProFit;
+    bar->battleForce = &TroopManager::ArmyBattleForce;
     player->closedPasses = 1;  // the figures of a real pass
     for (engine::Text** t : {&bar->population, &bar->money, &bar->moneyprofit, &bar->residenceLevel, &bar->currentManPower,
                              &bar->controlForceProfit, &bar->upgradeAnima, &bar->age, &bar->kyName,
