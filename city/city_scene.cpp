@@ -29,8 +29,6 @@ namespace {
 /// The city's part of every pass of the clock.
 const bool kCityPass = [] {
   GameTime::cityPass.begin = &CityPassBegin;
-  // The pass's accounting of this bucket is written before anything else can read it.
-  GameTime::cityPass.bucketDone = [] { Ledger::PublishTallyIfDirty(); };
   // The money buildings' pay of the pass joins the record's money income.
   GameTime::cityPass.bucketsDone = [] {
     GameData& data = GameData::I();

@@ -16,19 +16,14 @@
 #include "core/player_info.h"
 
 void PlayerInfo::OnDestroy() {
-  // Figures the pass holds for this player go into its maps, and none stays bound to it.
-  if (Ledger::passTally::player == this) {
-    Ledger::ReleaseTally();
-    Ledger::passTally::player = nullptr;
-  }
+  // The pass open for this player closes into its maps, and none stays bound to it.
+  if (Ledger::passFigures::figures.player == this) Ledger::ClosePass();
   if (GameTime* t = GameTime::InstanceIfAny()) t->OnBuildingProfitRefreshDone.UnsubscribeOwner(this);
 }
 
 void PlayerInfo::OnBuildingRefreshBegin() {
-  Ledger::ReleaseTally();
-  resProduction.clear();
-  resCost.clear();
-  allResporfit.clear();
+  // The three per-pass maps keep the last pass's figures until this one closes and writes them.
+  Ledger::OpenPass(*this);
   resLoss.clear();
   const int64_t saleAmount = Market::Instance != nullptr ? Market::Instance->saleAmount : 0;
   for (const auto& [resID, sale] : GameData::I().saleCacah) {
@@ -37,7 +32,7 @@ void PlayerInfo::OnBuildingRefreshBegin() {
 }
 
 void PlayerInfo::OnBuildingRefreshOver() {
-  Ledger::ReleaseTally();
+  if (Ledger::passFigures::figures.player == this) Ledger::ClosePass();
   for (const auto& [resID, net] : allResporfit)
     if (net < 0) resLoss[resID] = net;
   const bool shown = OnShortageLine.Count() > 0;
@@ -98,25 +93,41 @@ void PlayerInfo::RefreshTroopIncome() {
 }
 
 void PlayerInfo::AddResProduction(const std::string& resID, int64_t amount) {
-  Ledger::ReleaseTally();
+  using namespace Ledger::passFigures;
+  if (figures.player == this) {
+    if (const ResHandle h = ResIds::Intern(resID); Holds(*this, h)) {
+      Touch(h, kProduction);
+      figures.production[h] += amount;
+      figures.profit[h] += amount;
+      return;
+    }
+  }
   resProduction[resID] += amount;
   allResporfit[resID] += amount;
 }
 
 void PlayerInfo::AddResCost(const std::string& resID, int64_t amount) {
-  Ledger::ReleaseTally();
+  using namespace Ledger::passFigures;
+  if (figures.player == this) {
+    if (const ResHandle h = ResIds::Intern(resID); Holds(*this, h)) {
+      Touch(h, kCost);
+      figures.cost[h] += amount;
+      figures.profit[h] -= amount;
+      return;
+    }
+  }
   resCost[resID] += amount;
   allResporfit[resID] -= amount;
 }
 
 int64_t PlayerInfo::GetProduce(const std::string& resID) const {
-  Ledger::PublishTallyIfDirty();
+  if (int64_t held = 0; Ledger::PassFigure(*this, resID, Ledger::passFigures::kProduction, held)) return held;
   const int64_t* v = resProduction.find(resID);
   return v ? *v : 0;
 }
 
 int64_t PlayerInfo::GetKeep(const std::string& resID) const {
-  Ledger::PublishTallyIfDirty();
+  if (int64_t held = 0; Ledger::PassFigure(*this, resID, Ledger::passFigures::kCost, held)) return held;
   const int64_t* v = resCost.find(resID);
   return v ? *v : 0;
 }
@@ -129,8 +140,12 @@ void PlayerInfo::RefreshAllmanPowerCost() {
   allManPowerCost = Building::WorkPowerCostSum();
 }
 
+void PlayerInfo::PublishPassFigures() {
+  if (Ledger::passFigures::figures.player == this) Ledger::WritePassMaps();
+}
+
 void PlayerInfo::DoRefreshGDP() {
-  Ledger::PublishTallyIfDirty();
+  PublishPassFigures();
   BigInteger g;
   for (const auto& [resID, amount] : resProduction)
     g += BigInteger(amount) * BigInteger(ResourcesPrice::GetBasePrice(resID));

@@ -1,5 +1,7 @@
-// Stock and per-pass accounting by resource handle, over the very maps of the game record and PlayerInfo.
+// Stock by resource handle over the game record's own map, and the open pass's accounting in flat arrays.
 #include "city/res_ledger.h"
+
+#include <algorithm>
 
 #include "city/resources_price.h"
 #include "core/game_data.h"
@@ -22,27 +24,92 @@ int64_t& Append(Tally& m, const std::string& id, uint32_t& slot) {
   return v;
 }
 
-namespace passTally {
+namespace passFigures {
 
-bool TakePlayer(PlayerInfo& p) {
-  ReleaseTally();
-  player = &p;
+void Grow(ResHandle h) {
+  const size_t n = std::max<size_t>(ResIds::Count(), size_t{h} + 1);
+  figures.production.resize(n, 0);
+  figures.cost.resize(n, 0);
+  figures.profit.resize(n, 0);
+  figures.seen.resize(n, 0);
+}
+
+void FirstTouch(ResHandle h, uint8_t figure) {
+  uint8_t& seen = figures.seen[h];
+  if ((seen & figure) == 0) (figure == kProduction ? figures.productionOrder : figures.costOrder).push_back(h);
+  if ((seen & kProfit) == 0) figures.profitOrder.push_back(h);
+  seen |= figure | kProfit;
+}
+
+namespace {
+/// The map as the figures stand: in place when it already lists the same ids in the same order (the
+/// usual case from one pass to the next), else rebuilt.
+void WriteMap(Tally& m, const std::vector<ResHandle>& order, const std::vector<int64_t>& values) {
+  if (m.size() == order.size()) {
+    auto it = m.begin();
+    size_t i = 0;
+    for (; i < order.size() && SameId(it->first, *InfoOf(order[i]).name); ++i, ++it) it->second = values[order[i]];
+    if (i == order.size()) return;
+  }
+  m.clear();
+  for (ResHandle h : order) m[*InfoOf(h).name] = values[h];
+}
+}  // namespace
+
+}  // namespace passFigures
+
+void OpenPass(PlayerInfo& p) {
+  using namespace passFigures;
+  ClosePass();
+  for (ResHandle h : figures.profitOrder) {
+    figures.production[h] = 0;
+    figures.cost[h] = 0;
+    figures.profit[h] = 0;
+    figures.seen[h] = 0;
+  }
+  figures.productionOrder.clear();
+  figures.costOrder.clear();
+  figures.profitOrder.clear();
+  if (figures.seen.size() < ResIds::Count()) Grow(static_cast<ResHandle>(ResIds::Count() - 1));
+  figures.player = &p;
+}
+
+void WritePassMaps() {
+  using namespace passFigures;
+  PlayerInfo* p = figures.player;
+  if (p == nullptr) return;
+  WriteMap(p->resProduction, figures.productionOrder, figures.production);
+  WriteMap(p->resCost, figures.costOrder, figures.cost);
+  WriteMap(p->allResporfit, figures.profitOrder, figures.profit);
+}
+
+void ClosePass() {
+  WritePassMaps();
+  passFigures::figures.player = nullptr;
+}
+
+bool PassFigure(const PlayerInfo& p, const std::string& id, uint8_t figure, int64_t& out) {
+  using namespace passFigures;
+  if (figures.player != &p) return false;
+  const ResHandle h = ResIds::Find(id);
+  out = 0;
+  if (h == kNoRes || h >= figures.seen.size() || (figures.seen[h] & figure) == 0) return true;
+  out = figure == kProduction ? figures.production[h] : figure == kCost ? figures.cost[h] : figures.profit[h];
   return true;
 }
 
-}  // namespace passTally
+void AddResProductionToMaps(PlayerInfo& p, ResInfo& r, int64_t amount) {
+  int64_t& prod = p.resProduction[*r.name];
+  prod = citymath::SatAdd(prod, amount);
+  int64_t& net = p.allResporfit[*r.name];
+  net = citymath::SatAdd(net, amount);
+}
 
-void PublishTally() {
-  PlayerInfo* p = passTally::player;
-  for (ResInfo* r : passTally::dirty) {
-    r->tallyDirty = false;
-    if (r->tallyEpoch != passTally::epoch || p == nullptr) continue;
-    const uint8_t held = r->tallyHeld;
-    if (held & passTally::kProduction) Get(p->resProduction, *r->name, r->productionSlot) = r->tallyProduction;
-    if (held & passTally::kCost) Get(p->resCost, *r->name, r->costSlot) = r->tallyCost;
-    if (held & passTally::kProfit) Get(p->allResporfit, *r->name, r->profitSlot) = r->tallyProfit;
-  }
-  passTally::dirty.clear();
+void AddResCostToMaps(PlayerInfo& p, ResInfo& r, int64_t amount) {
+  int64_t& cost = p.resCost[*r.name];
+  cost = citymath::SatAdd(cost, amount);
+  int64_t& net = p.allResporfit[*r.name];
+  net = citymath::SatSub(net, amount);
 }
 
 int64_t GetRes(ResHandle h) { return GetRes(InfoOf(h)); }
@@ -67,10 +134,8 @@ void RefreshBasePrices() {
 
 namespace {
 void ResetState() {
-  // The resource entries go with the handle table: nothing may stay listed or held.
-  Ledger::passTally::dirty.clear();
-  Ledger::passTally::player = nullptr;
-  ++Ledger::passTally::epoch;
+  // The handles go with the handle table: no pass stays open, nothing stays listed.
+  Ledger::passFigures::figures = {};
 }
 const bool kReset = engine::RegisterReset(engine::ResetStage::State, "the pass's held accounting", ResetState);
 }  // namespace

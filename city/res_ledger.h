@@ -14,8 +14,9 @@
 #include "engine/ordered_map.h"
 
 /// The same rules as PlayerInfo's stock and accounting operations (GetRes, MinusRes, AddRes,
-/// AddResProduction, AddResCost) on the same maps, reached through each resource's cached position
-/// in the map instead of a string hash; a position that no longer holds the resource is looked up again.
+/// AddResProduction, AddResCost): the stock reached through each resource's cached position in the map
+/// instead of a string hash (a position that no longer holds the resource is looked up again), the
+/// accounting of an open pass in flat arrays by handle.
 namespace Ledger {
 
 using Tally = engine::OrderedMap<std::string, int64_t>;
@@ -130,102 +131,85 @@ inline void AddRes(Tally& stock, ResInfo& r, int64_t amount) {
 
 // ---- the per-pass accounting (production, cost and net profit per resource) ----
 //
-// Inside a bucket of the pass the figures are added up in the resources' own entries, and the player's
-// maps are brought up to date when the bucket ends: nothing reads those maps while a bucket runs, and
-// between buckets they hold exactly what adding to them directly would have left. An entry is still
-// appended to its map at its first use, so the maps keep the order in which the pass first touched each
-// resource. The figures stay held from bucket to bucket while only the pass writes the maps: the start
-// and the close of a pass, PlayerInfo's own writes and another player let them go. Outside a bucket
-// every operation goes to the maps at once.
+// While a player's pass is open (from OnBuildingRefreshBegin to OnBuildingRefreshOver) its three figures
+// per resource are added up in flat arrays by handle, and the player's maps are written once, when the pass
+// closes: the same keys in the order in which the pass first touched each figure of each resource, with the
+// same values as adding to the maps directly would have left. The maps keep the last closed pass's figures
+// until then; GetProduce and GetKeep read the open pass's arrays, and PublishPassFigures writes them into
+// the maps for a reader that wants the maps themselves. One pass is open at a time; any other player's
+// figures go straight into its maps.
 
-namespace passTally {
+namespace passFigures {
 inline constexpr uint8_t kProduction = 1;
 inline constexpr uint8_t kCost = 2;
 inline constexpr uint8_t kProfit = 4;
-/// Numbers the stretches in which figures are held; a resource's figures count only under the current one.
-inline uint64_t epoch = 1;
-/// The player whose figures are held (one at a time: another player's first use lets them go).
-inline PlayerInfo* player = nullptr;
-/// The resources holding figures the maps do not show yet, in the order of their first change.
-inline std::vector<ResInfo*> dirty;
 
-/// The player's map entry of one figure, appended at 0 when absent.
-inline int64_t& MapEntry(PlayerInfo& p, ResInfo& r, uint8_t figure) {
-  switch (figure) {
-    case kProduction: return Get(p.resProduction, *r.name, r.productionSlot);
-    case kCost: return Get(p.resCost, *r.name, r.costSlot);
-    default: return Get(p.allResporfit, *r.name, r.profitSlot);
-  }
-}
+struct Figures {
+  PlayerInfo* player = nullptr;  ///< whose pass is open (null: none)
+  // By handle, valid only for the handles marked in seen (the rest are 0).
+  std::vector<int64_t> production;
+  std::vector<int64_t> cost;
+  std::vector<int64_t> profit;
+  std::vector<uint8_t> seen;  ///< the figures the pass has touched, as the bits above
+  // The handles in the order of their first touch, one list per map.
+  std::vector<ResHandle> productionOrder;
+  std::vector<ResHandle> costOrder;
+  std::vector<ResHandle> profitOrder;
+};
+inline Figures figures;
 
-/// Where the resource holds one figure.
-inline int64_t ResInfo::*HeldValue(uint8_t figure) {
-  switch (figure) {
-    case kProduction: return &ResInfo::tallyProduction;
-    case kCost: return &ResInfo::tallyCost;
-    default: return &ResInfo::tallyProfit;
-  }
-}
+/// Makes room for a handle interned after the pass opened.
+void Grow(ResHandle h);
+/// Lists the handle under the figure and under the net profit where the pass has not touched them yet.
+void FirstTouch(ResHandle h, uint8_t figure);
 
-/// The held figure, taken from the player's map at its first use under this epoch, about to change.
-inline int64_t& Held(PlayerInfo& p, ResInfo& r, uint8_t figure) {
-  int64_t ResInfo::*value = HeldValue(figure);
-  if (r.tallyEpoch != epoch) {
-    r.tallyEpoch = epoch;
-    r.tallyHeld = 0;
-    r.tallyDirty = false;
-  }
-  if ((r.tallyHeld & figure) == 0) {
-    r.tallyHeld |= figure;
-    r.*value = MapEntry(p, r, figure);
-  }
-  if (!r.tallyDirty) {
-    r.tallyDirty = true;
-    dirty.push_back(&r);
-  }
-  return r.*value;
+/// Whether p's figures of h are added up in the arrays (then h has its place in them).
+inline bool Holds(const PlayerInfo& p, ResHandle h) {
+  if (figures.player != &p || h == kNoRes) return false;
+  if (h >= figures.seen.size()) Grow(h);
+  return true;
 }
+/// The figure's entry, listed at its first touch.
+inline void Touch(ResHandle h, uint8_t figure) {
+  if ((figures.seen[h] & (figure | kProfit)) != (figure | kProfit)) FirstTouch(h, figure);
+}
+}  // namespace passFigures
 
-/// Whether this use is held: inside a bucket, for the player whose figures are held (taking p over).
-bool TakePlayer(PlayerInfo& p);
-inline bool Holds(PlayerInfo& p) {
-  if (GameTime::BucketSerial() == 0) return false;
-  return player == &p || TakePlayer(p);
-}
+/// Opens p's pass: the figures start from nothing (another open pass is closed first).
+void OpenPass(PlayerInfo& p);
+/// Writes the open pass's figures into its player's maps and closes it (nothing without an open pass).
+void ClosePass();
+/// Writes the open pass's figures into its player's maps; the pass stays open.
+void WritePassMaps();
+/// The open pass's figure of the id for p; false when p has no open pass (the maps hold its figures).
+bool PassFigure(const PlayerInfo& p, const std::string& id, uint8_t figure, int64_t& out);
 
-/// The figure about to change: held, or straight in the player's map.
-inline int64_t& Figure(PlayerInfo& p, ResInfo& r, uint8_t figure, bool held) {
-  return held ? Held(p, r, figure) : MapEntry(p, r, figure);
-}
-}  // namespace passTally
+/// The same adds straight into p's maps (no open pass of p).
+void AddResProductionToMaps(PlayerInfo& p, ResInfo& r, int64_t amount);
+void AddResCostToMaps(PlayerInfo& p, ResInfo& r, int64_t amount);
 
-/// Writes the changed figures into the player's maps (the end of every bucket, and before any other
-/// reader of those maps). Cheap when nothing changed.
-void PublishTally();
-inline void PublishTallyIfDirty() {
-  if (!passTally::dirty.empty()) PublishTally();
+namespace passFigures {
+/// Adds the amount to the figure (production or cost) and its effect to the net profit, in the open pass's
+/// arrays; false when p has no open pass.
+template <uint8_t figure>
+inline bool AddHeld(PlayerInfo& p, ResInfo& r, int64_t amount) {
+  const ResHandle h = r.id;
+  if (!Holds(p, h)) return false;
+  Touch(h, figure);
+  std::vector<int64_t>& own = figure == kProduction ? figures.production : figures.cost;
+  own[h] = citymath::SatAdd(own[h], amount);
+  int64_t& net = figures.profit[h];
+  net = figure == kProduction ? citymath::SatAdd(net, amount) : citymath::SatSub(net, amount);
+  return true;
 }
-/// Publishes and lets every held figure go: the next use reads the maps again (before anything but the
-/// pass writes them).
-inline void ReleaseTally() {
-  PublishTallyIfDirty();
-  ++passTally::epoch;
-}
+}  // namespace passFigures
 
 inline void AddResProduction(PlayerInfo& p, ResInfo& r, int64_t amount) {
-  const bool held = passTally::Holds(p);
-  int64_t& prod = passTally::Figure(p, r, passTally::kProduction, held);
-  prod = citymath::SatAdd(prod, amount);
-  int64_t& net = passTally::Figure(p, r, passTally::kProfit, held);
-  net = citymath::SatAdd(net, amount);
+  if (!passFigures::AddHeld<passFigures::kProduction>(p, r, amount)) AddResProductionToMaps(p, r, amount);
 }
 
 inline void AddResCost(PlayerInfo& p, ResInfo& r, int64_t amount) {
-  const bool held = passTally::Holds(p);
-  int64_t& cost = passTally::Figure(p, r, passTally::kCost, held);
-  cost = citymath::SatAdd(cost, amount);
-  int64_t& net = passTally::Figure(p, r, passTally::kProfit, held);
-  net = citymath::SatSub(net, amount);
+  if (!passFigures::AddHeld<passFigures::kCost>(p, r, amount)) AddResCostToMaps(p, r, amount);
 }
 
 // The same on the live record's stock.

@@ -39,6 +39,7 @@ ResHandle ResIds::Intern(const std::string& id) {
   t.names.push_back(id);
   t.info.emplace_back();
   t.info.back().name = &t.names.back();
+  t.info.back().id = h;
   t.index.emplace(id, h);
   return h;
 }

@@ -34,28 +34,17 @@ class ResIds {
 /// its address for the life of the process, so buildings keep pointers to the entries of their resources.
 struct ResInfo {
   const std::string* name = nullptr;  ///< the resource id
+  ResHandle id = kNoRes;              ///< the entry's own handle
   bool inCatalogue = false;
   float energyPerUnit = 0;  ///< energy per unit produced by an industrialised building
   float workerPerUnit = 0;  ///< workers per unit produced by an industrialised building
   int64_t basePrice = 0;    ///< market base price, refreshed at every pass's start
-  // Positions of the resource's entries in the stock and the per-pass maps (checked before use).
+  // Positions of the resource's entries in the stock and the market's prices (checked before use).
   uint32_t stockSlot = UINT32_MAX;
-  uint32_t productionSlot = UINT32_MAX;
-  uint32_t costSlot = UINT32_MAX;
-  uint32_t profitSlot = UINT32_MAX;
   uint32_t priceSlot = UINT32_MAX;  ///< in the record's market prices
   // The player's production bonus of the resource, as read in the bucket numbered rateBucket.
   float rateFix = 0;
   uint64_t rateBucket = 0;
-  // The resource's per-pass accounting as the pass adds it up, written into the player's maps at the end
-  // of every bucket (see Ledger::PublishTally): valid while tallyEpoch is the ledger's epoch, each of the
-  // three figures only with its bit in tallyHeld; tallyDirty while it holds what the maps do not show yet.
-  uint64_t tallyEpoch = 0;
-  uint8_t tallyHeld = 0;
-  bool tallyDirty = false;
-  int64_t tallyProduction = 0;
-  int64_t tallyCost = 0;
-  int64_t tallyProfit = 0;
 };
 
 /// The handle table's entry (a stable address); a shared blank entry for kNoRes.

@@ -47,13 +47,14 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
   std::vector<std::string> allCanbuildID;
   std::vector<std::string> allRewardID;
 
-  // Per-pass accounting (rebuilt every pass, never saved).
+  // Per-pass accounting, never saved: written when each pass closes, so that while a pass is open they hold
+  // the last closed one (GetProduce and GetKeep read the open pass; PublishPassFigures writes it here).
   engine::OrderedMap<std::string, int64_t> resProduction;
   engine::OrderedMap<std::string, int64_t> resCost;
   engine::OrderedMap<std::string, int64_t> allResporfit;
   engine::OrderedMap<std::string, int64_t> resLoss;
-  /// What the last closed pass produced: the pass in progress empties resProduction when it starts, so
-  /// a goal of "so much a pass" reads this one.
+  /// What the last closed pass produced: GetProduce reads the pass in progress, so a goal of "so much a
+  /// pass" reads this one.
   engine::OrderedMap<std::string, int64_t> lastResProduction;
   int64_t manPowerCurrent = 0;   ///< manpower produced so far in this pass
   int64_t _workPowerLeft = 0;    ///< manpower the buildings may draw in this pass
@@ -112,6 +113,9 @@ class PlayerInfo : public MonoSingleton<PlayerInfo> {
   /// The production of the last closed pass (0 before the first).
   int64_t GetLastProduce(const std::string& resID) const;
   int64_t GetKeep(const std::string& resID) const;
+  /// Writes the open pass's figures so far into resProduction, resCost and allResporfit (nothing when this
+  /// player has no open pass), for a reader of the maps themselves while the pass runs.
+  void PublishPassFigures();
 
   // ---- bonuses, control force, stability ----
   static float GetResourcesRate(const std::string& resID);

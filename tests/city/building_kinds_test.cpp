@@ -304,6 +304,7 @@ struct KindRegistryTest : CityFixture {
     player->energy = 1000;
     Step(b);
     Step(b);
+    player->PublishPassFigures();
     Json j;
     j["stock"] = Json(record.playerRes);
     j["made"] = Json(player->resProduction);

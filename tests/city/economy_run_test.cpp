@@ -174,6 +174,8 @@ struct EconomyDigestTest : CityFixture {
       d.Int(rec->isBuildingOpen + 2 * rec->isIndustry);
       d.Real(rec->adjoinAddtional);
     }
+    // The pass after the last one closed has begun: its figures so far, as its maps show them.
+    player->PublishPassFigures();
     const PlayerInfo& p = *player;
     d.Map(p.resProduction);
     d.Map(p.resCost);

@@ -101,6 +101,7 @@ TEST_F(ResTest, TheHandleViewFollowsPlayerInfosStockRules) {
       case 'r': q->OnBuildingRefreshBegin(); break;
     }
     EXPECT_EQ(viaHandles.playerRes, viaPlayer.playerRes) << op.kind << " " << op.id;
+    q->PublishPassFigures();
     EXPECT_EQ(q->resProduction, p->resProduction);
     EXPECT_EQ(q->resCost, p->resCost);
     EXPECT_EQ(q->allResporfit, p->allResporfit);
@@ -131,10 +132,10 @@ void ApplyPassOp(PlayerInfo& p, const PassOp& op, std::vector<int64_t>& seen) {
   }
 }
 
-TEST_F(ResTest, APassBucketLeavesTheAccountingMapsAsAddingToThemDirectlyDoes) {
-  // The same adds once outside any bucket (straight into the maps) and once as the steps of a bucket of the
-  // pass (held, and written into the maps when the bucket ends): the maps must end equal, entry order
-  // included, and a read or one of PlayerInfo's own writes in the middle must see and keep every add.
+TEST_F(ResTest, AnOpenPassLeavesTheAccountingMapsAsAddingToThemDirectlyDoes) {
+  // The same adds once straight into the maps and once as the steps of the buckets of an open pass (in the
+  // pass's arrays, written into the maps when it closes): reads in the middle must see every add, the maps
+  // must keep the last closed pass until this one closes, and end equal to the direct ones, order included.
   PlayerInfo* direct = engine::CreateObject("direct")->AddComponent<PlayerInfo>();
   PlayerInfo* inPass = engine::CreateObject("inPass")->AddComponent<PlayerInfo>();
   GameTime* time = engine::CreateObject("time")->AddComponent<GameTime>();
@@ -152,11 +153,11 @@ TEST_F(ResTest, APassBucketLeavesTheAccountingMapsAsAddingToThemDirectlyDoes) {
     time->AddBuildingPass(std::move(step));
   }
   ASSERT_EQ(time->buildingActions.size(), 1u);
+  inPass->resProduction["last pass"] = 1;
+  inPass->OnBuildingRefreshBegin();
   time->RunBucket(0);
   EXPECT_EQ(seenInPass, seenDirect);
-  EXPECT_EQ(inPass->resProduction, direct->resProduction);
-  EXPECT_EQ(inPass->resCost, direct->resCost);
-  EXPECT_EQ(inPass->allResporfit, direct->allResporfit);
+  EXPECT_EQ(inPass->resProduction, (engine::OrderedMap<std::string, int64_t>{{"last pass", 1}}));
 
   // A second bucket goes on from what the first left, also after a write between the buckets.
   direct->AddResCost("C", 11);
@@ -164,9 +165,41 @@ TEST_F(ResTest, APassBucketLeavesTheAccountingMapsAsAddingToThemDirectlyDoes) {
   for (const PassOp& op : ops) ApplyPassOp(*direct, op, seenDirect);
   time->RunBucket(0);
   EXPECT_EQ(seenInPass, seenDirect);
+  inPass->OnBuildingRefreshOver();
   EXPECT_EQ(inPass->resProduction, direct->resProduction);
   EXPECT_EQ(inPass->resCost, direct->resCost);
   EXPECT_EQ(inPass->allResporfit, direct->allResporfit);
+}
+
+TEST_F(ResTest, EveryPassWritesItsOwnFiguresInTheOrderItTouchedThem) {
+  // Passes that touch the same resources, others, fewer and in another order: each closed pass leaves the
+  // maps as emptying them at its start and adding to them directly does.
+  PlayerInfo* direct = engine::CreateObject("direct")->AddComponent<PlayerInfo>();
+  PlayerInfo* inPass = engine::CreateObject("inPass")->AddComponent<PlayerInfo>();
+  const std::vector<std::vector<PassOp>> passes = {
+      {{'p', "A", 4}, {'c', "B", 3}, {'p', "C", 2}},
+      {{'p', "A", 5}, {'c', "B", 1}, {'p', "C", 7}},
+      {{'c', "C", 2}, {'p', "A", 1}, {'s', "E", 3}, {'p', "B", 6}},
+      {{'p', "B", 2}},
+      {},
+      {{'c', "A", 9}, {'p', "A", 9}, {'g', "A", 0}}};
+  for (const std::vector<PassOp>& pass : passes) {
+    direct->resProduction.clear();
+    direct->resCost.clear();
+    direct->allResporfit.clear();
+    inPass->OnBuildingRefreshBegin();
+    std::vector<int64_t> seenDirect;
+    std::vector<int64_t> seenInPass;
+    for (const PassOp& op : pass) {
+      ApplyPassOp(*direct, op, seenDirect);
+      ApplyPassOp(*inPass, op, seenInPass);
+    }
+    inPass->OnBuildingRefreshOver();
+    EXPECT_EQ(seenInPass, seenDirect);
+    EXPECT_EQ(inPass->resProduction, direct->resProduction) << pass.size();
+    EXPECT_EQ(inPass->resCost, direct->resCost) << pass.size();
+    EXPECT_EQ(inPass->allResporfit, direct->allResporfit) << pass.size();
+  }
 }
 
 }  // namespace
