@@ -80,8 +80,7 @@ void GameTime::RunBucket(size_t bucket) {
     }
   }
   walkBucket_ = -1;
-  // The pass's accounting and money text of this bucket are written before anything else can read them.
-  if (cityPass.bucketDone != nullptr) cityPass.bucketDone();
+  // The money text of this bucket is written before anything else can read it.
   if (GameData::IsBound()) GameData::I().FinishMoneyText();
   bucketSerial_ = outer;
 }

@@ -38,7 +38,6 @@ enum class PassEndPhase { StatusBar, Sailing, Count };
 /// buildings. Each is optional; a program without a city leaves them empty.
 struct CityPassHooks {
   void (*begin)() = nullptr;            ///< the start of every pass, before its first bucket
-  void (*bucketDone)() = nullptr;       ///< the end of every bucket, before the money text is finished
   void (*bucketsDone)() = nullptr;      ///< after the last bucket, before the pass's end phases
   void (*passOffset)(float) = nullptr;  ///< the pass speed's offset changed
 };
