@@ -92,32 +92,36 @@ void PlayerInfo::RefreshTroopIncome() {
   data.techIncome = tech;
 }
 
-void PlayerInfo::AddResProduction(const std::string& resID, int64_t amount) {
+namespace {
+
+/// One figure (production or cost) of a resource by its id, with its share of the net profit: into the open
+/// pass's arrays when the pass is this player's and holds the resource, else into the maps. Plain adds, as
+/// these callers always added.
+void AddFigure(PlayerInfo& p, const std::string& resID, int64_t amount, uint8_t figure) {
   using namespace Ledger::passFigures;
-  if (figures.player == this) {
-    if (const ResHandle h = ResIds::Intern(resID); Holds(*this, h)) {
-      Touch(h, kProduction);
-      figures.production[h] += amount;
-      figures.profit[h] += amount;
+  const bool production = figure == kProduction;
+  if (figures.player == &p) {
+    if (const ResHandle h = ResIds::Intern(resID); Holds(p, h)) {
+      Touch(h, figure);
+      (production ? figures.production : figures.cost)[h] += amount;
+      if (production) figures.profit[h] += amount;
+      else figures.profit[h] -= amount;
       return;
     }
   }
-  resProduction[resID] += amount;
-  allResporfit[resID] += amount;
+  (production ? p.resProduction : p.resCost)[resID] += amount;
+  if (production) p.allResporfit[resID] += amount;
+  else p.allResporfit[resID] -= amount;
+}
+
+}  // namespace
+
+void PlayerInfo::AddResProduction(const std::string& resID, int64_t amount) {
+  AddFigure(*this, resID, amount, Ledger::passFigures::kProduction);
 }
 
 void PlayerInfo::AddResCost(const std::string& resID, int64_t amount) {
-  using namespace Ledger::passFigures;
-  if (figures.player == this) {
-    if (const ResHandle h = ResIds::Intern(resID); Holds(*this, h)) {
-      Touch(h, kCost);
-      figures.cost[h] += amount;
-      figures.profit[h] -= amount;
-      return;
-    }
-  }
-  resCost[resID] += amount;
-  allResporfit[resID] -= amount;
+  AddFigure(*this, resID, amount, Ledger::passFigures::kCost);
 }
 
 int64_t PlayerInfo::GetProduce(const std::string& resID) const {
