@@ -43,25 +43,6 @@ struct StabilityKey {
 StabilityKey g_stabilityKey{nullptr, 0, 0, 0, false, false};
 float g_stability = 1;
 
-/// The stock entries GetProduceRate found for a building's maintenance, for the CalculateProduction that
-/// follows it: the same entries as long as the stock's entries have neither moved nor changed in number
-/// (nothing between the two adds or removes a resource).
-struct FoundStock {
-  static constexpr size_t kMax = 4;
-  const void* owner = nullptr;
-  const Ledger::Tally* map = nullptr;
-  const void* entries = nullptr;
-  size_t size = 0;
-  size_t n = 0;
-  int64_t* entry[kMax] = {};
-
-  static const void* EntriesOf(Ledger::Tally& m) { return m.empty() ? nullptr : &*m.begin(); }
-  bool Holds(const void* b, Ledger::Tally& m, size_t count) const {
-    return owner == b && map == &m && n == count && size == m.size() && entries == EntriesOf(m);
-  }
-};
-FoundStock g_found;
-
 /// A lookup kept for the rest of the bucket it was made in: no step of a bucket makes another player or
 /// binds another record.
 template <class T>
@@ -259,22 +240,12 @@ float Building::GetProduceRate() {
   Ledger::Tally& held = PassStock();
   const Res* costs = maintainCosts.data();
   const size_t n = maintainCosts.size();
-  g_found.owner = nullptr;
   for (size_t i = 0; i < n; ++i) {
-    ResInfo& r = *costRes_[i];
-    int64_t* entry = Ledger::Find(held, *r.name, r.stockSlot);
-    if (i < FoundStock::kMax) g_found.entry[i] = entry;
+    const int64_t* entry = Ledger::Find(held, *costRes_[i]);
     const int64_t stock = entry != nullptr ? *entry : 0;
     const float full = (1.0f + a) * static_cast<float>(costs[i].amount);
     const int64_t need = SatI64(full);
     if (stock < need) rate = std::min(rate, static_cast<float>(stock) / full);
-  }
-  if (n <= FoundStock::kMax) {
-    g_found.owner = this;
-    g_found.map = &held;
-    g_found.entries = FoundStock::EntriesOf(held);
-    g_found.size = held.size();
-    g_found.n = n;
   }
   if (rate < 0) return 0;
   ControlAnim(rate != 0);
@@ -299,8 +270,7 @@ void Building::SetGdp(int64_t value) {
   lastgdp = gdp;
 }
 
-int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed,
-                               int64_t* const* found, size_t foundCount) {
+int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed) {
   const size_t n = costRes_.size();
   size_t recorded = currentCost.size();
   int64_t sum = 0;
@@ -314,7 +284,7 @@ int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float p
       SetRecord(currentCost, i, maintainCosts[i].resID, c);
       recorded = currentCost.size();
     }
-    Ledger::MinusAt(i < foundCount ? found[i] : Ledger::Find(stock, *h.name, h.stockSlot), c);
+    Ledger::MinusAt(Ledger::Find(stock, h), c);
     const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
     Ledger::AddResCost(player, h, booked);
     sum = SatAdd(sum, SatMul(h.basePrice, c));
@@ -340,12 +310,7 @@ void Building::CalculateProduction(float produceRate) {
   // A pass that consumed nothing books what it would have needed at this rate, so the shortage shows.
   const float unfed = f * (wp * (1.0f + a));
 
-  PlayerInfo& player = Player();
-  Ledger::Tally& stock = PassStock();
-  const size_t n = maintainCosts.size();
-  const bool found = g_found.Holds(this, stock, n);
-  g_found.owner = nullptr;
-  const int64_t sum = ConsumeCosts(player, stock, pe, unfed, g_found.entry, found ? n : 0);
+  const int64_t sum = ConsumeCosts(Player(), PassStock(), pe, unfed);
   if (rules == nullptr) {
     Production(pe, StabilityFix());
   } else {
@@ -361,20 +326,14 @@ void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
   const float a = adjoinAddtional;
   const size_t n = costRes_.size();
 
-  // The share of the maintenance the stock can pay (as GetProduceRate), keeping the entries found.
-  constexpr size_t kKept = 4;
-  int64_t* found[kKept];
+  // The share of the maintenance the stock can pay (as GetProduceRate).
   float rate = 1.0f;
   for (size_t i = 0; i < n; ++i) {
-    ResInfo& r = *costRes_[i];
-    int64_t* entry = Ledger::Find(stock, *r.name, r.stockSlot);
-    if (i < kKept) found[i] = entry;
+    const int64_t* entry = Ledger::Find(stock, *costRes_[i]);
     const int64_t held = entry != nullptr ? *entry : 0;
     const float full = (1.0f + a) * static_cast<float>(costRes_.Amount(i));
     if (held < SatI64(full)) rate = std::min(rate, static_cast<float>(held) / full);
   }
-  const size_t stockSize = stock.size();
-  const void* stockEntries = FoundStock::EntriesOf(stock);
   if (rate < 0) rate = 0;
   else ControlAnim(rate != 0);
 
@@ -393,9 +352,7 @@ void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
   const float pe = industary * (f * (wp * ((1.0f + a) * rate)));
   const float unfed = f * (wp * (1.0f + a));
 
-  // The entries found above hold while the stock's entries have neither moved nor changed in number.
-  const bool kept = stock.size() == stockSize && FoundStock::EntriesOf(stock) == stockEntries;
-  const int64_t sum = ConsumeCosts(player, stock, pe, unfed, found, kept ? std::min(n, kKept) : 0);
+  const int64_t sum = ConsumeCosts(player, stock, pe, unfed);
   rules.production(*this, pe);
   if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
   if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);

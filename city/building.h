@@ -278,10 +278,8 @@ class Building : public Buildable {
   /// The whole step of a kind with pass rules: the produce rate, then the production at it.
   void RunPass(PlayerInfo& player, Ledger::Tally& stock);
   float WorkForce(int64_t& workForce, float manpowerFix);
-  /// Consumes and books the maintenance at the production factor pe (found: the first foundCount stock
-  /// entries, already looked up); returns the base-price value consumed.
-  int64_t ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed, int64_t* const* found,
-                       size_t foundCount);
+  /// Consumes and books the maintenance at the production factor pe; returns the base-price value consumed.
+  int64_t ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed);
   static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
 
 

@@ -11,16 +11,18 @@ namespace Ledger {
 
 Tally& Stock() { return GameData::I().playerRes; }
 
-int64_t* FindSlow(Tally& m, const std::string& id, uint32_t& slot) { return FindSlowIn(m, id, slot); }
+int64_t* FindSlow(Tally& m, ResInfo& r) {
+  r.stockAt = m.find(*r.name);
+  r.stockMap = &m;
+  r.stockLayout = m.Layout();
+  return r.stockAt;
+}
 
-int64_t& Append(Tally& m, const std::string& id, uint32_t& slot) {
-  const size_t before = m.size();
-  int64_t& v = m[id];
-  if (m.size() != before) {
-    slot = static_cast<uint32_t>(before);  // appended
-    return v;
-  }
-  FindSlow(m, id, slot);  // present elsewhere: remember where
+int64_t& Append(Tally& m, ResInfo& r) {
+  int64_t& v = m[*r.name];
+  r.stockAt = &v;
+  r.stockMap = &m;
+  r.stockLayout = m.Layout();
   return v;
 }
 

@@ -15,7 +15,7 @@
 
 /// The same rules as PlayerInfo's stock and accounting operations (GetRes, MinusRes, AddRes,
 /// AddResProduction, AddResCost): the stock reached through each resource's cached position in the map
-/// instead of a string hash (a position that no longer holds the resource is looked up again), the
+/// instead of a string hash (looked up again once the map's layout changed), the
 /// accounting of an open pass in flat arrays by handle.
 namespace Ledger {
 
@@ -56,11 +56,6 @@ inline bool SameId(const std::string& a, const std::string& b) {
   return std::memcmp(x, y, n) == 0;
 }
 
-/// Looks the id up by its string and remembers its position; null when the map has none.
-int64_t* FindSlow(Tally& m, const std::string& id, uint32_t& slot);
-/// The entry as operator[] finds or appends it (at 0), and remembers its position.
-int64_t& Append(Tally& m, const std::string& id, uint32_t& slot);
-
 /// The same for a map of any value: looks the id up and remembers its position; null when absent.
 template <class V>
 V* FindSlowIn(engine::OrderedMap<std::string, V>& m, const std::string& id, uint32_t& slot) {
@@ -86,26 +81,19 @@ V* FindIn(engine::OrderedMap<std::string, V>& m, const std::string& id, uint32_t
   return FindSlowIn(m, id, slot);
 }
 
-/// The entry of the resource, found through its cached position; null when the map has none.
-inline int64_t* Find(Tally& m, const std::string& id, uint32_t& slot) {
-  if (slot < m.size()) {
-    auto it = m.begin() + slot;
-    if (SameId(it->first, id)) return &it->second;
-  }
-  return FindSlow(m, id, slot);
-}
+/// Looks the resource up by its id and remembers the entry under the map's layout; null when absent.
+int64_t* FindSlow(Tally& m, ResInfo& r);
+/// The entry as operator[] finds or appends it (at 0), remembered.
+int64_t& Append(Tally& m, ResInfo& r);
 
-/// The entry, appended at 0 when absent.
-inline int64_t& Get(Tally& m, const std::string& id, uint32_t& slot) {
-  if (slot < m.size()) {
-    auto it = m.begin() + slot;
-    if (SameId(it->first, id)) return it->second;
-  }
-  return Append(m, id, slot);
+/// The resource's entry, as remembered while the map's layout stands; null when the map has none.
+inline int64_t* Find(Tally& m, ResInfo& r) {
+  if (r.stockLayout == m.Layout() && r.stockMap == &m) return r.stockAt;
+  return FindSlow(m, r);
 }
 
 inline int64_t GetRes(Tally& stock, ResInfo& r) {
-  const int64_t* v = Find(stock, *r.name, r.stockSlot);
+  const int64_t* v = Find(stock, r);
   return v != nullptr ? *v : 0;
 }
 
@@ -117,16 +105,16 @@ inline void MinusAt(int64_t* held, int64_t amount) {
   if (*held < 0) *held = 0;
 }
 
-inline void MinusRes(Tally& stock, ResInfo& r, int64_t amount) { MinusAt(Find(stock, *r.name, r.stockSlot), amount); }
+inline void MinusRes(Tally& stock, ResInfo& r, int64_t amount) { MinusAt(Find(stock, r), amount); }
 
 inline void AddRes(Tally& stock, ResInfo& r, int64_t amount) {
-  if (int64_t* held = Find(stock, *r.name, r.stockSlot)) {
+  if (int64_t* held = Find(stock, r)) {
     // An add that would leave the entry negative is ignored as a whole.
     if (citymath::SatAdd(*held, amount) >= 0) *held = citymath::SatAdd(*held, amount);
     if (*held < 0) *held = 0;
     return;
   }
-  Append(stock, *r.name, r.stockSlot) = amount < 0 ? 0 : amount;
+  Append(stock, r) = amount < 0 ? 0 : amount;
 }
 
 // ---- the per-pass accounting (production, cost and net profit per resource) ----

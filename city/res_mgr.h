@@ -39,9 +39,12 @@ struct ResInfo {
   float energyPerUnit = 0;  ///< energy per unit produced by an industrialised building
   float workerPerUnit = 0;  ///< workers per unit produced by an industrialised building
   int64_t basePrice = 0;    ///< market base price, refreshed at every pass's start
-  // Positions of the resource's entries in the stock and the market's prices (checked before use).
-  uint32_t stockSlot = UINT32_MAX;
-  uint32_t priceSlot = UINT32_MAX;  ///< in the record's market prices
+  // The resource's entry in a stock map as found under the map's layout number (null: the map had none);
+  // it holds while the same map shows the same number.
+  int64_t* stockAt = nullptr;
+  const void* stockMap = nullptr;
+  uint64_t stockLayout = 0;
+  uint32_t priceSlot = UINT32_MAX;  ///< position in the record's market prices (checked before use)
   // The player's production bonus of the resource, as read in the bucket numbered rateBucket.
   float rateFix = 0;
   uint64_t rateBucket = 0;

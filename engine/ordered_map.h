@@ -1,6 +1,8 @@
 // Map that keeps its entries in insertion order, for every map whose order the game makes visible.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <unordered_map>
@@ -8,6 +10,12 @@
 #include <vector>
 
 namespace engine {
+
+/// The next layout number of any ordered map (shared by all of them, so no two maps ever show one number).
+inline uint64_t NextMapLayout() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 template <class K, class V, class Hash = std::hash<K>>
 class OrderedMap {
@@ -26,6 +34,7 @@ class OrderedMap {
   /// Empties the map; the index's nodes are kept for the next insertions (the per-pass tables are
   /// cleared and refilled every pass, and would otherwise free and allocate every node each time).
   void clear() {
+    layout_.Renew();
     entries_.clear();
     while (!index_.empty()) spare_.push_back(index_.extract(index_.begin()));
   }
@@ -35,6 +44,7 @@ class OrderedMap {
   V& operator[](const K& key) {
     auto it = index_.find(key);
     if (it != index_.end()) return entries_[it->second].second;
+    layout_.Renew();
     Index(key);
     entries_.emplace_back(key, V{});
     return entries_.back().second;
@@ -60,6 +70,7 @@ class OrderedMap {
   /// Adds the entry when absent; returns whether it was added.
   bool insert(const K& key, V value) {
     if (contains(key)) return false;
+    layout_.Renew();
     Index(key);
     entries_.emplace_back(key, std::move(value));
     return true;
@@ -69,6 +80,7 @@ class OrderedMap {
     auto it = index_.find(key);
     if (it == index_.end()) return false;
     const size_t pos = it->second;
+    layout_.Renew();
     index_.erase(it);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
     for (size_t i = pos; i < entries_.size(); ++i) index_[entries_[i].first] = i;
@@ -82,6 +94,7 @@ class OrderedMap {
     const size_t before = entries_.size();
     std::erase_if(entries_, [&](const value_type& e) { return pred(e.first, e.second); });
     if (entries_.size() == before) return 0;
+    layout_.Renew();
     index_.clear();
     for (size_t i = 0; i < entries_.size(); ++i) index_[entries_[i].first] = i;
     return before - entries_.size();
@@ -91,6 +104,11 @@ class OrderedMap {
   iterator end() { return entries_.end(); }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
+
+  /// A number that changes whenever an entry may have moved or a key changed place (an insertion, a
+  /// removal, a clear, a copy or a move), never twice the same in a process: a pointer to a value taken
+  /// under one number stays valid while the map shows the same number.
+  uint64_t Layout() const { return layout_.value; }
 
   friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
 
@@ -118,9 +136,29 @@ class OrderedMap {
     Spare& operator=(Spare&&) noexcept = default;
   };
 
+  /// The layout number; a copied or moved-into map takes a new one, and so does a moved-from map.
+  struct LayoutNumber {
+    uint64_t value = Next();
+    LayoutNumber() = default;
+    LayoutNumber(const LayoutNumber&) {}
+    LayoutNumber(LayoutNumber&& o) noexcept { o.Renew(); }
+    LayoutNumber& operator=(const LayoutNumber&) {
+      Renew();
+      return *this;
+    }
+    LayoutNumber& operator=(LayoutNumber&& o) noexcept {
+      Renew();
+      o.Renew();
+      return *this;
+    }
+    void Renew() { value = Next(); }
+    static uint64_t Next() { return NextMapLayout(); }
+  };
+
   std::vector<value_type> entries_;
   Index_ index_;
   Spare spare_;
+  LayoutNumber layout_;
 };
 
 }  // namespace engine
