@@ -113,33 +113,29 @@ void Building::Init() {
   controlForceCost = baseControlForceCost();
   workPowerCost = baseworkPowerCost();
   incomes.clear();
-  currentProfit.clear();
-  profiFromStability.clear();
   maintainCosts.clear();
-  currentCost.clear();
-  // One block each, taken one after another: the pass reads all five lists of the building together.
-  maintainCosts.reserve(baseMaintainCosts().size());
-  currentCost.reserve(baseMaintainCosts().size());
   incomes.reserve(baseIncomes().size());
-  currentProfit.reserve(baseIncomes().size());
-  profiFromStability.reserve(baseIncomes().size());
+  maintainCosts.reserve(baseMaintainCosts().size());
   incomeRes_.clear();
   for (const Res& r : baseIncomes()) {
     incomes.push_back(r);
-    currentProfit.emplace_back(r.resID, 0);
-    profiFromStability.emplace_back(r.resID, 0);
     incomeRes_.push_back(&InfoOf(ResIds::Intern(r.resID)), r.amount);
   }
+  profitShown_ = static_cast<uint32_t>(incomeRes_.size());
   costRes_.clear();
   for (const Res& r : baseMaintainCosts()) {
     maintainCosts.emplace_back(r.resID, citymath::RoundI64(static_cast<float>(r.amount)));
-    currentCost.emplace_back(r.resID, 0);
     costRes_.push_back(&InfoOf(ResIds::Intern(r.resID)), maintainCosts.back().amount);
   }
   AddBuilding(this);
   registered_ = true;
   sold_ = false;
   SyncSums();
+}
+
+void Building::ApplyDef(const BuildingDef& d) {
+  Buildable::ApplyDef(d);
+  kindFixes_ = nullptr;  // the kind's bonuses are found again for the new description
 }
 
 void Building::OnBuild(bool findadjtion) {
@@ -149,14 +145,42 @@ void Building::OnBuild(bool findadjtion) {
   SyncSums();
   BuildingAction action;
   action.run = &Building::PassStep;
-  action.warm = &Building::PassWarm;
   action.target = this;
+  if (pass_ == nullptr) {
+    action.warm = &Building::PassWarm;
+  } else {
+    // The fields of the pass at the end of the building's, and where the kind's rules read its own fields
+    // (which follow them) the object's first lines too (its level).
+    if (pass_->ownFields) action.warmSpans[0] = {this, 128};
+    const char* hot = reinterpret_cast<const char*>(&isActive);
+    const char* end = reinterpret_cast<const char*>(this) + sizeof(Building) + (pass_->ownFields ? 128 : 0);
+    action.warmSpans[1] = {hot, static_cast<uint32_t>(end - hot)};
+  }
   action.loc = cell != nullptr ? cell->location : Location();
   actionId_ = GameTime::Instance()->AddBuildingPass(std::move(action));
   Open(findadjtion);
 }
 
 // ---- the pass ----
+
+const std::vector<Res>& PassRecords::List() const {
+  const size_t n = size();
+  const bool cost = of_ == Of::Cost;
+  list_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const ResInfo& r = cost ? *owner_->costRes_[i] : *owner_->incomeRes_[i];
+    Res& out = list_[i];
+    if (out.resID != *r.name) out.resID = *r.name;
+    out.amount = cost                ? owner_->costRes_.Current(i)
+                 : of_ == Of::Profit ? owner_->incomeRes_.Current(i)
+                                     : owner_->incomeRes_.FromStability(i);
+  }
+  return list_;
+}
+
+size_t PassRecords::size() const {
+  return of_ == Of::Cost ? owner_->costRes_.size() : std::min<size_t>(owner_->profitShown_, owner_->incomeRes_.size());
+}
 
 void Building::OnPass(PlayerInfo* info) {
   if (!isActive) return;
@@ -171,23 +195,16 @@ void Building::OnPass(PlayerInfo* info) {
 void Building::PassWarm(const void* self, int stage) {
   const auto* b = static_cast<const Building*>(self);
   if (stage == 0) {
-    // The object's first line (its description and kind) and the fields the step reads and writes.
+    // The object's first line (its description and kind) and the block of fields the step reads and writes.
     __builtin_prefetch(b);
     const char* first = reinterpret_cast<const char*>(&b->isActive);
-    const char* last = reinterpret_cast<const char*>(&b->costRes_ + 1);
-    // The block is some 440 bytes (seven lines, eight when it straddles one more): a fixed run of requests.
-    __builtin_prefetch(first, 1);
-    __builtin_prefetch(first + 64, 1);
-    __builtin_prefetch(first + 128, 1);
-    __builtin_prefetch(first + 192, 1);
-    __builtin_prefetch(first + 256, 1);
-    __builtin_prefetch(first + 320, 1);
-    __builtin_prefetch(first + 384, 1);
+    const char* last = reinterpret_cast<const char*>(&b->incomeRes_ + 1);
+    for (const char* line = first; line < last; line += 64) __builtin_prefetch(line, 1);
     __builtin_prefetch(last - 1, 1);
     return;
   }
   // The description (some kinds read their figures from it), the kind's own fields after the building's,
-  // and the five small lists, each a block of its own.
+  // and, without pass rules, the entries' lists.
   __builtin_prefetch(b->def);
   if (b->pass_ == nullptr || b->pass_->ownFields) {
     const char* own = reinterpret_cast<const char*>(b) + sizeof(Building);
@@ -200,9 +217,6 @@ void Building::PassWarm(const void* self, int stage) {
     __builtin_prefetch(b->maintainCosts.data());
     __builtin_prefetch(b->incomes.data());
   }
-  __builtin_prefetch(b->currentCost.data(), 1);
-  __builtin_prefetch(b->currentProfit.data(), 1);
-  __builtin_prefetch(b->profiFromStability.data(), 1);
 }
 
 void Building::PassStep(void* self) {
@@ -252,16 +266,6 @@ float Building::GetProduceRate() {
   return rate;
 }
 
-void Building::SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount) {
-  // The per-pass lists are refilled in place, no allocation: entry i always stands for the i-th income or
-  // maintenance entry (the lists only ever shrink from the end and grow back in entry order).
-  if (i < list.size()) {
-    list[i].amount = amount;
-  } else {
-    list.emplace_back(id, amount);
-  }
-}
-
 void Building::SetGdp(int64_t value) {
   if (gdpSet_ && value == gdpValue_) return;  // unchanged: no new big integer
   gdpSet_ = true;
@@ -270,26 +274,25 @@ void Building::SetGdp(int64_t value) {
   lastgdp = gdp;
 }
 
-int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed) {
+int64_t Building::ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed,
+                               int64_t* const* found, size_t foundCount) {
+  using namespace Ledger::passFigures;
+  Book book = BookOf(player);
   const size_t n = costRes_.size();
-  size_t recorded = currentCost.size();
   int64_t sum = 0;
   for (size_t i = 0; i < n; ++i) {
     ResInfo& h = *costRes_[i];
     const int64_t amount = costRes_.Amount(i);
     const int32_t c = SatI32(pe * static_cast<float>(amount));
-    if (i < recorded) {
-      currentCost[i].amount = c;
-    } else {
-      SetRecord(currentCost, i, maintainCosts[i].resID, c);
-      recorded = currentCost.size();
-    }
-    Ledger::MinusAt(Ledger::Find(stock, h), c);
+    costRes_.SetCurrent(i, c);
+    Ledger::MinusAt(i < foundCount ? found[i] : Ledger::Find(stock, h), c);
     const int64_t booked = c != 0 ? c : SatI64(unfed * static_cast<float>(amount));
-    Ledger::AddResCost(player, h, booked);
+    if (!AddTo<kCost>(book, h.id, booked)) {
+      Ledger::AddResCost(player, h, booked);
+      book = BookOf(player);
+    }
     sum = SatAdd(sum, SatMul(h.basePrice, c));
   }
-  if (recorded != n) currentCost.resize(n);
   return sum;
 }
 
@@ -310,15 +313,46 @@ void Building::CalculateProduction(float produceRate) {
   // A pass that consumed nothing books what it would have needed at this rate, so the shortage shows.
   const float unfed = f * (wp * (1.0f + a));
 
-  const int64_t sum = ConsumeCosts(Player(), PassStock(), pe, unfed);
+  const int64_t sum = ConsumeCosts(Player(), PassStock(), pe, unfed, nullptr, 0);
   if (rules == nullptr) {
     Production(pe, StabilityFix());
   } else {
     rules->production(*this, pe);
   }
-  if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
-  if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
+  profitShown_ = profitCount_;
   SetGdp(sum);
+}
+
+namespace {
+/// The player's bonus on a resource, read once per bucket of the pass (its sources change only between frames).
+float PassResourcesRate(ResInfo& r) {
+  const uint64_t bucket = GameTime::BucketSerial();
+  if (bucket == 0) return PlayerInfo::GetResourcesRate(*r.name);
+  if (r.rateBucket != bucket) {
+    r.rateFix = PlayerInfo::GetResourcesRate(*r.name);
+    r.rateBucket = bucket;
+  }
+  return r.rateFix;
+}
+}  // namespace
+
+void Building::ProduceResources(PlayerInfo& player, Ledger::Tally& stock, float pe, float stability) {
+  using namespace Ledger::passFigures;
+  Book book = BookOf(player);
+  const size_t n = incomeRes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    ResInfo& r = *incomeRes_[i];
+    const float fix = PassResourcesRate(r);
+    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(incomeRes_.Amount(i)) * pe));
+    const int32_t f = SatI32(static_cast<float>(c) * stability);
+    incomeRes_.SetRecord(profitCount_++, f, static_cast<int64_t>(f) - c);
+    if (f <= 0) break;
+    if (!AddTo<kProduction>(book, r.id, f)) {
+      Ledger::AddResProduction(player, r, f);
+      book = BookOf(player);
+    }
+    Ledger::AddRes(stock, r, f);
+  }
 }
 
 void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
@@ -326,10 +360,15 @@ void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
   const float a = adjoinAddtional;
   const size_t n = costRes_.size();
 
-  // The share of the maintenance the stock can pay (as GetProduceRate).
+  // The share of the maintenance the stock can pay (as GetProduceRate), keeping the entries found for
+  // while the stock's layout stands.
+  constexpr size_t kKept = 4;
+  int64_t* found[kKept];
+  const uint64_t layout = stock.Layout();
   float rate = 1.0f;
   for (size_t i = 0; i < n; ++i) {
-    const int64_t* entry = Ledger::Find(stock, *costRes_[i]);
+    int64_t* entry = Ledger::Find(stock, *costRes_[i]);
+    if (i < kKept) found[i] = entry;
     const int64_t held = entry != nullptr ? *entry : 0;
     const float full = (1.0f + a) * static_cast<float>(costRes_.Amount(i));
     if (held < SatI64(full)) rate = std::min(rate, static_cast<float>(held) / full);
@@ -339,7 +378,7 @@ void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
 
   // The production at that rate (as CalculateProduction with the kind's rules).
   float ind = rules.baseIndustry;
-  if (isIndustary) ind += CalculateIndustryRate();
+  if (isIndustary) ind += Building::CalculateIndustryRate();  // no kind with pass rules has its own
   industary = ind;
   const bool inBucket = GameTime::BucketSerial() != 0;
   const KindFixes* fixes = inBucket ? &PassFixes() : nullptr;
@@ -352,10 +391,13 @@ void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
   const float pe = industary * (f * (wp * ((1.0f + a) * rate)));
   const float unfed = f * (wp * (1.0f + a));
 
-  const int64_t sum = ConsumeCosts(player, stock, pe, unfed);
-  rules.production(*this, pe);
-  if (currentProfit.size() > profitCount_) currentProfit.resize(profitCount_);
-  if (profiFromStability.size() > profitCount_) profiFromStability.resize(profitCount_);
+  // The entries found above hold while the stock's layout stands.
+  const size_t foundCount = stock.Layout() == layout ? std::min(n, kKept) : 0;
+  const int64_t sum = ConsumeCosts(player, stock, pe, unfed, found, foundCount);
+
+  if (rules.resourceRateFix) ProduceResources(player, stock, pe, PassStability());
+  else rules.production(*this, pe);
+  profitShown_ = profitCount_;
   SetGdp(sum);
 }
 
@@ -478,9 +520,8 @@ uint64_t g_kindPassFixesTable = 1;
 }  // namespace
 
 const Building::KindFixes& Building::PassFixes() const {
-  if (kindFixesTable_ != g_kindPassFixesTable || kindFixesDef_ != def) {
+  if (kindFixesTable_ != g_kindPassFixesTable || kindFixes_ == nullptr) {
     kindFixes_ = &g_kindPassFixes[def];
-    kindFixesDef_ = def;
     kindFixesTable_ = g_kindPassFixesTable;
   }
   KindFixes& f = *kindFixes_;
@@ -602,7 +643,7 @@ void Building::Close() {
   StopAllCoroutines();
   SetGdp(0);
   CellHelper::OnRemove(cell);
-  for (Res& r : currentProfit) r.amount = 0;
+  for (size_t i = 0; i < profitShown_; ++i) incomeRes_.SetCurrent(i, 0);
   isActive = false;
   if (spriteRenderer != nullptr) spriteRenderer->color = kClosedGrey;
   ControlAnim(false);
@@ -706,7 +747,7 @@ engine::Routine Building::StartSellAll() {
 
 void Building::ControlAnim(bool bol) {
   // isWorking mirrors the indicator from the first opening on: an unchanged state touches nothing.
-  if (progressImage != nullptr && bol != isWorking) progressImage->SetActive(bol);
+  if (bol != isWorking && progressImage != nullptr) progressImage->SetActive(bol);
   isWorking = bol;
 }
 

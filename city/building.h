@@ -31,9 +31,11 @@ class BuildingLevelText : public engine::Component {
   }
 };
 
-/// The resources of a building's entries and their amounts per pass at full rate, kept inside the building
-/// for the first few (the pass reads them every time, and a separate block of memory per building costs a
-/// cache miss each). The amounts mirror the building's own lists, which stay what windows and saves read.
+/// The resources of a building's entries, their amounts per pass at full rate and what each yielded or
+/// consumed in the last pass, kept inside the building for the first few (the pass reads and writes them
+/// every time, and a separate block of memory per building costs a cache miss each). The amounts mirror
+/// the building's own lists, which stay what windows and saves read.
+template <size_t kInline>
 class ResInfoList {
  public:
   void clear() {
@@ -47,19 +49,56 @@ class ResInfoList {
   }
   ResInfo* operator[](size_t i) const { return At(i).res; }
   int64_t Amount(size_t i) const { return At(i).amount; }
-  void SetAmount(size_t i, int64_t amount) { (i < kInline ? first_[i] : more_[i - kInline]).amount = amount; }
+  void SetAmount(size_t i, int64_t amount) { At(i).amount = amount; }
+  /// The entry's record of the last pass: what it yielded or consumed, and the part that came from stability.
+  int64_t Current(size_t i) const { return At(i).current; }
+  int64_t FromStability(size_t i) const { return At(i).fromStability; }
+  void SetRecord(size_t i, int64_t current, int64_t fromStability) {
+    Entry& e = At(i);
+    e.current = current;
+    e.fromStability = fromStability;
+  }
+  void SetCurrent(size_t i, int64_t current) { At(i).current = current; }
   size_t size() const { return n_; }
 
  private:
   struct Entry {
     ResInfo* res = nullptr;
     int64_t amount = 0;
+    int64_t current = 0;
+    int64_t fromStability = 0;
   };
   const Entry& At(size_t i) const { return i < kInline ? first_[i] : more_[i - kInline]; }
-  static constexpr size_t kInline = 4;  ///< the game's buildings have at most four entries of a kind
+  Entry& At(size_t i) { return i < kInline ? first_[i] : more_[i - kInline]; }
   Entry first_[kInline] = {};
-  size_t n_ = 0;
+  uint32_t n_ = 0;
   std::vector<Entry> more_;
+};
+
+class Building;
+
+/// A building's per-entry records of its last pass as a list of resources and amounts, for the windows and
+/// tests that read them: the pass writes the figures inside the building, and the list is brought up to
+/// date with them when it is read.
+class PassRecords {
+ public:
+  enum class Of : uint8_t { Cost, Profit, FromStability };
+  PassRecords(const Building* owner, Of of) : owner_(owner), of_(of) {}
+  PassRecords(const PassRecords&) = delete;
+  PassRecords& operator=(const PassRecords&) = delete;
+
+  const std::vector<Res>& List() const;
+  operator const std::vector<Res>&() const { return List(); }
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  const Res& operator[](size_t i) const { return List()[i]; }
+  std::vector<Res>::const_iterator begin() const { return List().begin(); }
+  std::vector<Res>::const_iterator end() const { return List().end(); }
+
+ private:
+  const Building* owner_;
+  Of of_;
+  mutable std::vector<Res> list_;
 };
 
 class Building : public Buildable {
@@ -76,55 +115,22 @@ class Building : public Buildable {
     return KyBonus::Current().Rate(type, buildingID);
   }
 
-  // ---- what every pass reads and writes, kept together in memory (a few cache lines a building) ----
   struct KindFixes;
-  bool isActive = false;  ///< open (producing)
-  bool isIndustary = false;
-  bool isWorking = false;
-
- private:
-  bool registered_ = false;
-  bool gdpSet_ = false;
-  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
-  /// straight from here while the description and the table stay the same.
-  mutable KindFixes* kindFixes_ = nullptr;
-  mutable const BuildingDef* kindFixesDef_ = nullptr;
-  mutable uint64_t kindFixesTable_ = 0;
-
- protected:
-  /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
-  /// virtual call each; null goes through the virtual functions.
-  const PassRules* pass_ = nullptr;
 
  public:
-  float adjoinAddtional = 0;  ///< adjacency bonus, a fraction (0.1 = +10 %)
-  float industary = 1;        ///< industry rate of the last pass
-  int64_t workPowerCost = 0;     ///< manpower at the current level
-  int64_t workPowerCostFix = 0;  ///< manpower asked for in the last pass
-  int64_t currentWorkPower = 0;  ///< manpower obtained in the last pass
-  int64_t controlForceCost = 0;
-  int64_t currentEnergyUsage = 0;
-  int64_t currentWorker = 0;
-  std::vector<Res> maintainCosts;       ///< consumed per pass at full rate now
-  std::vector<Res> incomes;             ///< produced per pass at full rate now
-  std::vector<Res> currentCost;         ///< per maintenance entry: what it consumed in the last pass
-  std::vector<Res> currentProfit;       ///< per income entry: what it yielded in the last pass
-  std::vector<Res> profiFromStability;  ///< per income entry: the part that came from stability
-  engine::SceneObject* progressImage = nullptr;  ///< the "working" indicator
-
- protected:
-  size_t profitCount_ = 0;  ///< records written by the kind's Production in this pass
-
- private:
-  int64_t countedCost_ = 0;
-  int64_t countedIncome_ = 0;
-  int64_t gdpValue_ = 0;
-  ResInfoList incomeRes_;
-  ResInfoList costRes_;
-
- private:
-  const KindFixes& PassFixes() const;
   // ---- the rest is read outside the pass ----
+  std::vector<Res> maintainCosts;  ///< consumed per pass at full rate now
+  std::vector<Res> incomes;        ///< produced per pass at full rate now
+  /// Per maintenance entry: what it consumed in the last pass.
+  PassRecords currentCost{this, PassRecords::Of::Cost};
+  /// Per income entry: what it yielded in the last pass.
+  PassRecords currentProfit{this, PassRecords::Of::Profit};
+  /// Per income entry: the part that came from stability.
+  PassRecords profiFromStability{this, PassRecords::Of::FromStability};
+
+ private:
+  friend class PassRecords;
+  const KindFixes& PassFixes() const;
   uint64_t actionId_ = 0;  ///< the queued step of the economy pass
   bool sold_ = false;
 
@@ -159,6 +165,7 @@ class Building : public Buildable {
 
   /// A fresh building at level 1, right after it was placed on its cell.
   void Init();
+  void ApplyDef(const BuildingDef& d) override;
   void OnBuild(bool findadjtion) override;
   /// The building's step of the economy pass.
   virtual void OnPass(PlayerInfo* info);
@@ -215,8 +222,8 @@ class Building : public Buildable {
 
   bool IsSold() const { return sold_; }
   /// The income and maintenance entries' resources, in entry order.
-  const ResInfoList& IncomeInfo() const { return incomeRes_; }
-  const ResInfoList& CostInfo() const { return costRes_; }
+  const ResInfoList<2>& IncomeInfo() const { return incomeRes_; }
+  const ResInfoList<4>& CostInfo() const { return costRes_; }
   /// This pass's GDP as a 64-bit number (the GDP of a pass is a 64-bit sum).
   int64_t GdpValue() const { return gdpValue_; }
 
@@ -247,17 +254,13 @@ class Building : public Buildable {
   virtual int64_t ControlIncomeShare() const { return 0; }
   /// After the level changed: costs, incomes and manpower from the new level (steps shared by the upgrades).
   void AfterLevelChange();
-  /// Writes the next per-pass income record (reusing the list's entries).
-  void PushProfit(size_t entry, int64_t yielded, int64_t fromStability) {
-    const size_t k = profitCount_++;
-    if (k < profiFromStability.size() && k < currentProfit.size()) {
-      profiFromStability[k].amount = fromStability;
-      currentProfit[k].amount = yielded;
-      return;
-    }
-    const std::string& id = incomes[entry].resID;
-    SetRecord(profiFromStability, k, id, fromStability);
-    SetRecord(currentProfit, k, id, yielded);
+  /// Yields the income entries at the production factor pe (each with the player's bonus on its resource
+  /// and the stability), books them and adds them to the stock; an entry that yields nothing ends the
+  /// building's output for this pass.
+  void ProduceResources(PlayerInfo& player, Ledger::Tally& stock, float pe, float stability);
+  /// Writes the next per-pass income record (the entry's own).
+  void PushProfit(size_t /*entry*/, int64_t yielded, int64_t fromStability) {
+    incomeRes_.SetRecord(profitCount_++, yielded, fromStability);
   }
   void SetGdp(int64_t value);
   /// The player of the pass now running (the step's argument), else the singleton.
@@ -278,11 +281,56 @@ class Building : public Buildable {
   /// The whole step of a kind with pass rules: the produce rate, then the production at it.
   void RunPass(PlayerInfo& player, Ledger::Tally& stock);
   float WorkForce(int64_t& workForce, float manpowerFix);
-  /// Consumes and books the maintenance at the production factor pe; returns the base-price value consumed.
-  int64_t ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed);
-  static void SetRecord(std::vector<Res>& list, size_t i, const std::string& id, int64_t amount);
+  /// Consumes and books the maintenance at the production factor pe (found: the first foundCount stock
+  /// entries, already looked up); returns the base-price value consumed.
+  int64_t ConsumeCosts(PlayerInfo& player, Ledger::Tally& stock, float pe, float unfed, int64_t* const* found,
+                       size_t foundCount);
 
 
   static inline PlayerInfo* passPlayer_ = nullptr;
   static inline Ledger::Tally* passStock_ = nullptr;
+
+  // ---- what every pass reads and writes, kept together in memory at the end of the building's fields,
+  // where a kind's own fields follow them (a few cache lines a building) ----
+ public:
+  bool isActive = false;  ///< open (producing)
+  bool isIndustary = false;
+  bool isWorking = false;
+
+ private:
+  bool registered_ = false;
+  bool gdpSet_ = false;
+
+ protected:
+  uint32_t profitCount_ = 0;  ///< records written by the kind's Production in this pass
+
+ private:
+  uint32_t profitShown_ = 0;  ///< income records of the last pass (every income entry before one)
+  /// The kind's bonuses of this pass, shared by every building of the kind: found once, then reached
+  /// straight from here while the table stays the same (a new description finds them again).
+  mutable KindFixes* kindFixes_ = nullptr;
+  mutable uint64_t kindFixesTable_ = 0;
+
+ protected:
+  /// The rules of the building's exact kind, taken when it is built: the pass applies them without a
+  /// virtual call each; null goes through the virtual functions.
+  const PassRules* pass_ = nullptr;
+
+ public:
+  float adjoinAddtional = 0;  ///< adjacency bonus, a fraction (0.1 = +10 %)
+  float industary = 1;        ///< industry rate of the last pass
+  int64_t workPowerCost = 0;     ///< manpower at the current level
+  int64_t workPowerCostFix = 0;  ///< manpower asked for in the last pass
+  int64_t currentWorkPower = 0;  ///< manpower obtained in the last pass
+  int64_t controlForceCost = 0;
+  int64_t currentEnergyUsage = 0;
+  int64_t currentWorker = 0;
+  engine::SceneObject* progressImage = nullptr;  ///< the "working" indicator
+
+ private:
+  int64_t countedCost_ = 0;
+  int64_t countedIncome_ = 0;
+  int64_t gdpValue_ = 0;
+  ResInfoList<4> costRes_;
+  ResInfoList<2> incomeRes_;
 };

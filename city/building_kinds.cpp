@@ -96,32 +96,20 @@ float WorkPlace::ProductIncomeFix(const std::string& resID) { return PlayerInfo:
 
 float WorkPlace::StabilityFix() { return PassStability(); }
 
-namespace {
-/// The player's bonus on a resource, read once per bucket of the pass (its sources change only between frames).
-float PassResourcesRate(ResInfo& r) {
-  const uint64_t bucket = GameTime::BucketSerial();
-  if (bucket == 0) return PlayerInfo::GetResourcesRate(*r.name);
-  if (r.rateBucket != bucket) {
-    r.rateFix = PlayerInfo::GetResourcesRate(*r.name);
-    r.rateBucket = bucket;
-  }
-  return r.rateFix;
-}
-}  // namespace
-
 void WorkPlace::Production(float productEffective, float stability) {
+  // The exact kind's bonus without the virtual call where its rules say what it is.
+  if (pass_ != nullptr && pass_->resourceRateFix) {
+    ProduceResources(Player(), PassStock(), productEffective, stability);
+    return;
+  }
   PlayerInfo& player = Player();
   Ledger::Tally& stock = PassStock();
-  const ResInfoList& handles = IncomeInfo();
-  const size_t n = handles.size();
-  for (size_t i = 0; i < n; ++i) {
-    // The exact kind's bonus without the virtual call where its rules say what it is.
-    const float fix = pass_ != nullptr && pass_->resourceRateFix ? PassResourcesRate(*handles[i])
-                                                                 : ProductIncomeFix(incomes[i].resID);
+  const auto& handles = IncomeInfo();
+  for (size_t i = 0; i < handles.size(); ++i) {
+    const float fix = ProductIncomeFix(incomes[i].resID);
     const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(handles.Amount(i)) * productEffective));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     PushProfit(i, f, static_cast<int64_t>(f) - c);
-    // An entry that yields nothing ends the building's output for this pass.
     if (f <= 0) break;
     ResInfo& r = *handles[i];
     Ledger::AddResProduction(player, r, f);

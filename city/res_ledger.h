@@ -192,6 +192,33 @@ inline bool AddHeld(PlayerInfo& p, ResInfo& r, int64_t amount) {
 }
 }  // namespace passFigures
 
+namespace passFigures {
+/// The open pass's arrays as one building's step sees them: taken once for the step, taken again after
+/// anything that may have grown them (a handle interned meanwhile).
+struct Book {
+  int64_t* production = nullptr;
+  int64_t* cost = nullptr;
+  int64_t* profit = nullptr;
+  const uint8_t* seen = nullptr;
+  size_t size = 0;  ///< 0: p has no open pass
+};
+inline Book BookOf(const PlayerInfo& p) {
+  if (figures.player != &p) return {};
+  return {figures.production.data(), figures.cost.data(), figures.profit.data(), figures.seen.data(),
+          figures.seen.size()};
+}
+/// AddHeld on the step's arrays; false when they do not hold h (then nothing was added).
+template <uint8_t figure>
+inline bool AddTo(const Book& b, ResHandle h, int64_t amount) {
+  if (h >= b.size) return false;
+  if ((b.seen[h] & (figure | kProfit)) != (figure | kProfit)) FirstTouch(h, figure);
+  int64_t* own = figure == kProduction ? b.production : b.cost;
+  own[h] = citymath::SatAdd(own[h], amount);
+  b.profit[h] = figure == kProduction ? citymath::SatAdd(b.profit[h], amount) : citymath::SatSub(b.profit[h], amount);
+  return true;
+}
+}  // namespace passFigures
+
 inline void AddResProduction(PlayerInfo& p, ResInfo& r, int64_t amount) {
   if (!passFigures::AddHeld<passFigures::kProduction>(p, r, amount)) AddResProductionToMaps(p, r, amount);
 }

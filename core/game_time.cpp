@@ -57,7 +57,15 @@ Routine GameTime::BuildingPass() {
 
 namespace {
 void Warm(const std::vector<BuildingAction>& list, size_t i, int stage) {
-  if (i < list.size() && list[i].warm != nullptr) list[i].warm(list[i].target, stage);
+  if (i >= list.size()) return;
+  const BuildingAction& a = list[i];
+  if (a.warm != nullptr) a.warm(a.target, stage);
+  if (stage != 0) return;
+  for (const BuildingAction::Span& span : a.warmSpans) {
+    const char* at = static_cast<const char*>(span.at);
+    for (uint32_t off = 0; off < span.bytes; off += 64) __builtin_prefetch(at + off, 1);
+    if (span.bytes != 0) __builtin_prefetch(at + span.bytes - 1, 1);
+  }
 }
 }  // namespace
 

@@ -24,6 +24,13 @@ struct BuildingAction {
   /// Optional: asks the memory for what run(target) will read, a step or two before it runs (stage 0: the
   /// target itself; stage 1, a step later: what the target points to). It must not change anything.
   void (*warm)(const void* target, int stage) = nullptr;
+  /// Optional, instead of warm: up to two spans of memory the step reads, asked for two steps ahead
+  /// without a call.
+  struct Span {
+    const void* at = nullptr;
+    uint32_t bytes = 0;
+  };
+  Span warmSpans[2];
   void OnAction() const {
     if (run != nullptr) run(target);
     else if (action) action();
