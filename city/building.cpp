@@ -268,6 +268,10 @@ float Building::GetProduceRate() {
 
 void Building::SetGdp(int64_t value) {
   if (gdpSet_ && value == gdpValue_) return;  // unchanged: no new big integer
+  NewGdp(value);
+}
+
+void Building::NewGdp(int64_t value) {
   gdpSet_ = true;
   gdpValue_ = value;
   gdp = BigInteger(value);
@@ -355,7 +359,7 @@ void Building::ProduceResources(PlayerInfo& player, Ledger::Tally& stock, float 
   }
 }
 
-void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
+[[gnu::flatten]] void Building::RunPass(PlayerInfo& player, Ledger::Tally& stock) {
   const PassRules& rules = *pass_;
   const float a = adjoinAddtional;
   const size_t n = costRes_.size();

@@ -263,6 +263,8 @@ class Building : public Buildable {
     incomeRes_.SetRecord(profitCount_++, yielded, fromStability);
   }
   void SetGdp(int64_t value);
+  /// The changed GDP's numbers (apart: the pass inlines SetGdp's check, not the big numbers' code).
+  [[gnu::noinline]] void NewGdp(int64_t value);
   /// The player of the pass now running (the step's argument), else the singleton.
   static PlayerInfo& Player() { return passPlayer_ != nullptr ? *passPlayer_ : *PlayerInfo::Instance(); }
   /// The stock of the step now running (looked up once per step), else the live record's.
