@@ -61,6 +61,43 @@ TEST_F(PassTest, ProduceRateIsTheSmallestShareTheStockCanPay) {
   }
 }
 
+// A step reaches the stock through entries it found before: after the entries moved (a resource removed and
+// added again, the whole stock replaced by a copy) it must take and give from the right ones.
+TEST_F(PassTest, TheStockIsReachedRightAfterItsEntriesMoved) {
+  Building* b = Place("铁匠", 2, 2);  // 木材 2 and 石头 4 → 木材 3 and 工具 1
+  auto pass = [&] {
+    NeutralStability();
+    player->_workPowerLeft = 1000000;
+    player->OnBuildingRefreshBegin();
+    for (size_t k = 0; k < time->buildingActions.size(); ++k) time->RunBucket(k);
+    player->OnBuildingRefreshOver();
+  };
+  SetStock("木材", 10);
+  SetStock("石头", 10);
+  pass();
+  ASSERT_EQ(Stock("石头"), 6);
+  ASSERT_EQ(Stock("木材"), 11);
+
+  record.playerRes.erase("木材");  // the entries behind it move down, 木材 comes back last
+  SetStock("木材", 20);
+  pass();
+  EXPECT_EQ(Stock("木材"), 21);
+  EXPECT_EQ(Stock("石头"), 2);
+  EXPECT_EQ(Stock("工具"), 2);
+
+  Ledger::Tally reordered;
+  reordered["工具"] = Stock("工具");
+  reordered["石头"] = 8;
+  reordered["木材"] = Stock("木材");
+  record.playerRes = reordered;  // the same keys in other places of the same block
+  pass();
+  EXPECT_EQ(Stock("石头"), 4);
+  EXPECT_EQ(Stock("木材"), 22);
+  EXPECT_EQ(Stock("工具"), 3);
+  EXPECT_EQ(reordered.at("石头"), 8);
+  EXPECT_EQ(b->currentCost[1].amount, 4);
+}
+
 TEST_F(PassTest, ConsumesProducesAndValuesWhatItConsumed) {
   SetBasePrices({{"木材", 3}, {"石头", 7}});
   CityPassBegin();

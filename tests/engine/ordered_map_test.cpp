@@ -1,6 +1,7 @@
 // The insertion-ordered map: a map cleared and refilled (as the per-pass tables are) behaves as a new one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,4 +60,45 @@ TEST(OrderedMapTest, RemovingByAConditionKeepsTheOrderOfTheRestAndFindsThemAtThe
   EXPECT_EQ(Entries(m).back(), (std::pair<std::string, int>{"k1", 1}));
   EXPECT_EQ(m.erase_if([](const std::string&, int) { return false; }), 0u);
   EXPECT_EQ(m.size(), 5u);
+}
+
+// The pass keeps pointers to entries under the layout number: every change that may move an entry or give
+// its place to another key must change the number, and nothing else may (else the pass looks up again).
+TEST(OrderedMapTest, TheLayoutNumberChangesExactlyWhenAnEntryMayHaveMoved) {
+  using Map = OrderedMap<std::string, int>;
+  auto filled = [] {
+    Map m;
+    m["食物"] = 1;
+    m["木材"] = 2;
+    m["石头"] = 3;
+    return m;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(Map&);
+    bool moves;
+  } cases[] = {
+      {"a new key by []", [](Map& m) { m["铜"]; }, true},
+      {"a new key by insert", [](Map& m) { m.insert("铜", 4); }, true},
+      {"erase", [](Map& m) { m.erase("食物"); }, true},
+      {"erase_if that removes", [](Map& m) { m.erase_if([](const std::string&, int v) { return v == 2; }); }, true},
+      {"clear", [](Map& m) { m.clear(); }, true},
+      {"copy assignment", [](Map& m) { const Map other{{"石头", 3}}; m = other; }, true},
+      {"move assignment", [](Map& m) { Map other{{"铜", 4}}; m = std::move(other); }, true},
+      {"moved from", [](Map& m) { Map taken(std::move(m)); }, true},
+      {"a present key by []", [](Map& m) { m["木材"] = 7; }, false},
+      {"a value through find", [](Map& m) { *m.find("石头") = 8; }, false},
+      {"insert of a present key", [](Map& m) { m.insert("食物", 9); }, false},
+      {"erase of an absent key", [](Map& m) { m.erase("铜"); }, false},
+      {"erase_if that removes nothing", [](Map& m) { m.erase_if([](const std::string&, int) { return false; }); }, false},
+  };
+  for (const Case& c : cases) {
+    Map m = filled();
+    const uint64_t before = m.Layout();
+    c.change(m);
+    EXPECT_EQ(m.Layout() != before, c.moves) << c.what;
+  }
+  const Map a = filled();
+  const Map b = a;  // a copy's entries are elsewhere
+  EXPECT_NE(a.Layout(), b.Layout());
 }
