@@ -343,10 +343,12 @@ float PassResourcesRate(ResInfo& r) {
 void Building::ProduceResources(PlayerInfo& player, Ledger::Tally& stock, float pe, float stability) {
   using namespace Ledger::passFigures;
   Book book = BookOf(player);
+  // The exact kind's bonus without the virtual call where its rules say what it is.
+  const bool rateFix = pass_ != nullptr && pass_->resourceRateFix;
   const size_t n = incomeRes_.size();
   for (size_t i = 0; i < n; ++i) {
     ResInfo& r = *incomeRes_[i];
-    const float fix = PassResourcesRate(r);
+    const float fix = rateFix ? PassResourcesRate(r) : ProductIncomeFix(*r.name);
     const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(incomeRes_.Amount(i)) * pe));
     const int32_t f = SatI32(static_cast<float>(c) * stability);
     incomeRes_.SetRecord(profitCount_++, f, static_cast<int64_t>(f) - c);

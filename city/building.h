@@ -254,14 +254,10 @@ class Building : public Buildable {
   virtual int64_t ControlIncomeShare() const { return 0; }
   /// After the level changed: costs, incomes and manpower from the new level (steps shared by the upgrades).
   void AfterLevelChange();
-  /// Yields the income entries at the production factor pe (each with the player's bonus on its resource
-  /// and the stability), books them and adds them to the stock; an entry that yields nothing ends the
-  /// building's output for this pass.
+  /// Yields the income entries at the production factor pe (each with the kind's bonus on its resource,
+  /// ProductIncomeFix, and the stability), books them and adds them to the stock; an entry that yields
+  /// nothing ends the building's output for this pass.
   void ProduceResources(PlayerInfo& player, Ledger::Tally& stock, float pe, float stability);
-  /// Writes the next per-pass income record (the entry's own).
-  void PushProfit(size_t /*entry*/, int64_t yielded, int64_t fromStability) {
-    incomeRes_.SetRecord(profitCount_++, yielded, fromStability);
-  }
   void SetGdp(int64_t value);
   /// The changed GDP's numbers (apart: the pass inlines SetGdp's check, not the big numbers' code).
   [[gnu::noinline]] void NewGdp(int64_t value);

@@ -97,24 +97,7 @@ float WorkPlace::ProductIncomeFix(const std::string& resID) { return PlayerInfo:
 float WorkPlace::StabilityFix() { return PassStability(); }
 
 void WorkPlace::Production(float productEffective, float stability) {
-  // The exact kind's bonus without the virtual call where its rules say what it is.
-  if (pass_ != nullptr && pass_->resourceRateFix) {
-    ProduceResources(Player(), PassStock(), productEffective, stability);
-    return;
-  }
-  PlayerInfo& player = Player();
-  Ledger::Tally& stock = PassStock();
-  const auto& handles = IncomeInfo();
-  for (size_t i = 0; i < handles.size(); ++i) {
-    const float fix = ProductIncomeFix(incomes[i].resID);
-    const int32_t c = SatI32((fix + 1.0f) * (static_cast<float>(handles.Amount(i)) * productEffective));
-    const int32_t f = SatI32(static_cast<float>(c) * stability);
-    PushProfit(i, f, static_cast<int64_t>(f) - c);
-    if (f <= 0) break;
-    ResInfo& r = *handles[i];
-    Ledger::AddResProduction(player, r, f);
-    Ledger::AddRes(stock, r, f);
-  }
+  ProduceResources(Player(), PassStock(), productEffective, stability);
 }
 
 void InBuilding::OnBuild(bool findadjtion) {

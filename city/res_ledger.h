@@ -177,22 +177,6 @@ void AddResProductionToMaps(PlayerInfo& p, ResInfo& r, int64_t amount);
 void AddResCostToMaps(PlayerInfo& p, ResInfo& r, int64_t amount);
 
 namespace passFigures {
-/// Adds the amount to the figure (production or cost) and its effect to the net profit, in the open pass's
-/// arrays; false when p has no open pass.
-template <uint8_t figure>
-inline bool AddHeld(PlayerInfo& p, ResInfo& r, int64_t amount) {
-  const ResHandle h = r.id;
-  if (!Holds(p, h)) return false;
-  Touch(h, figure);
-  std::vector<int64_t>& own = figure == kProduction ? figures.production : figures.cost;
-  own[h] = citymath::SatAdd(own[h], amount);
-  int64_t& net = figures.profit[h];
-  net = figure == kProduction ? citymath::SatAdd(net, amount) : citymath::SatSub(net, amount);
-  return true;
-}
-}  // namespace passFigures
-
-namespace passFigures {
 /// The open pass's arrays as one building's step sees them: taken once for the step, taken again after
 /// anything that may have grown them (a handle interned meanwhile).
 struct Book {
@@ -216,6 +200,12 @@ inline bool AddTo(const Book& b, ResHandle h, int64_t amount) {
   own[h] = citymath::SatAdd(own[h], amount);
   b.profit[h] = figure == kProduction ? citymath::SatAdd(b.profit[h], amount) : citymath::SatSub(b.profit[h], amount);
   return true;
+}
+/// Adds the amount to the figure (production or cost) and its effect to the net profit, in the open pass's
+/// arrays; false when p has no open pass.
+template <uint8_t figure>
+inline bool AddHeld(PlayerInfo& p, ResInfo& r, int64_t amount) {
+  return Holds(p, r.id) && AddTo<figure>(BookOf(p), r.id, amount);
 }
 }  // namespace passFigures
 
